@@ -1,0 +1,95 @@
+#include "common/dialogs.h"
+
+namespace {
+
+Dialogs *&currentDialogs()
+{
+    static Dialogs *dialogs = nullptr;
+    return dialogs;
+}
+
+} // namespace
+
+Dialogs &AppDialogs()
+{
+    if (!currentDialogs()) {
+        static ScriptedDialogs fallback;
+        return fallback;
+    }
+    return *currentDialogs();
+}
+
+void SetAppDialogs(Dialogs *dialogs) { currentDialogs() = dialogs; }
+
+MsgButton ScriptedDialogs::message(MsgKind kind, const QString &text, MsgButtons buttons, MsgButton defaultButton)
+{
+    calls.append({QStringLiteral("message"), kind, text, buttons});
+    if (!answers.isEmpty())
+        return answers.dequeue();
+    if (defaultButton != MsgButton::None)
+        return defaultButton;
+    for (MsgButton b : {MsgButton::Ok, MsgButton::Yes, MsgButton::Ignore}) {
+        if (buttons.testFlag(b))
+            return b;
+    }
+    return MsgButton::Cancel;
+}
+
+QVariant ScriptedDialogs::nextValue(const QString &what, const QString &text)
+{
+    calls.append({what, MsgKind::Information, text, {}});
+    return values.isEmpty() ? QVariant() : values.dequeue();
+}
+
+QString ScriptedDialogs::openFileName(const QString &caption, const QString &, const QString &)
+{
+    return nextValue(QStringLiteral("openFileName"), caption).toString();
+}
+
+QString ScriptedDialogs::saveFileName(const QString &caption, const QString &, const QString &)
+{
+    return nextValue(QStringLiteral("saveFileName"), caption).toString();
+}
+
+std::optional<QFont> ScriptedDialogs::chooseFont(const QFont &, const QString &caption)
+{
+    const QVariant v = nextValue(QStringLiteral("chooseFont"), caption);
+    if (!v.isValid())
+        return std::nullopt;
+    return v.value<QFont>();
+}
+
+std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &, const QString &caption)
+{
+    const QVariant v = nextValue(QStringLiteral("chooseColor"), caption);
+    if (!v.isValid())
+        return std::nullopt;
+    return v.value<QColor>();
+}
+
+std::optional<QString> ScriptedDialogs::inputText(const QString &caption, const QString &, const QString &)
+{
+    const QVariant v = nextValue(QStringLiteral("inputText"), caption);
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toString();
+}
+
+bool ScriptedDialogs::pickDateTime(QDateTime &value)
+{
+    const QVariant v = nextValue(QStringLiteral("pickDateTime"), QString());
+    if (!v.isValid())
+        return false;
+    value = v.toDateTime();
+    return true;
+}
+
+QStringList ScriptedDialogs::messages() const
+{
+    QStringList texts;
+    for (const Call &call : calls) {
+        if (call.what == QLatin1String("message"))
+            texts << call.text;
+    }
+    return texts;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// Every message box, file chooser, font or colour dialog and date picker that program logic
+// needs goes through this interface: windows get the Qt implementation, tests a scripted one.
+
+#include <QColor>
+#include <QDateTime>
+#include <QFlags>
+#include <QFont>
+#include <QList>
+#include <QQueue>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+enum class MsgKind { Information, Warning, Error, Confirmation };
+
+enum class MsgButton {
+    None = 0x0,
+    Ok = 0x1,
+    Cancel = 0x2,
+    Yes = 0x4,
+    No = 0x8,
+    Abort = 0x10,
+    Retry = 0x20,
+    Ignore = 0x40,
+};
+Q_DECLARE_FLAGS(MsgButtons, MsgButton)
+Q_DECLARE_OPERATORS_FOR_FLAGS(MsgButtons)
+
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    // Shows a modal message box; returns the button pressed (Cancel or No when closed).
+    virtual MsgButton message(MsgKind kind, const QString &text, MsgButtons buttons,
+                              MsgButton defaultButton = MsgButton::None) = 0;
+    // Empty text when the user cancels.
+    virtual QString openFileName(const QString &caption, const QString &folder, const QString &filter) = 0;
+    virtual QString saveFileName(const QString &caption, const QString &path, const QString &filter) = 0;
+    virtual std::optional<QFont> chooseFont(const QFont &initial, const QString &caption) = 0;
+    virtual std::optional<QColor> chooseColor(const QColor &initial, const QString &caption) = 0;
+    virtual std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &initial) = 0;
+    // The date-time picker; true and the new value when the user confirms.
+    virtual bool pickDateTime(QDateTime &value) = 0;
+
+    // Shorthands for the usual message kinds.
+    void information(const QString &text) { message(MsgKind::Information, text, MsgButton::Ok); }
+    void warning(const QString &text) { message(MsgKind::Warning, text, MsgButton::Ok); }
+    void error(const QString &text) { message(MsgKind::Error, text, MsgButton::Ok); }
+    bool confirm(const QString &text)
+    {
+        return message(MsgKind::Confirmation, text, MsgButton::Yes | MsgButton::No) == MsgButton::Yes;
+    }
+};
+
+// The dialogs of this program run. Without a window system the scripted implementation,
+// answering every question with its default button, stands in.
+Dialogs &AppDialogs();
+void SetAppDialogs(Dialogs *dialogs);
+
+// Records every call and answers from queues; for tests and batch runs.
+class ScriptedDialogs : public Dialogs
+{
+public:
+    struct Call
+    {
+        QString what; // "message", "openFileName", "saveFileName", "chooseFont", "chooseColor", "inputText", "pickDateTime"
+        MsgKind kind = MsgKind::Information;
+        QString text;
+        MsgButtons buttons;
+    };
+
+    QList<Call> calls;
+    QQueue<MsgButton> answers;      // next message answers; when empty: the default button,
+                                    // else Ok, Yes, Ignore, in that order of preference
+    QQueue<QVariant> values;        // next answers of the other dialogs (QString, QFont, QColor, QDateTime);
+                                    // an invalid QVariant means the user cancelled
+
+    MsgButton message(MsgKind kind, const QString &text, MsgButtons buttons, MsgButton defaultButton) override;
+    QString openFileName(const QString &caption, const QString &folder, const QString &filter) override;
+    QString saveFileName(const QString &caption, const QString &path, const QString &filter) override;
+    std::optional<QFont> chooseFont(const QFont &initial, const QString &caption) override;
+    std::optional<QColor> chooseColor(const QColor &initial, const QString &caption) override;
+    std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &initial) override;
+    bool pickDateTime(QDateTime &value) override;
+
+    // Texts of the message calls, in order.
+    QStringList messages() const;
+
+private:
+    QVariant nextValue(const QString &what, const QString &text);
+};

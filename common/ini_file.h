@@ -1,0 +1,48 @@
+#pragma once
+// The per-user ini file: [section] and key=value lines in UTF-8, Japanese section and key
+// names written as they are. Every read names its default; every write saves the file at once.
+
+#include <QColor>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class IniFile
+{
+public:
+    explicit IniFile(const QString &path);
+
+    QString path() const { return m_path; }
+
+    QString readString(const QString &section, const QString &key, const QString &defaultValue = QString()) const;
+    int readInteger(const QString &section, const QString &key, int defaultValue) const;
+    bool readBool(const QString &section, const QString &key, bool defaultValue) const;
+    // Colours are stored as the decimal value 0x00BBGGRR (red in the low byte).
+    QColor readColor(const QString &section, const QString &key, const QColor &defaultValue) const;
+
+    bool writeString(const QString &section, const QString &key, const QString &value);
+    bool writeInteger(const QString &section, const QString &key, int value);
+    bool writeBool(const QString &section, const QString &key, bool value);
+    bool writeColor(const QString &section, const QString &key, const QColor &value);
+
+    bool hasSection(const QString &section) const;
+    bool hasKey(const QString &section, const QString &key) const;
+    // Re-reads the file (another window may have written it).
+    void reload();
+
+    static int colorToInt(const QColor &color);
+    static QColor intToColor(int value);
+
+private:
+    struct Section
+    {
+        QString name;
+        QList<QPair<QString, QString>> entries;
+    };
+
+    const Section *findSection(const QString &name) const;
+    bool save() const;
+
+    QString m_path;
+    QList<Section> m_sections;
+};
