@@ -223,8 +223,8 @@ void TestSchema::columns()
     QStringList actualNames, expectedNames;
     for (const ColumnInfo &c : actual)
         actualNames << c.name;
-    for (const QString &spec : columns)
-        expectedNames << spec.section(u'|', 0, 0);
+    for (const QString &def : columns)
+        expectedNames << def.section(u'|', 0, 0);
     QCOMPARE(actualNames, expectedNames);
 
     // A row given nothing but its key takes the listed defaults and NULL elsewhere.
@@ -233,23 +233,23 @@ void TestSchema::columns()
     QVERIFY(q.exec(QStringLiteral("SELECT * FROM %1 WHERE rowid = last_insert_rowid()").arg(table)));
     QVERIFY(q.next());
     for (qsizetype i = 0; i < columns.size(); ++i) {
-        const QStringList spec = columns[i].split(u'|');
-        const QString &name = spec[0];
-        QCOMPARE(actual[i].type, spec[1]);
-        QVERIFY2(actual[i].notNull == (spec[3] == u"nn"), qPrintable(name));
+        const QStringList def = columns[i].split(u'|');
+        const QString &name = def[0];
+        QCOMPARE(actual[i].type, def[1]);
+        QVERIFY2(actual[i].notNull == (def[3] == u"nn"), qPrintable(name));
         const QVariant value = q.value(name);
         if (name == u"ID")
             QVERIFY(value.toLongLong() > 0);
-        else if (spec[2].isEmpty())
+        else if (def[2].isEmpty())
             QVERIFY2(value.isNull(), qPrintable(name));
         else
-            QCOMPARE(value.toString(), spec[2]);
+            QCOMPARE(value.toString(), def[2]);
     }
 
     // A required yes/no column refuses NULL.
-    for (const QString &spec : columns) {
-        if (spec.endsWith(u"|nn")) {
-            const QString name = spec.section(u'|', 0, 0);
+    for (const QString &def : columns) {
+        if (def.endsWith(u"|nn")) {
+            const QString name = def.section(u'|', 0, 0);
             QVERIFY(!db->exec(QStringLiteral("UPDATE %1 SET %2 = NULL").arg(table, name)).ok);
         }
     }
