@@ -1,7 +1,33 @@
+#include "app/main_window.h"
+#include "app/unix_signals.h"
+#include "common/dialogs_widget.h"
+#include "common/font_substitution.h"
+#include "data/atena_db.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationDisplayName(QStringLiteral("ｶｽﾀﾏﾊﾞｰｺｰﾄﾞ付Lumetta"));
+    InstallFontSubstitutions();
+    WidgetDialogs dialogs;
+    SetAppDialogs(&dialogs);
+
+    // The main window first, then the data module; the window's creation must not touch data.
+    TMainForm mainForm;
+    dialogs.setParentWindow(&mainForm);
+    TAtenaDB atenaDB;
+    if (!atenaDB.StartUp())
+        return 1;
+    mainForm.setDataModule(&atenaDB);
+
+    UnixSignalWatcher signalWatcher;
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::terminationRequested, &mainForm,
+                     [&mainForm] { mainForm.ActionTerminateOperations->trigger(); });
+
+    mainForm.show();
+    const int rc = app.exec();
+    SetAppDialogs(nullptr);
+    return rc;
 }

@@ -1,5 +1,7 @@
 #include "data/schema.h"
 
+#include "common/shell.h"
+
 #include "data/database.h"
 
 #include <QDir>
@@ -69,7 +71,7 @@ bool writeMissing(const QString &dir, const QList<ShippedFile> &files, QString *
         return false;
     }
     for (const ShippedFile &file : files) {
-        if (!FindFileIgnoringCase(dir, file.name).isEmpty())
+        if (!FindFileNoCase(dir, file.name).isEmpty())
             continue;
         const QByteArray content = readResource(file.resource);
         if (content.isEmpty()) {
@@ -155,22 +157,9 @@ bool WriteShippedHelpFiles(const QString &helpDir, QString *error)
     return writeMissing(helpDir, helpFiles(), error);
 }
 
-QString FindFileIgnoringCase(const QString &dir, const QString &fileName)
-{
-    const QDir folder(dir);
-    if (folder.exists(fileName) && QFileInfo(folder.filePath(fileName)).isFile())
-        return folder.filePath(fileName);
-    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &entry : entries) {
-        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
-            return folder.filePath(entry);
-    }
-    return {};
-}
-
 bool WriteSqlTextFile(const QString &dir, const QString &fileName, const QString &text, QString *error)
 {
-    QString path = FindFileIgnoringCase(dir, fileName);
+    QString path = FindFileNoCase(dir, fileName);
     if (path.isEmpty())
         path = QDir(dir).filePath(fileName);
     QString normalised = text;

@@ -33,9 +33,6 @@ inline const QString HelpTemplateFileName = QStringLiteral("Helpテンプレー�
 QStringList ShippedHelpFileNames();
 bool WriteShippedHelpFiles(const QString &helpDir, QString *error = nullptr);
 
-// The path of the file in dir whose name equals fileName without regard to letter case (an
-// exact match first); empty when there is none.
-QString FindFileIgnoringCase(const QString &dir, const QString &fileName);
 // Saves a statement text to dir: UTF-8, every line ending in "\r\n". An existing file whose
 // name differs only in letter case is the one replaced, so readers never see two versions.
 bool WriteSqlTextFile(const QString &dir, const QString &fileName, const QString &text,

@@ -1,5 +1,6 @@
 #include "data/database.h"
 #include "data/schema.h"
+#include "common/shell.h"
 
 #include <QDir>
 #include <QFile>
@@ -710,7 +711,7 @@ void TestSchema::writeSqlTextFileReplacesOtherCase()
     QString error;
     QVERIFY2(WriteSqlTextFile(dir, StyleListFileName(StyleListKind::Labels), text, &error), qPrintable(error));
     QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{u"ラベルリスト.sql"_s});
-    QCOMPARE(FindFileIgnoringCase(dir, u"ラベルリスト.SQL"_s), QDir(dir).filePath(u"ラベルリスト.sql"_s));
+    QCOMPARE(FindFileNoCase(dir, u"ラベルリスト.SQL"_s), QDir(dir).filePath(u"ラベルリスト.sql"_s));
     QFile f(QDir(dir).filePath(u"ラベルリスト.sql"_s));
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray content = f.readAll();
@@ -721,7 +722,7 @@ void TestSchema::writeSqlTextFileReplacesOtherCase()
     QFile g(QDir(dir).filePath(StyleListFileName(StyleListKind::Envelopes)));
     QVERIFY(g.open(QIODevice::ReadOnly));
     QCOMPARE(g.readAll(), QByteArray("a\r\nb\r\n"));
-    QVERIFY(FindFileIgnoringCase(dir, u"none.sql"_s).isEmpty());
+    QVERIFY(FindFileNoCase(dir, u"none.sql"_s).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

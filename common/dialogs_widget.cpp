@@ -1,0 +1,118 @@
+#include "common/dialogs_widget.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+namespace {
+
+const struct {
+    MsgButton ours;
+    QMessageBox::StandardButton qt;
+} buttonMap[] = {
+    {MsgButton::Ok, QMessageBox::Ok},       {MsgButton::Cancel, QMessageBox::Cancel},
+    {MsgButton::Yes, QMessageBox::Yes},     {MsgButton::No, QMessageBox::No},
+    {MsgButton::Abort, QMessageBox::Abort}, {MsgButton::Retry, QMessageBox::Retry},
+    {MsgButton::Ignore, QMessageBox::Ignore},
+};
+
+} // namespace
+
+QWidget *WidgetDialogs::parent() const
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return m_parent.data();
+}
+
+MsgButton WidgetDialogs::message(MsgKind kind, const QString &text, MsgButtons buttons, MsgButton defaultButton)
+{
+    QMessageBox box(parent());
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    box.setText(shown);
+    switch (kind) {
+    case MsgKind::Information: box.setIcon(QMessageBox::Information); box.setWindowTitle(QStringLiteral("情報")); break;
+    case MsgKind::Warning: box.setIcon(QMessageBox::Warning); box.setWindowTitle(QStringLiteral("警告")); break;
+    case MsgKind::Error: box.setIcon(QMessageBox::Critical); box.setWindowTitle(QStringLiteral("エラー")); break;
+    case MsgKind::Confirmation: box.setIcon(QMessageBox::Question); box.setWindowTitle(QStringLiteral("確認")); break;
+    }
+    QMessageBox::StandardButtons standard;
+    for (const auto &b : buttonMap) {
+        if (buttons.testFlag(b.ours))
+            standard |= b.qt;
+    }
+    box.setStandardButtons(standard ? standard : QMessageBox::Ok);
+    for (const auto &b : buttonMap) {
+        if (b.ours == defaultButton)
+            box.setDefaultButton(b.qt);
+    }
+    const int result = box.exec();
+    for (const auto &b : buttonMap) {
+        if (b.qt == result)
+            return b.ours;
+    }
+    return buttons.testFlag(MsgButton::Cancel) ? MsgButton::Cancel : MsgButton::No;
+}
+
+QString WidgetDialogs::openFileName(const QString &caption, const QString &folder, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent(), caption, folder, filter);
+}
+
+QString WidgetDialogs::saveFileName(const QString &caption, const QString &path, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent(), caption, path, filter);
+}
+
+std::optional<QFont> WidgetDialogs::chooseFont(const QFont &initial, const QString &caption)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, parent(), caption);
+    if (!ok)
+        return std::nullopt;
+    return font;
+}
+
+std::optional<QColor> WidgetDialogs::chooseColor(const QColor &initial, const QString &caption)
+{
+    const QColor color = QColorDialog::getColor(initial, parent(), caption);
+    if (!color.isValid())
+        return std::nullopt;
+    return color;
+}
+
+std::optional<QString> WidgetDialogs::inputText(const QString &caption, const QString &prompt, const QString &initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent(), caption, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+bool WidgetDialogs::pickDateTime(QDateTime &value)
+{
+    // A plain editor until the calendar picker window takes this place.
+    QDialog dialog(parent());
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *edit = new QDateTimeEdit(value.isValid() ? value : QDateTime::currentDateTime(), &dialog);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = edit->dateTime();
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The Dialogs interface on Qt's standard dialogs.
+
+#include "common/dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class WidgetDialogs : public Dialogs
+{
+public:
+    void setParentWindow(QWidget *parent) { m_parent = parent; }
+
+    MsgButton message(MsgKind kind, const QString &text, MsgButtons buttons, MsgButton defaultButton) override;
+    QString openFileName(const QString &caption, const QString &folder, const QString &filter) override;
+    QString saveFileName(const QString &caption, const QString &path, const QString &filter) override;
+    std::optional<QFont> chooseFont(const QFont &initial, const QString &caption) override;
+    std::optional<QColor> chooseColor(const QColor &initial, const QString &caption) override;
+    std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &initial) override;
+    bool pickDateTime(QDateTime &value) override;
+
+private:
+    QWidget *parent() const;
+    QPointer<QWidget> m_parent;
+};

@@ -1,0 +1,57 @@
+#pragma once
+// The data module: folders, the connection to the shared database, the named datasets, the
+// memory tables, and the start-up sequence with the upgrade of an older database.
+
+#include "common/shell.h"
+#include "data/database.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+struct PlatformIdentity;
+
+class TAtenaDB : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TAtenaDB(QObject *parent = nullptr);
+    ~TAtenaDB() override;
+
+    // The start-up sequence. False when the database cannot be connected: the error message
+    // has been shown and the program must end.
+    bool StartUp();
+
+    static QString DatabaseFileName() { return QStringLiteral("AtenaData.db"); }
+    QString DatabaseFilePath() const;
+
+    Database &db() { return m_db; }
+    bool Connect();
+    void CloseConnection();
+    bool IsConnected() const { return m_db.isOpen(); }
+
+    // The version row: creates it when missing; returns the recorded version text.
+    QString ReadVersionRow();
+    bool WriteVersionRow(const QString &version, const QDateTime &exeTime);
+    // Runs the upgrade steps; false only when a list file could not be written (the version
+    // row is then left alone and the upgrade runs again at the next start).
+    bool RunUpgrade(QString *error);
+
+    // The session row of this run.
+    int AppendSessionRow(const PlatformIdentity &identity, const QDateTime &openTime);
+    bool CompleteSessionRow(int id, const QDateTime &closeTime);
+    int PastRecordID = 0;
+
+    // Compaction of the closed database file; true when it was compacted.
+    bool CompactDBJRO(QString *error = nullptr);
+
+    // Statement texts that the style and sender-block lists run (the upgrade sets them).
+    QString EnvelopeStyleQText;
+    QString SignatureQText;
+
+private:
+    bool createDatabase(QString *error);
+
+    Database m_db;
+    SharedFileLock m_lock;
+};

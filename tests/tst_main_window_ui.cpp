@@ -1,0 +1,148 @@
+#include "app/main_window.h"
+
+#include "common/app_paths.h"
+#include "common/dialogs.h"
+#include "common/ini_file.h"
+#include "common/platform.h"
+#include "data/atena_db.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct SessionRow
+{
+    int count = 0;
+    QString open, close, com, user, os, address, screen;
+};
+
+SessionRow lastSession(const QString &appDir)
+{
+    SessionRow row;
+    Database db(QStringLiteral("inspect"));
+    if (!db.openSqlite(appDir + QStringLiteral("/DataBase/AtenaData.db")))
+        return row;
+    auto count = db.select(QStringLiteral("SELECT count(*) FROM PastRecord"));
+    if (count.next())
+        row.count = count.value(0).toInt();
+    auto q = db.select(QStringLiteral("SELECT OpenTimeStamp, CloseTimeStamp, ComName, UserName, OS, LocalAddress, ScreenSize "
+                                      "FROM PastRecord ORDER BY ID DESC"));
+    if (q.next()) {
+        row.open = q.value(0).toString();
+        row.close = q.value(1).toString();
+        row.com = q.value(2).toString();
+        row.user = q.value(3).toString();
+        row.os = q.value(4).toString();
+        row.address = q.value(5).toString();
+        row.screen = q.value(6).toString();
+    }
+    return row;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_appDir;
+    ScriptedDialogs m_dialogs;
+
+private slots:
+    void init()
+    {
+        m_appDir = std::make_unique<QTemporaryDir>();
+        qputenv("LUMETTA_APPDIR", m_appDir->path().toUtf8());
+        SetPlatformIdentity({QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("010.000.000.002"),
+                             QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
+        m_dialogs = ScriptedDialogs();
+        SetAppDialogs(&m_dialogs);
+    }
+    void cleanup() { SetAppDialogs(nullptr); }
+
+    void startAndCloseLeaveOneCompleteSessionAndGeometry()
+    {
+        {
+            TMainForm form;
+            QVERIFY(form.windowTitle().endsWith(u' ' + ProgramVersionText()));
+            TAtenaDB atena;
+            QVERIFY(atena.StartUp());
+            form.setDataModule(&atena);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QVERIFY(form.idleWatch().isRunning());
+            form.resize(900, 600);
+            form.close();
+            QVERIFY(!atena.IsConnected());
+        }
+        const SessionRow row = lastSession(m_appDir->path());
+        QCOMPARE(row.count, 1);
+        QVERIFY(!row.open.isEmpty());
+        QVERIFY(!row.close.isEmpty());
+        QVERIFY(row.close >= row.open);
+        QCOMPARE(row.com, QStringLiteral("PC01"));
+        QCOMPARE(row.user, QStringLiteral("tanaka"));
+        QCOMPARE(row.os, QStringLiteral("Debian GNU/Linux 12"));
+        QCOMPARE(row.address, QStringLiteral("010.000.000.002"));
+        QCOMPARE(row.screen, QStringLiteral("1280×1024"));
+
+        const IniFile ini(IniFilePath());
+        QCOMPARE(ini.readInteger(QStringLiteral("MainForm"), QStringLiteral("Width"), 0), 900);
+        QCOMPARE(ini.readInteger(QStringLiteral("MainForm"), QStringLiteral("Height"), 0), 600);
+        QVERIFY(ini.hasKey(QStringLiteral("MainForm"), QStringLiteral("Top")));
+        QVERIFY(ini.hasKey(QStringLiteral("MainForm"), QStringLiteral("Left")));
+
+        TMainForm second; // a second start reads the window memory
+        QCOMPARE(second.size(), QSize(900, 600));
+    }
+
+    void firstStartFitsTheScreen()
+    {
+        TMainForm form;
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        QCOMPARE(form.width(), std::min(int(TMainForm::DesignedWidth), screen.width() - 10));
+        QCOMPARE(form.height(), std::min(int(TMainForm::DesignedHeight), screen.height() - 80));
+        QCOMPARE(form.pos(), QPoint(100, 100));
+    }
+
+    void initializeAndQuitRemovesTheUserFolder()
+    {
+        TMainForm form;
+        TAtenaDB atena;
+        QVERIFY(atena.StartUp());
+        form.setDataModule(&atena);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(QFileInfo(UserFolder()).isDir());
+        form.ActionInitializeAndFinish->trigger();
+        QVERIFY(form.UserFolderCleared);
+        QVERIFY(!QFileInfo::exists(UserFolder()));
+        const SessionRow row = lastSession(m_appDir->path());
+        QVERIFY(row.close.isEmpty()); // the session stays open in this case
+    }
+
+    void sigtermRunsTheNormalShutdown()
+    {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LUMETTA_APPDIR"), m_appDir->path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(LUMETTA_PROGRAM), {});
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(lastSession(m_appDir->path()).count == 1, 20000);
+        QVERIFY(lastSession(m_appDir->path()).close.isEmpty());
+        program.terminate(); // SIGTERM
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(!lastSession(m_appDir->path()).close.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window_ui.moc"
