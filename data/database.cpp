@@ -1,10 +1,94 @@
 #include "data/database.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QString kSavepoint = QStringLiteral("lumetta_statement");
+
+// CDate(x) for values that are only known when the statement runs. Like Access it refuses
+// what is no date-time instead of giving Null.
+void sqliteCDate(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    QString stored;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        sqlite3_result_null(context);
+        return;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        stored = AccessDateNumberToStored(sqlite3_value_double(argv[0]));
+        break;
+    default:
+        stored = AccessDateTextToStored(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
+                                                          sqlite3_value_bytes(argv[0])));
+        break;
+    }
+    if (stored.isNull()) {
+        sqlite3_result_error(context, "CDate: not a date-time", -1);
+        return;
+    }
+    const QByteArray utf8 = stored.toUtf8();
+    sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// concat(a, b, …) as in PostgreSQL: Null arguments count as empty text.
+void sqliteConcat(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    QByteArray joined;
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            continue;
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[i]));
+        joined.append(text, sqlite3_value_bytes(argv[i]));
+    }
+    sqlite3_result_text(context, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
+}
+
+bool registerSqliteFunctions(const QSqlDatabase &db, QString *error)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        *error = QStringLiteral("no SQLite handle");
+        return false;
+    }
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+    if (sqlite3_create_function_v2(h, "CDate", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteCDate,
+                                   nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_create_function_v2(h, "concat", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteConcat,
+                                      nullptr, nullptr, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(h));
+        return false;
+    }
+    return true;
+}
+
+// SQLite keeps date-times as text in one sortable form (Qt would write "T" between date and time).
+QVariant engineValue(const QVariant &value, SqlDialect dialect)
+{
+    if (dialect != SqlDialect::Sqlite)
+        return value;
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.isValid() ? QVariant(StoredDateTimeText(dt)) : QVariant(QMetaType::fromType<QString>());
+    }
+    case QMetaType::QDate: {
+        const QDate d = value.toDate();
+        return d.isValid() ? QVariant(StoredDateTimeText(QDateTime(d, QTime(0, 0))))
+                           : QVariant(QMetaType::fromType<QString>());
+    }
+    default:
+        return value;
+    }
+}
+
+} // namespace
 
 Database::Database(const QString &connectionName)
     : m_name(connectionName)
@@ -23,6 +107,16 @@ QSqlDatabase Database::connection() const
     return QSqlDatabase::database(m_name, false);
 }
 
+QSqlDatabase Database::addConnection(const QString &driver)
+{
+    if (QSqlDatabase::contains(m_name)) {
+        if (QSqlDatabase::database(m_name, false).driverName() == driver)
+            return QSqlDatabase::database(m_name, false);
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    return QSqlDatabase::addDatabase(driver, m_name);
+}
+
 bool Database::openSqlite(const QString &path) { return openWith(path, true); }
 bool Database::createSqlite(const QString &path) { return openWith(path, false); }
 
@@ -34,8 +128,7 @@ bool Database::openWith(const QString &path, bool mustExist)
         m_lastError = QStringLiteral("file not found: %1").arg(path);
         return false;
     }
-    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
-                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    QSqlDatabase db = addConnection(QStringLiteral("QSQLITE"));
     db.setDatabaseName(path);
     // Other copies of the program share the file: wait for their locks instead of failing.
     db.setConnectOptions(mustExist ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READWRITE")
@@ -53,11 +146,44 @@ bool Database::openWith(const QString &path, bool mustExist)
         db.close();
         return false;
     }
+    probe = QSqlQuery();
+    if (!registerSqliteFunctions(db, &m_lastError)) {
+        db.close();
+        return false;
+    }
+    return true;
+}
+
+bool Database::openPostgres(const QString &host, int port, const QString &databaseName, const QString &user,
+                            const QString &password)
+{
+    close();
+    m_path.clear();
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        m_lastError = QStringLiteral("the PostgreSQL driver is not installed");
+        return false;
+    }
+    QSqlDatabase db = addConnection(QStringLiteral("QPSQL"));
+    db.setHostName(host);
+    db.setPort(port);
+    db.setDatabaseName(databaseName);
+    db.setUserName(user);
+    db.setPassword(password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    const bool ok = db.open();
+    // The password is needed only to connect; do not keep it in the connection.
+    db.setPassword(QString());
+    if (!ok) {
+        m_lastError = db.lastError().text();
+        return false;
+    }
+    m_dialect = SqlDialect::Postgres;
     return true;
 }
 
 void Database::close()
 {
+    m_inTransaction = false;
     if (!QSqlDatabase::contains(m_name))
         return;
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -70,24 +196,73 @@ bool Database::isOpen() const
     return QSqlDatabase::contains(m_name) && connection().isOpen();
 }
 
-bool Database::prepareAndBind(QSqlQuery &query, const QString &sql, const QVariantMap &params)
+bool Database::bindParams(QSqlQuery &query, const QVariantMap &params)
 {
-    if (!query.prepare(sql)) {
+    for (const QString &name : SqlParameterNames(query.lastQuery())) {
+        auto p = params.cbegin();
+        while (p != params.cend() && p.key().compare(name, Qt::CaseInsensitive) != 0)
+            ++p;
+        if (p == params.cend()) {
+            m_lastError = QStringLiteral("no value for parameter :%1").arg(name);
+            return false;
+        }
+        query.bindValue(u':' + name, engineValue(p.value(), m_dialect));
+    }
+    return true;
+}
+
+bool Database::runStatement(QSqlQuery &query, const QString &sql, const QVariantMap &params)
+{
+    // PostgreSQL prepares on the server, which takes no DDL: statements without parameters
+    // run directly.
+    const bool ok = SqlParameterNames(sql).isEmpty()
+                        ? query.exec(sql)
+                        : query.prepare(sql) && bindParams(query, params) && query.exec();
+    if (!ok && query.lastError().isValid())
+        m_lastError = query.lastError().text();
+    return ok;
+}
+
+bool Database::runRaw(const QString &sql)
+{
+    QSqlQuery query(connection());
+    if (!query.exec(sql)) {
         m_lastError = query.lastError().text();
         return false;
     }
-    static const QRegularExpression placeholder(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
-    auto it = placeholder.globalMatch(sql);
-    while (it.hasNext()) {
-        const QString name = it.next().captured(1);
-        for (auto p = params.cbegin(); p != params.cend(); ++p) {
-            if (p.key().compare(name, Qt::CaseInsensitive) == 0) {
-                query.bindValue(u':' + name, p.value());
-                break;
-            }
-        }
+    return true;
+}
+
+bool Database::beginGroup()
+{
+    if (m_inTransaction)
+        return runRaw(QStringLiteral("SAVEPOINT ") + kSavepoint);
+    if (!connection().transaction()) {
+        m_lastError = connection().lastError().text();
+        return false;
     }
     return true;
+}
+
+bool Database::endGroup(bool success)
+{
+    if (m_inTransaction) {
+        const QString error = m_lastError;
+        const bool undone = success || runRaw(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+        const bool released = runRaw(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint);
+        if (!success)
+            m_lastError = error;
+        return success && undone && released;
+    }
+    if (success) {
+        if (connection().commit())
+            return true;
+        m_lastError = connection().lastError().text();
+    }
+    const QString error = m_lastError;
+    connection().rollback();
+    m_lastError = error;
+    return false;
 }
 
 SqlResult Database::exec(const QString &accessSql, const QVariantMap &params)
@@ -98,18 +273,35 @@ SqlResult Database::exec(const QString &accessSql, const QVariantMap &params)
         return result;
     }
     const QStringList statements = TranslateAccessSql(accessSql, m_dialect);
+    if (statements.isEmpty()) {
+        result.error = m_lastError = QStringLiteral("empty statement");
+        return result;
+    }
+    // One engine statement is all or nothing by itself; a group needs a bracket. Inside a
+    // transaction a savepoint keeps a failure from spoiling the rest of the transaction.
+    const bool grouped = m_inTransaction || statements.size() > 1;
+    if (grouped && !beginGroup()) {
+        result.error = m_lastError;
+        return result;
+    }
+    bool ok = true;
     for (const QString &sql : statements) {
         QSqlQuery query(connection());
-        if (!prepareAndBind(query, sql, params) || !query.exec()) {
-            if (query.lastError().isValid())
-                m_lastError = query.lastError().text();
-            result.error = m_lastError;
-            return result;
+        if (!runStatement(query, sql, params)) {
+            ok = false;
+            break;
         }
-        result.rowsAffected += query.numRowsAffected();
+        result.rowsAffected += qMax(0, query.numRowsAffected());
         result.lastInsertId = query.lastInsertId();
     }
-    result.ok = true;
+    if (grouped)
+        ok = endGroup(ok);
+    result.ok = ok;
+    if (!ok) {
+        result.error = m_lastError;
+        result.rowsAffected = 0;
+        result.lastInsertId.clear();
+    }
     return result;
 }
 
@@ -122,33 +314,91 @@ QSqlQuery Database::select(const QString &accessSql, const QVariantMap &params)
         return query;
     }
     const QStringList statements = TranslateAccessSql(accessSql, m_dialect);
-    if (statements.size() != 1) {
-        m_lastError = QStringLiteral("not a single query: %1").arg(accessSql);
-        return query;
-    }
-    if (prepareAndBind(query, statements.first(), params) && !query.exec())
-        m_lastError = query.lastError().text();
+    if (statements.size() != 1)
+        m_lastError = QStringLiteral("not a single statement: %1").arg(accessSql);
+    else
+        runStatement(query, statements.first(), params);
     return query;
+}
+
+QSqlQuery Database::prepare(const QString &accessSql)
+{
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    prepareTranslated(query, accessSql);
+    return query;
+}
+
+bool Database::prepareTranslated(QSqlQuery &query, const QString &accessSql)
+{
+    if (!isOpen()) {
+        m_lastError = QStringLiteral("database not open");
+        return false;
+    }
+    const QStringList statements = TranslateAccessSql(accessSql, m_dialect);
+    if (statements.size() != 1) {
+        m_lastError = QStringLiteral("not a single statement: %1").arg(accessSql);
+        return false;
+    }
+    if (!query.prepare(statements.first())) {
+        m_lastError = query.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 SqlResult Database::execScript(const QString &script)
 {
     SqlResult total;
-    const QStringList parts = script.split(QRegularExpression(QStringLiteral(";\\s*(\\r?\\n|$)")), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        const QString statement = part.trimmed();
-        if (statement.isEmpty() || statement.startsWith(QStringLiteral("--")) && !statement.contains(u'\n'))
-            continue;
+    if (!isOpen()) {
+        total.error = m_lastError = QStringLiteral("database not open");
+        return total;
+    }
+    if (!beginGroup()) {
+        total.error = m_lastError;
+        return total;
+    }
+    bool ok = true;
+    for (const QString &statement : SplitSqlScript(script)) {
         QSqlQuery query(connection());
         if (!query.exec(statement)) {
-            total.error = m_lastError = query.lastError().text() + QStringLiteral(" in: ") + statement.left(200);
-            return total;
+            m_lastError = query.lastError().text() + QStringLiteral(" in: ") + statement.left(200);
+            ok = false;
+            break;
         }
     }
-    total.ok = true;
+    total.ok = endGroup(ok);
+    if (!total.ok)
+        total.error = m_lastError;
     return total;
 }
 
-bool Database::transaction() { return connection().transaction(); }
-bool Database::commit() { return connection().commit(); }
-bool Database::rollback() { return connection().rollback(); }
+bool Database::transaction()
+{
+    if (m_inTransaction || !connection().transaction()) {
+        m_lastError = m_inTransaction ? QStringLiteral("a transaction is already open") : connection().lastError().text();
+        return false;
+    }
+    m_inTransaction = true;
+    return true;
+}
+
+bool Database::commit()
+{
+    if (!connection().commit()) {
+        m_lastError = connection().lastError().text();
+        return false;
+    }
+    m_inTransaction = false;
+    return true;
+}
+
+bool Database::rollback()
+{
+    m_inTransaction = false;
+    if (!connection().rollback()) {
+        m_lastError = connection().lastError().text();
+        return false;
+    }
+    return true;
+}

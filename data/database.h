@@ -31,6 +31,9 @@ public:
     bool openSqlite(const QString &path);
     // Creates a new SQLite file (the caller checked that none exists) and opens it.
     bool createSqlite(const QString &path);
+    // Opens a PostgreSQL database on a server; the password comes from the caller's settings.
+    bool openPostgres(const QString &host, int port, const QString &databaseName, const QString &user,
+                      const QString &password);
     void close();
     bool isOpen() const;
     QString filePath() const { return m_path; }
@@ -40,24 +43,40 @@ public:
     QString connectionName() const { return m_name; }
 
     // Runs one Access statement (translated into as many engine statements as it needs).
-    // Named parameters (":ID") are bound from params.
+    // Named parameters (":ID") are bound from params, names compared without regard to case;
+    // a parameter without a value is an error. A statement that fails changes nothing: the
+    // engine statements of one Access statement run together, and inside a transaction a
+    // failed statement is undone alone while the transaction goes on.
     SqlResult exec(const QString &accessSql, const QVariantMap &params = {});
     // Runs a statement that returns rows; the query is positioned before the first row.
     // On failure the query is inactive and lastError() says why.
     QSqlQuery select(const QString &accessSql, const QVariantMap &params = {});
-    // Runs several statements separated by ";" lines (schema scripts); stops at the first failure.
+    // Prepares one Access statement to be run many times (bulk loads): bind with bindParams,
+    // then call exec() on the query. On failure the query is not prepared and lastError() says why.
+    QSqlQuery prepare(const QString &accessSql);
+    bool bindParams(QSqlQuery &query, const QVariantMap &params);
+    // Runs a script of engine SQL (schema scripts, not translated) statement by statement in
+    // one transaction: a failing statement stops it and undoes the whole script.
     SqlResult execScript(const QString &script);
 
     bool transaction();
     bool commit();
     bool rollback();
+    bool inTransaction() const { return m_inTransaction; }
 
 private:
     bool openWith(const QString &path, bool mustExist);
-    bool prepareAndBind(QSqlQuery &query, const QString &sql, const QVariantMap &params);
+    QSqlDatabase addConnection(const QString &driver);
+    bool runStatement(QSqlQuery &query, const QString &sql, const QVariantMap &params);
+    bool prepareTranslated(QSqlQuery &query, const QString &accessSql);
+    bool runRaw(const QString &sql);
+    // Brackets a group of statements so that a failure undoes all of them.
+    bool beginGroup();
+    bool endGroup(bool success);
 
     QString m_name;
     QString m_path;
     QString m_lastError;
     SqlDialect m_dialect = SqlDialect::Sqlite;
+    bool m_inTransaction = false;
 };
