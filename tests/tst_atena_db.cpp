@@ -1,0 +1,223 @@
+#include "data/atena_db.h"
+
+#include "common/app_paths.h"
+#include "common/dialogs.h"
+#include "common/platform.h"
+#include "common/shell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList columnsOf(Database &db, const QString &table)
+{
+    QStringList names;
+    auto query = db.select(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table));
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
+const QStringList listFiles = {QStringLiteral("全スタイルリスト.sql"), QStringLiteral("ラベルリスト.Sql"),
+                               QStringLiteral("封筒リスト.Sql")};
+
+} // namespace
+
+class TestAtenaDB : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_appDir;
+    ScriptedDialogs m_dialogs;
+
+private slots:
+    void init()
+    {
+        m_appDir = std::make_unique<QTemporaryDir>();
+        qputenv("LUMETTA_APPDIR", m_appDir->path().toUtf8());
+        // A login name with a quote must not break the statements built from it.
+        SetPlatformIdentity({QStringLiteral("PC01"), QStringLiteral("o'hara"), QStringLiteral("192.168.001.010"),
+                             QStringLiteral("Debian GNU/Linux 12 x86_64 64-bit"), QStringLiteral("1920×1080")});
+        m_dialogs = ScriptedDialogs();
+        SetAppDialogs(&m_dialogs);
+    }
+    void cleanup() { SetAppDialogs(nullptr); }
+
+    void freshStartCreatesTheDatabaseAndUpgrades()
+    {
+        TAtenaDB atena;
+        QVERIFY(atena.StartUp());
+        QVERIFY(QFile::exists(m_appDir->path() + QStringLiteral("/DataBase/AtenaData.db")));
+        QCOMPARE(atena.ReadVersionRow(), ProgramVersionText());
+        QVERIFY(m_dialogs.messages().isEmpty());
+
+        // Reference rows and starter styles ship with a new database.
+        auto sizes = atena.db().select(QStringLiteral("SELECT count(*) FROM EnvSize"));
+        QVERIFY(sizes.next() && sizes.value(0).toInt() > 5);
+        auto pens = atena.db().select(QStringLiteral("SELECT count(*) FROM ConstDef WHERE Class1 = '署名フレーム'"));
+        QVERIFY(pens.next() && pens.value(0).toInt() == 6);
+
+        for (const QString &name : listFiles) {
+            const QString text = LoadSqlText(name);
+            QVERIFY2(text.contains(QStringLiteral("UserName = 'o''hara'")), qPrintable(name + u':' + text));
+            // The file runs as it stands and lists the shared starter styles.
+            auto query = atena.db().select(text);
+            QVERIFY2(query.isActive(), qPrintable(atena.db().lastError()));
+        }
+        QVERIFY(QFile::exists(SqlDir + QStringLiteral("封筒コピーして新規登録.SQL")));
+    }
+
+    void unreadableDatabaseIsNeverOverwritten()
+    {
+        QDir().mkpath(m_appDir->path() + QStringLiteral("/DataBase"));
+        const QString path = m_appDir->path() + QStringLiteral("/DataBase/AtenaData.db");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+
+        TAtenaDB atena;
+        QVERIFY(!atena.StartUp());
+        QCOMPARE(m_dialogs.messages(), QStringList{QStringLiteral("データベースに接続できません！！\r\nプログラムを終了します")});
+        QCOMPARE(m_dialogs.calls.first().kind, MsgKind::Error);
+        QCOMPARE(m_dialogs.calls.first().buttons, MsgButtons(MsgButton::Yes));
+        QFile again(path);
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), QByteArray(4096, 'x'));
+    }
+
+    void upgradeRunsOnceWhenTheVersionDiffers()
+    {
+        {
+            TAtenaDB atena;
+            QVERIFY(atena.StartUp());
+            // An older (or newer) program recorded its version; the list files are gone.
+            QVERIFY(atena.WriteVersionRow(QStringLiteral("9.9.9.999"), QDateTime::currentDateTime()));
+            for (const QString &name : listFiles)
+                QVERIFY(QFile::remove(SqlDir + name));
+        }
+        {
+            TAtenaDB atena;
+            QVERIFY(atena.StartUp());
+            QCOMPARE(atena.ReadVersionRow(), ProgramVersionText());
+            for (const QString &name : listFiles)
+                QVERIFY2(QFile::exists(SqlDir + name), qPrintable(name));
+            // After the upgrade the style query holds the envelope list.
+            QCOMPARE(atena.EnvelopeStyleQText.trimmed(), LoadSqlText(QStringLiteral("封筒リスト.sql")).trimmed());
+            QVERIFY(atena.SignatureQText.contains(QStringLiteral("'o''hara'")));
+            for (const QString &name : listFiles)
+                QFile::remove(SqlDir + name);
+        }
+        {
+            TAtenaDB atena; // same version: no upgrade, nothing rewritten
+            QVERIFY(atena.StartUp());
+            for (const QString &name : listFiles)
+                QVERIFY(!QFile::exists(SqlDir + name));
+        }
+    }
+
+    void missingVersionRowIsCreated()
+    {
+        {
+            TAtenaDB atena;
+            QVERIFY(atena.StartUp());
+            QVERIFY(atena.db().exec(QStringLiteral("Delete * From ConstDef Where Class1 = 'バージョン'")));
+            QCOMPARE(atena.ReadVersionRow(), QString());
+        }
+        TAtenaDB atena;
+        QVERIFY(atena.StartUp());
+        auto rows = atena.db().select(QStringLiteral("SELECT count(*) FROM ConstDef WHERE Class1 = 'バージョン'"));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toInt(), 1);
+        QCOMPARE(atena.ReadVersionRow(), ProgramVersionText());
+    }
+
+    void upgradeConvertsAnOlderDatabase()
+    {
+        SetDataFolders();
+        QDir().mkpath(SqlDir);
+        {
+            Database old(QStringLiteral("old"));
+            QVERIFY(old.createSqlite(DataBaseDir + QStringLiteral("AtenaData.db")));
+            QVERIFY(old.execScript(QStringLiteral(
+                "CREATE TABLE EnvelopeStyle (ID INTEGER PRIMARY KEY AUTOINCREMENT, EnvelopeName TEXT(30), UserName TEXT(50), ColCount INTEGER, RowCount INTEGER, EnveloHeight DOUBLE, EnveloWidth DOUBLE);\n"
+                "CREATE TABLE Signature (ID INTEGER PRIMARY KEY AUTOINCREMENT, Title TEXT(100), UserName TEXT(255), RegisteredDate TEXT);\n"
+                "CREATE TABLE EnvFont (ID INTEGER PRIMARY KEY AUTOINCREMENT, EnvID INTEGER, PostCode_Name TEXT(255), PostCode_Bold INTEGER, Add1_Bold INTEGER, Add2_Bold INTEGER, Name1_Bold INTEGER, Name2_Bold INTEGER, Custcode_Bold INTEGER);\n"
+                "CREATE TABLE ConstDef (Class1 TEXT(50), Class2 TEXT(50), S1 TEXT(255), NI1 INTEGER, DT TEXT);\n"
+                "CREATE TABLE PastRecord (ID INTEGER PRIMARY KEY AUTOINCREMENT, OpenTimeStamp TEXT, CloseTimeStamp TEXT, ComName TEXT(30), UserName TEXT(30), OS TEXT(100), LocalAddress TEXT(20));\n"
+                "INSERT INTO EnvelopeStyle (EnvelopeName, ColCount, RowCount) VALUES ('旧書式', 1, 1);\n")));
+        }
+        TAtenaDB atena;
+        QVERIFY(atena.StartUp());
+        QVERIFY(columnsOf(atena.db(), QStringLiteral("EnvelopeStyle")).contains(QStringLiteral("Private")));
+        auto priv = atena.db().select(QStringLiteral("SELECT Private FROM EnvelopeStyle"));
+        QVERIFY(priv.next());
+        QCOMPARE(priv.value(0).toInt(), 0);
+        QVERIFY(columnsOf(atena.db(), QStringLiteral("Signature")).contains(QStringLiteral("Private")));
+        const QStringList font = columnsOf(atena.db(), QStringLiteral("EnvFont"));
+        QVERIFY(font.contains(QStringLiteral("Custcode_Color")));
+        QVERIFY(!font.contains(QStringLiteral("PostCode_Bold")));
+        QVERIFY(!LoadSqlText(QStringLiteral("封筒フォントコピーして新規登録2.sql")).isEmpty());
+        QVERIFY(columnsOf(atena.db(), QStringLiteral("PastRecord")).contains(QStringLiteral("ScreenSize")));
+        QCOMPARE(columnsOf(atena.db(), QStringLiteral("PostZipCode")),
+                 (QStringList{QStringLiteral("ZipCode"), QStringLiteral("Prefectures"), QStringLiteral("Municipalities"),
+                              QStringLiteral("Machi")}));
+        QCOMPARE(atena.ReadVersionRow(), ProgramVersionText());
+    }
+
+    void sessionRowIsAppendedAndCompleted()
+    {
+        TAtenaDB atena;
+        QVERIFY(atena.StartUp());
+        const QDateTime open(QDate(2026, 12, 13), QTime(9, 30, 5));
+        const int id = atena.AppendSessionRow(CurrentIdentity(), open);
+        QVERIFY(id > 0);
+        QVERIFY(atena.CompleteSessionRow(id, open.addSecs(3600)));
+        QVERIFY(!atena.CompleteSessionRow(id + 100, open)); // another row: nothing changed
+        auto row = atena.db().select(QStringLiteral("SELECT * FROM PastRecord WHERE ID = :ID"), {{QStringLiteral("ID"), id}});
+        QVERIFY(row.next());
+        QCOMPARE(row.value(QStringLiteral("OpenTimeStamp")).toString(), QStringLiteral("2026-12-13 09:30:05.000"));
+        QCOMPARE(row.value(QStringLiteral("CloseTimeStamp")).toString(), QStringLiteral("2026-12-13 10:30:05.000"));
+        QCOMPARE(row.value(QStringLiteral("ComName")).toString(), QStringLiteral("PC01"));
+        QCOMPARE(row.value(QStringLiteral("UserName")).toString(), QStringLiteral("o'hara"));
+        QCOMPARE(row.value(QStringLiteral("OS")).toString(), QStringLiteral("Debian GNU/Linux 12 x86_64 64-bit"));
+        QCOMPARE(row.value(QStringLiteral("LocalAddress")).toString(), QStringLiteral("192.168.001.010"));
+        QCOMPARE(row.value(QStringLiteral("ScreenSize")).toString(), QStringLiteral("1920×1080"));
+    }
+
+    void compactionKeepsDataAndWaitsForOtherCopies()
+    {
+        TAtenaDB atena;
+        QVERIFY(atena.StartUp());
+        for (int i = 0; i < 200; ++i)
+            atena.AppendSessionRow(CurrentIdentity(), QDateTime::currentDateTime());
+        QVERIFY(atena.db().exec(QStringLiteral("Delete From PastRecord Where ID > 10")));
+        const qint64 before = QFileInfo(atena.DatabaseFilePath()).size();
+
+        {
+            SharedFileLock otherCopy; // another running program holds the file
+            QVERIFY(otherCopy.acquire(atena.DatabaseFilePath()));
+            QVERIFY(!atena.CompactDBJRO());
+        }
+        QVERIFY(atena.CompactDBJRO());
+        QVERIFY(QFileInfo(atena.DatabaseFilePath()).size() <= before);
+        QVERIFY(!QFile::exists(atena.DatabaseFilePath() + QStringLiteral(".compact-tmp")));
+        auto rows = atena.db().select(QStringLiteral("SELECT count(*) FROM PastRecord"));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toInt(), 10);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAtenaDB)
+#include "tst_atena_db.moc"
