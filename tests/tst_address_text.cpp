@@ -1,0 +1,322 @@
+#include "import/address_text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Rows = QList<QStringList>;
+
+namespace {
+
+QString fixturePath(const QString &name)
+{
+    return QStringLiteral(LUMETTA_TEST_DATA "/import/") + name;
+}
+
+QByteArray bytesOf(std::initializer_list<int> values)
+{
+    QByteArray b;
+    for (int v : values)
+        b.append(char(v));
+    return b;
+}
+
+} // namespace
+
+class TestAddressText : public QObject
+{
+    Q_OBJECT
+private slots:
+    // One address file per encoding and layout, written by make_fixtures.py with Python's
+    // codecs; expected.json beside them holds the code page and the cells of every record.
+    void fixtures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<bool>("undecided");
+        QTest::addColumn<qsizetype>("badChars");
+        QTest::addColumn<qsizetype>("lineCount");
+        QTest::addColumn<Rows>("rows");
+
+        QFile json(fixturePath(u"expected.json"_qs));
+        QVERIFY(json.open(QIODevice::ReadOnly));
+        const QJsonObject all = QJsonDocument::fromJson(json.readAll()).object();
+        QVERIFY(all.size() >= 18);
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            const QJsonObject e = it.value().toObject();
+            Rows rows;
+            for (const QJsonValue &row : e[u"rows"].toArray())
+                rows.append(row.toVariant().toStringList());
+            QTest::newRow(qPrintable(it.key()))
+                << it.key() << e[u"codePage"].toInt() << e[u"undecided"].toBool()
+                << qsizetype(e[u"badChars"].toInt()) << qsizetype(e[u"lineCount"].toInt()) << rows;
+        }
+    }
+    void fixtures()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, codePage);
+        QFETCH(bool, undecided);
+        QFETCH(qsizetype, badChars);
+        QFETCH(qsizetype, lineCount);
+        QFETCH(Rows, rows);
+
+        const AddressText text = LoadTextWithEncoding(fixturePath(file));
+        QVERIFY2(text.ok(), qPrintable(text.error));
+        QCOMPARE(text.codePage, codePage);
+        QCOMPARE(text.undecided, undecided);
+        QCOMPARE(text.badChars, badChars);
+        QCOMPARE(text.text.isEmpty(), codePage == CodePageBinary);
+
+        const AddressCells cells = SplitAddressText(text.text);
+        QCOMPARE(cells.lineCount, lineCount);
+        QCOMPARE(cells.rows.size(), rows.size());
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            QCOMPARE(cells.rows[r], rows[r]);
+    }
+
+    // The detector's steps on small samples, at the boundaries of its byte ranges.
+    void detectEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("codePage");
+        const QByteArray pad("abc,def\r\n");
+        QTest::newRow("empty") << QByteArray() << int(CodePageBinary);
+        QTest::newRow("UTF-16 LE mark") << bytesOf({0xFF, 0xFE, 0x41}) << int(CodePageUtf16Le);
+        QTest::newRow("UTF-16 BE mark") << bytesOf({0xFE, 0xFF, 0x00}) << int(CodePageUtf16Be);
+        QTest::newRow("UTF-8 mark") << bytesOf({0xEF, 0xBB, 0xBF, 0x41}) << int(CodePageUtf8Bom);
+        QTest::newRow("UTF-8 mark alone is too short") << bytesOf({0xEF, 0xBB, 0xBF}) << int(CodePageUndecided);
+        QTest::newRow("ESC $ B") << QByteArray("ab\x1b$B0!") << int(CodePageJis);
+        QTest::newRow("ESC $ @") << QByteArray("\x1b$@0!xx") << int(CodePageJis);
+        QTest::newRow("ESC ( I is not JIS kanji") << QByteArray("\x1b(I12xx") << int(CodePageAscii);
+        QTest::newRow("0x07 is binary") << QByteArray("ab\x07xx") << int(CodePageBinary);
+        QTest::newRow("0x08 is text") << QByteArray("ab\x08xx") << int(CodePageAscii);
+        QTest::newRow("0xFF is binary") << (pad + bytesOf({0xFF}) + pad) << int(CodePageBinary);
+        QTest::newRow("last two bytes are not looked at") << QByteArray("ab\x81\x40") << int(CodePageAscii);
+        QTest::newRow("Shift-JIS lead 0x81") << (pad + bytesOf({0x81, 0x40}) + pad) << int(CodePageShiftJis);
+        QTest::newRow("8E + kana range is undecided") << (pad + bytesOf({0x8E, 0xB1}) + pad) << int(CodePageUndecided);
+        QTest::newRow("8E + 0x40 is Shift-JIS") << (pad + bytesOf({0x8E, 0x40}) + pad) << int(CodePageShiftJis);
+        QTest::newRow("A1-DF pair is undecided") << (pad + bytesOf({0xB1, 0xB2}) + pad) << int(CodePageUndecided);
+        QTest::newRow("A1-DF then E0-EF is EUC") << (pad + bytesOf({0xB0, 0xEC}) + pad) << int(CodePageEucJp);
+        QTest::newRow("A1-DF then 0x9F is Shift-JIS") << (pad + bytesOf({0xB0, 0x9F}) + pad) << int(CodePageShiftJis);
+        QTest::newRow("A1-DF then 0xA0 decides nothing") << (pad + bytesOf({0xB0, 0xA0}) + pad) << int(CodePageAscii);
+        QTest::newRow("F0 lead is EUC") << (pad + bytesOf({0xF0, 0xA1}) + pad) << int(CodePageEucJp);
+        QTest::newRow("E0 + 0x40 is Shift-JIS") << (pad + bytesOf({0xE0, 0x40}) + pad) << int(CodePageShiftJis);
+        QTest::newRow("E0 + 0xFD is EUC") << (pad + bytesOf({0xE0, 0xFD}) + pad) << int(CodePageEucJp);
+        QTest::newRow("E1 + 0xA1 is undecided") << (pad + bytesOf({0xE1, 0xA1}) + pad) << int(CodePageUndecided);
+        QTest::newRow("undecided goes on to a deciding byte")
+            << (pad + bytesOf({0xB1, 0xB2, 0x81, 0x40}) + pad) << int(CodePageShiftJis);
+        QTest::newRow("three-byte UTF-8 first") << QByteArray("a,東京,b\r\n") << int(CodePageUtf8);
+        QTest::newRow("two-byte UTF-8 first is not recognised")
+            << QByteArray("Jos\xc3\xa9,東京\r\n") << int(CodePageShiftJis);
+    }
+    void detectEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, codePage);
+        QCOMPARE(DetectEncoding(bytes.constData(), bytes.size()), codePage);
+    }
+
+    void splitRecord_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("blank inside an unquoted record")
+            << u"山田,太郎 花子,東京"_qs << QStringList{u"山田"_qs, u"太郎 花子"_qs, u"東京"_qs};
+        QTest::newRow("blank outside quotes separates")
+            << u"\"山田\",太郎 花子,東京"_qs << QStringList{u"山田"_qs, u"太郎"_qs, u"花子"_qs, u"東京"_qs};
+        QTest::newRow("ideographic space never separates")
+            << u"\"山田\",太郎　花子"_qs << QStringList{u"山田"_qs, u"太郎　花子"_qs};
+        QTest::newRow("tab separates only outside quotes and only in quoted records")
+            << u"\"a\tb\",c\td"_qs << QStringList{u"a\tb"_qs, u"c"_qs, u"d"_qs};
+        QTest::newRow("tab stays in an unquoted record") << u"a\tb,c"_qs << QStringList{u"a\tb"_qs, u"c"_qs};
+        QTest::newRow("blanks kept in an unquoted record") << u" a , b "_qs << QStringList{u" a "_qs, u" b "_qs};
+        QTest::newRow("empty record") << QString() << QStringList{QString()};
+        QTest::newRow("unquoted empty cells and trailing comma")
+            << u",a,,b,"_qs << QStringList{QString(), u"a"_qs, QString(), u"b"_qs, QString()};
+        QTest::newRow("quoted: blanks around commas skipped")
+            << u"  \"a\" ,  \"b\"  "_qs << QStringList{u"a"_qs, u"b"_qs};
+        QTest::newRow("quoted: doubled quotes")
+            << u"\"say \"\"hi\"\"\",\"\"\"\""_qs << QStringList{u"say \"hi\""_qs, u"\""_qs};
+        QTest::newRow("quoted: text after the closing quote is its own cell")
+            << u"\"ab\"cd,e"_qs << QStringList{u"ab"_qs, u"cd"_qs, u"e"_qs};
+        QTest::newRow("quoted: empty cells")
+            << u"\"a\",,\"\",b,"_qs << QStringList{u"a"_qs, QString(), QString(), u"b"_qs, QString()};
+        QTest::newRow("quoted: comma then blanks at the end")
+            << u"\"a\", "_qs << QStringList{u"a"_qs, QString()};
+        QTest::newRow("quoted: comma inside quotes")
+            << u"\"東京都,千代田区\",1"_qs << QStringList{u"東京都,千代田区"_qs, u"1"_qs};
+        QTest::newRow("quoted: quote inside an unquoted cell is kept")
+            << u"ab\"c d\",e"_qs << QStringList{u"ab\"c"_qs, u"d\""_qs, u"e"_qs};
+        QTest::newRow("quoted: a quote never closed runs to the end, nothing lost")
+            << u"1,\"東京 都"_qs << QStringList{u"1"_qs, u"東京 都"_qs};
+    }
+    void splitRecord()
+    {
+        QFETCH(QString, record);
+        QFETCH(QStringList, cells);
+        QCOMPARE(SplitAddressRecord(record), cells);
+    }
+
+    void splitRecordLimit()
+    {
+        QCOMPARE(SplitAddressRecord(u"1,2,3,4"_qs, 2), (QStringList{u"1"_qs, u"2"_qs}));
+        QCOMPARE(SplitAddressRecord(u"\"1\",\"2\",3,"_qs, 3), (QStringList{u"1"_qs, u"2"_qs, u"3"_qs}));
+        QCOMPARE(SplitAddressText(u"1,2,3\r\n"_qs, 0).rows.first().size(), 3);
+    }
+
+    void records_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<qsizetype>("lines");
+        QTest::newRow("no text") << QString() << QStringList() << qsizetype(0);
+        QTest::newRow("final break starts no line") << u"a\r\nb\r\n"_qs << QStringList{u"a"_qs, u"b"_qs} << qsizetype(2);
+        QTest::newRow("empty lines are records") << u"a\r\n\r\nb"_qs << QStringList{u"a"_qs, QString(), u"b"_qs} << qsizetype(3);
+        QTest::newRow("CR, LF and CR LF")
+            << u"a\rb\nc\r\nd"_qs << QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs} << qsizetype(4);
+        QTest::newRow("quoted field over three lines")
+            << u"\"a\r\nb\r\nc\",d\r\ne"_qs << QStringList{u"\"a b c\",d"_qs, u"e"_qs} << qsizetype(4);
+        QTest::newRow("two open quotes on one line close it")
+            << u"\"a\",\"b\r\nc\""_qs << QStringList{u"\"a\",\"b c\""_qs} << qsizetype(2);
+        QTest::newRow("open quote on the last line keeps the record")
+            << u"x\r\n\"a\r\nb\r\n"_qs << QStringList{u"x"_qs, u"\"a b"_qs} << qsizetype(3);
+    }
+    void records()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, records);
+        QFETCH(qsizetype, lines);
+        qsizetype lineCount = -1;
+        QCOMPARE(AddressRecords(text, &lineCount), records);
+        QCOMPARE(lineCount, lines);
+    }
+
+    // Nothing is dropped silently: each unreadable character becomes one U+FFFD and is counted,
+    // and the characters around it (commas and quotes above all) survive.
+    void unreadableCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("badChars");
+        QTest::newRow("CP932 lead byte before a comma")
+            << (QByteArray("\x94\xd4\x8d\x86,") + bytesOf({0x81}) + QByteArray(",x\r\n"))
+            << int(CodePageShiftJis) << u"番号,\ufffd,x\r\n"_qs << qsizetype(1);
+        QTest::newRow("CP932 unassigned double byte")
+            << (QByteArray("\x94\xd4\x8d\x86,") + bytesOf({0x85, 0x40}) + QByteArray("\"\r\n"))
+            << int(CodePageShiftJis) << u"番号,\ufffd\"\r\n"_qs << qsizetype(1);
+        QTest::newRow("UTF-8 cut off before a comma")
+            << QByteArray("東京,\xe4\xba,x\r\n") << int(CodePageUtf8) << u"東京,\ufffd,x\r\n"_qs << qsizetype(1);
+        QTest::newRow("UTF-8 with a mark, cut off at the end")
+            << QByteArray("\xef\xbb\xbf" "ab\xe4\xba") << int(CodePageUtf8Bom) << u"ab\ufffd"_qs << qsizetype(1);
+        QTest::newRow("UTF-16 of odd length")
+            << (bytesOf({0xFF, 0xFE}) + QByteArray("a\0b\0c", 5)) << int(CodePageUtf16Le) << u"ab\ufffd"_qs << qsizetype(1);
+        QTest::newRow("UTF-16 lone surrogate")
+            << (bytesOf({0xFE, 0xFF, 0x00, 0x61, 0xD8, 0x00, 0x00, 0x62})) << int(CodePageUtf16Be)
+            << u"a\ufffdb"_qs << qsizetype(1);
+        QTest::newRow("EUC-JP pair that is no character")
+            << (QByteArray("\xbb\xe1\xcc\xbe,") + bytesOf({0xA9, 0xA1}) + QByteArray(",x"))
+            << int(CodePageEucJp) << u"氏名,\ufffd,x"_qs << qsizetype(1);
+        QTest::newRow("JIS pair cut by a line end")
+            << QByteArray("\x1b$B;a\x1b(B,\x1b$B;\r\n\x1b(Bx") << int(CodePageJis)
+            << u"氏,\ufffd\r\nx"_qs << qsizetype(1);
+    }
+    void unreadableCharacters()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, codePage);
+        QFETCH(QString, text);
+        QFETCH(qsizetype, badChars);
+        const AddressText result = DecodeAddressBytes(bytes);
+        QCOMPARE(result.codePage, codePage);
+        QCOMPARE(result.text, text);
+        QCOMPARE(result.badChars, badChars);
+    }
+
+    // What lies beyond the 512-byte sample decides when the sample cannot.
+    void beyondTheSample()
+    {
+        const QByteArray ascii = QByteArray("abc,def\r\n").repeated(60);
+        QVERIFY(ascii.size() > EncodingSampleSize);
+
+        // Half-width kana pairs fit Shift-JIS and EUC-JP; an EUC kanji later decides.
+        const QByteArray kanaPairs = QByteArray("\xb1\xb2,").repeated(200);
+        const AddressText euc = DecodeAddressBytes(kanaPairs + QByteArray("\xc5\xec\xb5\xfe\r\n"));
+        QCOMPARE(euc.codePage, int(CodePageEucJp));
+        QVERIFY(!euc.undecided);
+        QVERIFY(euc.text.endsWith(u"東京\r\n"_qs));
+        QCOMPARE(euc.badChars, 0);
+
+        // ISO-2022-JP whose first escape comes late.
+        const AddressText jis = DecodeAddressBytes(ascii + QByteArray("\x1b$B;3ED\x1b(B"));
+        QCOMPARE(jis.codePage, int(CodePageJis));
+        QVERIFY(jis.text.endsWith(u"山田"_qs));
+
+        // A stray control byte late in a text file does not make it binary.
+        const AddressText late = DecodeAddressBytes(ascii + QByteArray("x\x01y"));
+        QCOMPARE(late.codePage, int(CodePageAscii));
+        QVERIFY(late.text.endsWith(u"x\u0001y"_qs));
+    }
+
+    void lineBreaksBecomeCrLf()
+    {
+        const AddressText t = DecodeAddressBytes(QByteArray("a,b\rc,d\ne\r\n\nf"));
+        QCOMPARE(t.text, u"a,b\r\nc,d\r\ne\r\n\r\nf"_qs);
+    }
+
+    void jisDesignationsOutsideCp932()
+    {
+        // JIS X 0213 and JIS X 0212 are read by glibc's decoders for them.
+        const AddressText x0213 = DecodeAddressBytes(QByteArray("\x1b$B;3\x1b(B,\x1b$(Q-!\x1b(B\r\n"));
+        QCOMPARE(x0213.codePage, int(CodePageJis));
+        QCOMPARE(x0213.text, u"山,①\r\n"_qs);
+        const AddressText x0212 = DecodeAddressBytes(QByteArray("\x1b$B;3\x1b(B,\x1b$(D0!\x1b(B\r\n"));
+        QCOMPARE(x0212.text, u"山,丂\r\n"_qs);
+        // Half-width katakana after ESC ( I and between SO and SI.
+        const AddressText kana = DecodeAddressBytes(QByteArray("\x1b$B;3\x1b(B,\x1b(I12\x1b(B,\x0e" "34\x0f!"));
+        QCOMPARE(kana.text, u"山,ｱｲ,ｳｴ!"_qs);
+    }
+
+    void fileErrors()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+
+        const AddressText missing = LoadTextWithEncoding(dir.filePath(u"なし.csv"_qs));
+        QVERIFY(!missing.ok());
+        QVERIFY(missing.error.startsWith(u"ファイルが見つかりません。"_qs));
+        QVERIFY(missing.error.contains(u"なし.csv"_qs));
+        QVERIFY(missing.text.isEmpty());
+
+        const AddressText folder = LoadTextWithEncoding(dir.path());
+        QVERIFY(!folder.ok());
+        QVERIFY(folder.error.startsWith(u"ファイルではなくフォルダーです。"_qs));
+
+        // Opens, but every read fails (and root cannot read it either).
+        const AddressText unreadable = LoadTextWithEncoding(u"/proc/self/mem"_qs);
+        QVERIFY(!unreadable.ok());
+        QVERIFY2(unreadable.error.startsWith(u"ファイルを読み込めません。"_qs), qPrintable(unreadable.error));
+        QVERIFY(unreadable.text.isEmpty());
+
+        // Binary and empty files are no error: they simply hold no records.
+        const AddressText binary = LoadTextWithEncoding(fixturePath(u"binary.csv"_qs));
+        QVERIFY(binary.ok());
+        QCOMPARE(binary.codePage, int(CodePageBinary));
+        QVERIFY(binary.text.isEmpty());
+        QFile empty(dir.filePath(u"empty.csv"_qs));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        const AddressText none = LoadTextWithEncoding(empty.fileName());
+        QVERIFY(none.ok());
+        QCOMPARE(none.codePage, int(CodePageBinary));
+        QCOMPARE(SplitAddressText(none.text).rows.size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAddressText)
+#include "tst_address_text.moc"
