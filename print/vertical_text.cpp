@@ -1,0 +1,406 @@
+#include "print/vertical_text.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace {
+
+// Japanese fonts draw the ideographic em box from 0.88 em above the baseline to 0.12 em below
+// it; upright characters stand on that box and turned ones are turned about it.
+constexpr qreal EmBoxAscent = 0.88;
+constexpr qreal EmBoxDescent = 1.0 - EmBoxAscent;
+
+enum class Kind {
+    Upright, // stands in its cell
+    Shifted, // stands in its cell, moved to the upper right
+    Turned, // Latin and half-width: turned 90°, joined with its neighbours into one run
+    TurnedGlyph, // a full-width sign without a vertical form: turned 90° on its own
+    Break, // a line break: the next character starts a new column
+};
+
+struct VerticalForm
+{
+    char32_t ch;
+    char32_t form; // Unicode presentation form for vertical text
+    Kind withoutForm; // what to do when the font lacks that form
+};
+
+constexpr VerticalForm VerticalForms[] = {
+    {U'、', 0xFE11, Kind::Shifted},
+    {U'。', 0xFE12, Kind::Shifted},
+    {U'，', 0xFE10, Kind::Shifted},
+    {U'—', 0xFE31, Kind::TurnedGlyph},
+    {U'―', 0xFE31, Kind::TurnedGlyph},
+    {U'–', 0xFE32, Kind::TurnedGlyph},
+    {U'…', 0xFE19, Kind::TurnedGlyph},
+    {U'‥', 0xFE30, Kind::TurnedGlyph},
+    {U'（', 0xFE35, Kind::TurnedGlyph},
+    {U'）', 0xFE36, Kind::TurnedGlyph},
+    {U'｛', 0xFE37, Kind::TurnedGlyph},
+    {U'｝', 0xFE38, Kind::TurnedGlyph},
+    {U'〔', 0xFE39, Kind::TurnedGlyph},
+    {U'〕', 0xFE3A, Kind::TurnedGlyph},
+    {U'【', 0xFE3B, Kind::TurnedGlyph},
+    {U'】', 0xFE3C, Kind::TurnedGlyph},
+    {U'《', 0xFE3D, Kind::TurnedGlyph},
+    {U'》', 0xFE3E, Kind::TurnedGlyph},
+    {U'〈', 0xFE3F, Kind::TurnedGlyph},
+    {U'〉', 0xFE40, Kind::TurnedGlyph},
+    {U'「', 0xFE41, Kind::TurnedGlyph},
+    {U'」', 0xFE42, Kind::TurnedGlyph},
+    {U'『', 0xFE43, Kind::TurnedGlyph},
+    {U'』', 0xFE44, Kind::TurnedGlyph},
+    {U'［', 0xFE47, Kind::TurnedGlyph},
+    {U'］', 0xFE48, Kind::TurnedGlyph},
+    {U'〖', 0xFE17, Kind::TurnedGlyph},
+    {U'〗', 0xFE18, Kind::TurnedGlyph},
+};
+
+// Signs that have no vertical presentation form at all: the long vowel mark and the dashes.
+constexpr char32_t AlwaysTurned[] = {U'ー', U'－', U'～', U'〜', U'‐', U'‑', U'−'};
+
+constexpr char32_t SmallKana[] = {
+    U'ぁ',
+    U'ぃ',
+    U'ぅ',
+    U'ぇ',
+    U'ぉ',
+    U'っ',
+    U'ゃ',
+    U'ゅ',
+    U'ょ',
+    U'ゎ',
+    U'ゕ',
+    U'ゖ',
+    U'ァ',
+    U'ィ',
+    U'ゥ',
+    U'ェ',
+    U'ォ',
+    U'ッ',
+    U'ャ',
+    U'ュ',
+    U'ョ',
+    U'ヮ',
+    U'ヵ',
+    U'ヶ',
+};
+
+// Line-start and line-end rules of Japanese typesetting (kinsoku).
+constexpr char32_t NoColumnStart[] = {
+    U'、',
+    U'。',
+    U'，',
+    U'．',
+    U'・',
+    U'：',
+    U'；',
+    U'！',
+    U'？',
+    U'ー',
+    U'）',
+    U'｝',
+    U'〕',
+    U'】',
+    U'》',
+    U'〉',
+    U'」',
+    U'』',
+    U'］',
+    U'〗',
+    U'ゝ',
+    U'ゞ',
+    U'ヽ',
+    U'ヾ',
+    U'々',
+};
+constexpr char32_t NoColumnEnd[] = {U'（', U'｛', U'〔', U'【', U'《', U'〈', U'「', U'『', U'［', U'〖'};
+
+template <std::size_t N> bool isOneOf(char32_t ch, const char32_t (&set)[N])
+{
+    return std::find(std::begin(set), std::end(set), ch) != std::end(set);
+}
+
+const VerticalForm *verticalFormOf(char32_t ch)
+{
+    for (const auto &entry : VerticalForms) {
+        if (entry.ch == ch)
+            return &entry;
+    }
+    return nullptr;
+}
+
+bool isSmallKana(char32_t ch)
+{
+    return isOneOf(ch, SmallKana) || (ch >= 0x31F0 && ch <= 0x31FF); // ㇰ … ㇿ, small Ainu katakana
+}
+
+// Characters set sideways in vertical Japanese: Latin, Greek and Cyrillic letters, digits and
+// ASCII signs (everything before the Hangul Jamo block) and the half-width forms.
+bool isTurnedText(char32_t ch)
+{
+    return ch < 0x1100 || (ch >= 0xFF61 && ch <= 0xFFDC) || (ch >= 0xFFE8 && ch <= 0xFFEE);
+}
+
+bool isLineBreak(char32_t ch)
+{
+    return ch == U'\n' || ch == U'\r' || ch == 0x2028 || ch == 0x2029;
+}
+
+struct Piece
+{
+    QString text; // what is drawn
+    int start = 0;
+    int length = 0;
+    char32_t ch = 0; // first character of the source grapheme
+    Kind kind = Kind::Upright;
+    qreal advance = 0; // along the column
+    QPointF shift;
+    int run = -1; // turned pieces of one run share a number
+};
+
+char32_t firstCodePoint(const QString &s)
+{
+    if (s.isEmpty())
+        return 0;
+    if (s.size() > 1 && QChar::isHighSurrogate(s.at(0).unicode()) && QChar::isLowSurrogate(s.at(1).unicode()))
+        return QChar::surrogateToUcs4(s.at(0), s.at(1));
+    return s.at(0).unicode();
+}
+
+// Reflects the ink of a horizontally placed glyph through the centre of its cell: what sits at
+// the lower left in horizontal text (、。 and small kana) comes to the upper right, which is
+// where vertical typesetting puts it. The move never goes down or left.
+QPointF shiftToUpperRight(const QFontMetricsF &fm, const QString &text, qreal em)
+{
+    const QRectF ink = fm.tightBoundingRect(text);
+    if (ink.isEmpty())
+        return {};
+    const qreal inkLeft = (em - fm.horizontalAdvance(text)) / 2 + ink.left();
+    const qreal inkTop = EmBoxAscent * em + ink.top();
+    const qreal dx = (em - inkLeft - ink.width()) - inkLeft;
+    const qreal dy = (em - inkTop - ink.height()) - inkTop;
+    return {std::max<qreal>(dx, 0), std::min<qreal>(dy, 0)};
+}
+
+// One em on the device: the pixel size the font engine really uses there, so that a full-width
+// glyph advances by exactly one cell.
+qreal emOf(const QFont &font, const QPaintDevice *device)
+{
+    const QFont onDevice = device ? QFont(font, device) : font;
+    const QRawFont raw = QRawFont::fromFont(onDevice);
+    if (raw.isValid() && raw.pixelSize() > 0)
+        return raw.pixelSize();
+    if (font.pixelSize() > 0)
+        return font.pixelSize();
+    const qreal dpi = device ? device->logicalDpiY() : 96.0;
+    return font.pointSizeF() * dpi / 72.0;
+}
+
+} // namespace
+
+VerticalTextLayout::VerticalTextLayout(
+    const QString &text, const QFont &font, qreal maxLength, const QPaintDevice *device)
+{
+    layout(text, font, maxLength, device);
+}
+
+qreal VerticalTextLayout::width() const
+{
+    return m_columnCount > 0 ? m_em + (m_columnCount - 1) * m_columnPitch : 0;
+}
+
+void VerticalTextLayout::layout(const QString &text, const QFont &font, qreal maxLength, const QPaintDevice *device)
+{
+    m_text = text;
+    m_font = font;
+    // "@name" is the vertical-writing name of a font; the face is the same.
+    if (m_font.family().startsWith(u'@'))
+        m_font.setFamily(m_font.family().mid(1));
+    m_runs.clear();
+    m_length = 0;
+    m_columnCount = 0;
+
+    const QFontMetricsF fm = device ? QFontMetricsF(m_font, device) : QFontMetricsF(m_font);
+    m_em = emOf(m_font, device);
+    m_columnPitch = std::max(m_em, fm.lineSpacing());
+    // Vertical forms count only when the chosen face itself has them, not a fallback face.
+    const QRawFont primary = QRawFont::fromFont(device ? QFont(m_font, device) : m_font);
+
+    QList<Piece> pieces;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int start = 0;
+    int runCount = 0;
+    for (int end = graphemes.toNextBoundary(); end != -1 && start < text.size();
+         start = end, end = graphemes.toNextBoundary()) {
+        Piece p;
+        p.start = start;
+        p.length = end - start;
+        p.text = text.mid(start, p.length);
+        p.ch = firstCodePoint(p.text);
+        const bool singleCodePoint = p.text.size() == (QChar::requiresSurrogates(p.ch) ? 2 : 1);
+        if (isLineBreak(p.ch)) {
+            p.kind = Kind::Break;
+        } else if (const VerticalForm *vf = verticalFormOf(p.ch)) {
+            if (singleCodePoint && primary.supportsCharacter(vf->form)) {
+                p.kind = Kind::Upright;
+                p.text = QString::fromUcs4(&vf->form, 1);
+            } else {
+                p.kind = vf->withoutForm;
+            }
+        } else if (isOneOf(p.ch, AlwaysTurned)) {
+            p.kind = Kind::TurnedGlyph;
+        } else if (isSmallKana(p.ch) || p.ch == U'．') {
+            p.kind = Kind::Shifted;
+        } else if (isTurnedText(p.ch)) {
+            p.kind = Kind::Turned;
+        }
+        if (p.kind == Kind::Turned) {
+            const bool continues = !pieces.isEmpty() && pieces.last().kind == Kind::Turned;
+            p.run = continues ? pieces.last().run : runCount++;
+        }
+        pieces.append(p);
+    }
+
+    // Advances. A turned run is measured as a whole (kerning), each grapheme taking its share.
+    for (int i = 0; i < pieces.size();) {
+        Piece &p = pieces[i];
+        switch (p.kind) {
+        case Kind::Break:
+            p.advance = 0;
+            break;
+        case Kind::Upright:
+            p.advance = m_em;
+            break;
+        case Kind::Shifted:
+            p.advance = m_em;
+            p.shift = shiftToUpperRight(fm, p.text, m_em);
+            break;
+        case Kind::TurnedGlyph:
+            p.advance = fm.horizontalAdvance(p.text);
+            break;
+        case Kind::Turned: {
+            int last = i;
+            while (last + 1 < pieces.size() && pieces[last + 1].run == p.run)
+                ++last;
+            const int runStart = p.start;
+            qreal before = 0;
+            for (int k = i; k <= last; ++k) {
+                const qreal upTo
+                    = fm.horizontalAdvance(text.mid(runStart, pieces[k].start + pieces[k].length - runStart));
+                pieces[k].advance = upTo - before;
+                before = upTo;
+            }
+            i = last + 1;
+            continue;
+        }
+        }
+        ++i;
+    }
+
+    // Columns.
+    constexpr qreal Slack = 1e-6;
+    QList<int> column(pieces.size(), 0);
+    int col = 0;
+    int colStart = 0;
+    qreal y = 0;
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].kind == Kind::Break) {
+            column[i] = col++;
+            colStart = i + 1;
+            y = 0;
+            continue;
+        }
+        if (maxLength > 0 && i > colStart && y + pieces[i].advance > maxLength + Slack) {
+            int b = i;
+            if (isOneOf(pieces[b].ch, NoColumnStart) || isSmallKana(pieces[b].ch))
+                --b;
+            while (b - 1 > colStart && isOneOf(pieces[b - 1].ch, NoColumnEnd))
+                --b;
+            qreal carried = 0;
+            for (int k = b; k <= i; ++k)
+                carried += pieces[k].advance;
+            // Give way only when the column keeps something and the carried pieces fit.
+            if (b <= colStart || carried > maxLength + Slack)
+                b = i;
+            ++col;
+            colStart = b;
+            y = 0;
+            for (int k = b; k < i; ++k) {
+                column[k] = col;
+                y += pieces[k].advance;
+            }
+        }
+        column[i] = col;
+        y += pieces[i].advance;
+    }
+    m_columnCount = pieces.isEmpty() ? 0 : col + 1;
+
+    // Placement.
+    y = 0;
+    for (int i = 0; i < pieces.size(); ++i) {
+        const Piece &p = pieces[i];
+        if (i > 0 && column[i] != column[i - 1])
+            y = 0;
+        if (p.kind == Kind::Break)
+            continue;
+        const qreal right = -column[i] * m_columnPitch;
+        const qreal left = right - m_em;
+        VerticalGlyphRun run;
+        run.column = column[i];
+        run.sourceStart = p.start;
+        run.sourceLength = p.length;
+        run.text = p.text;
+        qreal advance = p.advance;
+        if (p.kind == Kind::Turned) {
+            // Join the rest of the run that stays in this column.
+            int last = i;
+            while (last + 1 < pieces.size() && pieces[last + 1].run == p.run && column[last + 1] == column[i]) {
+                ++last;
+                advance += pieces[last].advance;
+            }
+            run.sourceLength = pieces[last].start + pieces[last].length - p.start;
+            run.text = text.mid(p.start, run.sourceLength);
+            i = last;
+        }
+        run.cell = QRectF(left, y, m_em, advance);
+        if (p.kind == Kind::Turned || p.kind == Kind::TurnedGlyph) {
+            run.rotated = true;
+            run.origin = QPointF(left + EmBoxDescent * m_em, y);
+        } else {
+            const qreal glyphAdvance = fm.horizontalAdvance(run.text);
+            run.origin = QPointF(left + (m_em - glyphAdvance) / 2, y + EmBoxAscent * m_em) + p.shift;
+        }
+        m_runs.append(run);
+        y += advance;
+        m_length = std::max(m_length, y);
+    }
+}
+
+void VerticalTextLayout::draw(QPainter &painter, const QPointF &topRight) const
+{
+    painter.save();
+    painter.setFont(m_font);
+    for (const VerticalGlyphRun &run : m_runs) {
+        if (run.rotated) {
+            painter.save();
+            painter.translate(topRight + run.origin);
+            painter.rotate(90);
+            painter.drawText(QPointF(0, 0), run.text);
+            painter.restore();
+        } else {
+            painter.drawText(topRight + run.origin, run.text);
+        }
+    }
+    painter.restore();
+}
+
+qreal VerticalTextLength(const QString &text, const QFont &font, const QPaintDevice *device)
+{
+    return VerticalTextLayout(text, font, 0, device).length();
+}
