@@ -212,7 +212,8 @@ void TMainForm::terminateOperations()
     m_ending = true;
     m_idleWatch.stop();
     if (!UserFolderCleared) {
-        // The used-file history and the per-file print options are saved here with them.
+        if (m_atenaDB)
+            m_atenaDB->SaveUserHistoryFiles();
         writeGeometry();
     }
     if (m_atenaDB) {

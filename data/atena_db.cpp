@@ -4,6 +4,7 @@
 #include "common/dialogs.h"
 #include "common/platform.h"
 #include "data/compaction.h"
+#include "data/memory_tables.h"
 #include "data/schema.h"
 
 #include <QDir>
@@ -26,6 +27,73 @@ TAtenaDB::TAtenaDB(QObject *parent)
 {
     EnvelopeStyleQText = EnvelopeStyleQSql;
     SignatureQText = SignatureQSql;
+    UpdateFDQueryText = FontCopyStatementText();
+    createDatasets();
+    createMemoryTables();
+}
+
+void TAtenaDB::createDatasets()
+{
+    auto make = [this](const QString &name, const QString &sql, const QString &table) {
+        auto *dataset = new Dataset(&m_db, this);
+        dataset->setObjectName(name);
+        dataset->setSql(sql);
+        dataset->setTable(table);
+        return dataset;
+    };
+    EnvelopeStyleQ = make(QStringLiteral("EnvelopeStyleQ"), EnvelopeStyleQSql, QStringLiteral("EnvelopeStyle"));
+    EnvFontQ = make(QStringLiteral("EnvFontQ"), EnvFontQSql, QStringLiteral("EnvFont"));
+    EnvFontQ->setMasterLink(EnvelopeStyleQ, QStringLiteral("ID"), QStringLiteral("ID"));
+    EnvelopeSizeQ = make(QStringLiteral("EnvelopeSizeQ"), EnvelopeSizeQSql, QString());
+    SignatureQ = make(QStringLiteral("SignatureQ"), SignatureQSql, QStringLiteral("Signature"));
+    SignPenStyleQ = make(QStringLiteral("SignPenStyleQ"), SignPenStyleQSql, QString());
+    VersionQ = make(QStringLiteral("VersionQ"), VersionQSql, QString());
+    PrintUserStyleQ = make(QStringLiteral("PrintUserStyleQ"), PrintUserStyleQSql, QStringLiteral("PrintUserStyle"));
+    PastRecordQ = make(QStringLiteral("PastRecordQ"), PastRecordQSql, QStringLiteral("PastRecord"));
+    PostZipCodeQ = make(QStringLiteral("PostZipCodeQ"), PostZipCodeQSql, QString());
+    JigyosyoZipCodeQ = make(QStringLiteral("JigyosyoZipCodeQ"), JigyosyoZipCodeQSql, QString());
+    SelectJigyosyoZipCodeQ = make(QStringLiteral("SelectJigyosyoZipCodeQ"), SelectJigyosyoZipCodeQSql, QString());
+}
+
+void TAtenaDB::createMemoryTables()
+{
+    auto make = [this](const QString &name, const QList<FieldDef> &fields) {
+        auto *table = new MemTable(name, this);
+        table->setObjectName(name);
+        table->setFields(fields);
+        return table;
+    };
+    CustDataMT = make(QStringLiteral("CustDataMT"), CustDataMTFields());
+    CustDataPT = make(QStringLiteral("CustDataPT"), CustDataPTFields());
+    CustDataPEditHistoryT = make(QStringLiteral("CustDataPEditHistoryT"), CustDataPEditHistoryTFields());
+    UsedFileListMemT = make(QStringLiteral("UsedFileListMemT"), UsedFileListMemTFields());
+    UsedFileListMemT->addIndex(QStringLiteral("by_TouchTime"), QStringLiteral("TouchTime:D"));
+    UsedFileListMemT->setActiveIndex(QStringLiteral("by_TouchTime"));
+    PrintOptionMemT = make(QStringLiteral("PrintOptionMemT"), PrintOptionMemTFields());
+    PrintErrorT = make(QStringLiteral("PrintErrorT"), PrintErrorTFields());
+    PrintErrorT->addIndex(QStringLiteral("by_LineNo"), QStringLiteral("LineNo"));
+    PrintErrorT->setActiveIndex(QStringLiteral("by_LineNo"));
+}
+
+void TAtenaDB::LoadUserHistoryFiles()
+{
+    const struct {
+        MemTable *table;
+        QString file;
+    } files[] = {{UsedFileListMemT, UsedFileListJsonName()}, {PrintOptionMemT, PrintOptionJsonName()}};
+    for (const auto &entry : files) {
+        entry.table->open();
+        const QString path = UserJsonPath(entry.file);
+        if (QFileInfo::exists(path) && !entry.table->load(path))
+            entry.table->emptyTable(); // an unreadable history starts empty
+    }
+}
+
+bool TAtenaDB::SaveUserHistoryFiles()
+{
+    const bool history = UsedFileListMemT->save(UserJsonPath(UsedFileListJsonName())).ok();
+    const bool options = PrintOptionMemT->save(UserJsonPath(PrintOptionJsonName())).ok();
+    return history && options;
 }
 
 TAtenaDB::~TAtenaDB()
@@ -93,7 +161,8 @@ bool TAtenaDB::StartUp()
     WriteShippedSqlFiles(SqlDir, &error);
     WriteShippedHelpFiles(AppDir + QStringLiteral("Help/"), &error);
 
-    // Memory tables and the per-user history files join here.
+    LoadUserHistoryFiles();
+    CustDataPEditHistoryT->open();
 
     if (ReadVersionRow() != ProgramVersionText()) {
         if (!RunUpgrade(&error)) {
@@ -107,9 +176,13 @@ bool TAtenaDB::StartUp()
 
 QString TAtenaDB::ReadVersionRow()
 {
-    auto query = m_db.select(VersionQSql);
-    if (query.next())
-        return query.value(0).toString();
+    VersionQ->close();
+    if (VersionQ->open() && VersionQ->recordCount() > 0) {
+        const QString version = VersionQ->value(QStringLiteral("Version")).toString();
+        VersionQ->close();
+        return version;
+    }
+    VersionQ->close();
     m_db.exec(QStringLiteral("Insert Into ConstDef (Class1) Values ('バージョン')"));
     return QString();
 }

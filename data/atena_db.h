@@ -4,6 +4,8 @@
 
 #include "common/shell.h"
 #include "data/database.h"
+#include "data/dataset.h"
+#include "data/mem_table.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -49,7 +51,39 @@ public:
     QString EnvelopeStyleQText;
     QString SignatureQText;
 
+    // Named datasets, each a query on the one connection.
+    Dataset *EnvelopeStyleQ = nullptr;
+    Dataset *EnvFontQ = nullptr; // follows the current style's ID
+    Dataset *EnvelopeSizeQ = nullptr;
+    Dataset *SignatureQ = nullptr;
+    Dataset *SignPenStyleQ = nullptr;
+    Dataset *VersionQ = nullptr;
+    Dataset *PrintUserStyleQ = nullptr;
+    Dataset *PastRecordQ = nullptr;
+    Dataset *PostZipCodeQ = nullptr;
+    Dataset *JigyosyoZipCodeQ = nullptr;
+    Dataset *SelectJigyosyoZipCodeQ = nullptr;
+    QString UpdateFDQueryText; // the font-copy statement (parameters NewEnvID and ID)
+
+    // Memory tables.
+    MemTable *CustDataMT = nullptr;            // the address list
+    MemTable *CustDataPT = nullptr;            // the print data
+    MemTable *CustDataPEditHistoryT = nullptr; // undo of the print-data window
+    MemTable *UsedFileListMemT = nullptr;      // used-file history, newest first
+    MemTable *PrintOptionMemT = nullptr;       // print options per address file
+    MemTable *PrintErrorT = nullptr;           // findings of the print error check
+
+    static QString UsedFileListJsonName() { return QStringLiteral("UsedFileList.Json"); }
+    static QString PrintOptionJsonName() { return QStringLiteral("PrintOption.Json"); }
+    // Loads the per-user history files into their tables (missing files leave them empty).
+    void LoadUserHistoryFiles();
+    // Saves them back; false when a file could not be written.
+    bool SaveUserHistoryFiles();
+
 private:
+    void createDatasets();
+    void createMemoryTables();
+
     bool createDatabase(QString *error);
 
     Database m_db;

@@ -196,6 +196,68 @@ private slots:
         QCOMPARE(row.value(QStringLiteral("ScreenSize")).toString(), QStringLiteral("1920×1080"));
     }
 
+    void memoryTablesAndHistoryFiles()
+    {
+        {
+            TAtenaDB atena;
+            QVERIFY(atena.StartUp());
+            QVERIFY(!atena.CustDataMT->isActive());
+            QVERIFY(!atena.CustDataPT->isActive());
+            QVERIFY(!atena.PrintErrorT->isActive());
+            QVERIFY(atena.CustDataPEditHistoryT->isActive());
+            QVERIFY(atena.UsedFileListMemT->isActive());
+            QCOMPARE(atena.UsedFileListMemT->recordCount(), 0);
+
+            const QDateTime older(QDate(2026, 12, 1), QTime(8, 0));
+            QVERIFY(atena.UsedFileListMemT->appendRecord({{QStringLiteral("OriginalFileFull"), QStringLiteral("/data/古い.csv")},
+                                                          {QStringLiteral("TouchTime"), older}}));
+            QVERIFY(atena.UsedFileListMemT->appendRecord({{QStringLiteral("OriginalFileFull"), QStringLiteral("/data/新しい.csv")},
+                                                          {QStringLiteral("TouchTime"), older.addDays(3)}}));
+            QVERIFY(atena.PrintOptionMemT->appendRecord({{QStringLiteral("OriginalFileFull"), QStringLiteral("/data/新しい.csv")},
+                                                         {QStringLiteral("SamaComboBox"), QStringLiteral("御中")}}));
+            QVERIFY(atena.SaveUserHistoryFiles());
+        }
+        QVERIFY(QFile::exists(UserJsonPath(QStringLiteral("UsedFileList.Json"))));
+        TAtenaDB atena;
+        QVERIFY(atena.StartUp());
+        QCOMPARE(atena.UsedFileListMemT->recordCount(), 2);
+        QVERIFY(atena.UsedFileListMemT->first());
+        // Newest first, through the by_TouchTime order.
+        QCOMPARE(atena.UsedFileListMemT->value(QStringLiteral("OriginalFileFull")).toString(), QStringLiteral("/data/新しい.csv"));
+        QVERIFY(atena.PrintOptionMemT->first());
+        QCOMPARE(atena.PrintOptionMemT->value(QStringLiteral("SamaComboBox")).toString(), QStringLiteral("御中"));
+    }
+
+    void brokenHistoryFileStartsEmpty()
+    {
+        SetDataFolders();
+        QFile file(UserJsonPath(QStringLiteral("UsedFileList.Json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{ not json");
+        file.close();
+        TAtenaDB atena;
+        QVERIFY(atena.StartUp());
+        QVERIFY(atena.UsedFileListMemT->isActive());
+        QCOMPARE(atena.UsedFileListMemT->recordCount(), 0);
+    }
+
+    void namedDatasetsOpen()
+    {
+        TAtenaDB atena;
+        QVERIFY(atena.StartUp());
+        QVERIFY(atena.EnvelopeStyleQ->open());
+        QVERIFY(atena.EnvelopeStyleQ->recordCount() > 0);
+        QVERIFY(atena.EnvFontQ->open());
+        QCOMPARE(atena.EnvFontQ->recordCount(), 1); // the current style's font row
+        QCOMPARE(atena.EnvFontQ->value(QStringLiteral("EnvID")), atena.EnvelopeStyleQ->value(QStringLiteral("ID")));
+        QVERIFY(atena.SignPenStyleQ->open());
+        QVERIFY(atena.SignPenStyleQ->locate(QStringLiteral("線種"), 0));
+        QCOMPARE(atena.SignPenStyleQ->value(QStringLiteral("線種名")).toString(), QStringLiteral("実線"));
+        for (Dataset *q : {atena.EnvelopeSizeQ, atena.SignatureQ, atena.PrintUserStyleQ, atena.PastRecordQ,
+                           atena.PostZipCodeQ, atena.JigyosyoZipCodeQ, atena.SelectJigyosyoZipCodeQ})
+            QVERIFY2(q->open(), qPrintable(q->objectName()));
+    }
+
     void compactionKeepsDataAndWaitsForOtherCopies()
     {
         TAtenaDB atena;
