@@ -231,7 +231,6 @@ DataResult Dataset::refresh()
     return DataResult::success();
 }
 
-// ---- master-detail ----
 
 void Dataset::setMasterLink(RecordSet *master, const QString &masterField, const QString &paramName)
 {
@@ -276,7 +275,6 @@ void Dataset::followMaster()
     open();
 }
 
-// ---- writing back ----
 
 DataResult Dataset::checkWritable() const
 {
@@ -285,6 +283,18 @@ DataResult Dataset::checkWritable() const
     if (m_table.isEmpty())
         return DataResult::failure(QStringLiteral("更新するテーブルが指定されていません"));
     return DataResult::success();
+}
+
+// A value for a column of another table (a join) or an alias cannot be written back; it is
+// refused rather than silently dropped.
+bool Dataset::inBaseTable(const FieldDef &field) const
+{
+    return m_tableColumns.isEmpty() || m_tableColumns.contains(field.name, Qt::CaseInsensitive);
+}
+
+DataResult Dataset::notInTable(const FieldDef &field) const
+{
+    return DataResult::failure(QStringLiteral("列 '%1' はテーブル '%2' にないため保存できません").arg(field.name, m_table));
 }
 
 QVariant Dataset::toDbValue(const FieldDef &field, const QVariant &value) const
@@ -315,8 +325,8 @@ DataResult Dataset::storeInsert(QVariantList &values)
         const QVariant v = values.value(f);
         if (def.kind != FieldKind::Data || def.type == FieldType::Counter || !v.isValid() || v.isNull())
             continue;
-        if (!m_tableColumns.isEmpty() && !m_tableColumns.contains(def.name, Qt::CaseInsensitive))
-            continue; // a column of a joined table
+        if (!inBaseTable(def))
+            return notInTable(def);
         const QString param = QStringLiteral("v%1").arg(columns.size());
         columns.append(bracket(def.name));
         placeholders.append(u':' + param);
@@ -364,8 +374,8 @@ DataResult Dataset::storeUpdate(const QVariantList &before, QVariantList &values
         const FieldDef &def = m_fields.at(f);
         if (def.kind != FieldKind::Data || f == key || sameValue(before.value(f), values.value(f)))
             continue;
-        if (!m_tableColumns.isEmpty() && !m_tableColumns.contains(def.name, Qt::CaseInsensitive))
-            continue;
+        if (!inBaseTable(def))
+            return notInTable(def);
         const QString param = QStringLiteral("v%1").arg(assignments.size());
         assignments.append(bracket(def.name) + QStringLiteral(" = :") + param);
         params.insert(param, toDbValue(def, values.value(f)));

@@ -64,6 +64,8 @@ private:
     QVariant masterValue() const;
     QVariant toDbValue(const FieldDef &field, const QVariant &value) const;
     DataResult checkWritable() const;
+    bool inBaseTable(const FieldDef &field) const;
+    DataResult notInTable(const FieldDef &field) const;
 
     Database *m_db = nullptr;
     QString m_sql;

@@ -64,7 +64,6 @@ void RecordSet::setFieldList(const QList<FieldDef> &defs)
     }
 }
 
-// ---- life cycle ----
 
 DataResult RecordSet::open()
 {
@@ -129,7 +128,6 @@ void RecordSet::setState(DatasetState state)
         m_updateStatePending = true;
 }
 
-// ---- values and computed columns ----
 
 void RecordSet::ensureCalculated(int rowIndex) const
 {
@@ -231,7 +229,6 @@ void RecordSet::setCalculationEnabled(bool on, PendingRows pending)
     }
 }
 
-// ---- order and filter ----
 
 const RecordSet::Index *RecordSet::currentIndex() const
 {
@@ -468,7 +465,6 @@ DataResult RecordSet::setFiltered(bool on)
     });
 }
 
-// ---- navigation ----
 
 void RecordSet::moveTo(int rowIndex, bool runScrollHook)
 {
@@ -582,7 +578,6 @@ int RecordSet::findRow(const RowPredicate &predicate, int fromPos) const
     return -1;
 }
 
-// ---- changes ----
 
 RecordSet::Row RecordSet::newRow() const
 {
@@ -910,7 +905,6 @@ void RecordSet::replaceRows(std::vector<Row> rows)
     }
 }
 
-// ---- bulk updates ----
 
 void RecordSet::beginUpdate()
 {

@@ -508,6 +508,19 @@ void TestDataset::failedWritesKeepTheChange()
     QVERIFY(!readOnly.post());
     QVERIFY(readOnly.cancel());
     QVERIFY(readOnly.isEmpty());
+
+    // An alias is not a column of the table: its change is refused, not dropped.
+    Dataset aliased(m_db.get());
+    aliased.setSql(QStringLiteral("SELECT ID, Name AS Title FROM Strict"));
+    aliased.setTable(QStringLiteral("Strict"));
+    QVERIFY(m_db->exec(QStringLiteral("INSERT INTO Strict (Name) VALUES ('x')")));
+    QVERIFY(aliased.open());
+    QVERIFY(aliased.edit());
+    QVERIFY(aliased.setValue(QStringLiteral("Title"), QStringLiteral("y")));
+    const DataResult dropped = aliased.post();
+    QVERIFY(!dropped);
+    QVERIFY(dropped.message.contains(QStringLiteral("Title")));
+    QCOMPARE(aliased.state(), DatasetState::Edit);
 }
 
 void TestDataset::modelOverQuery()
