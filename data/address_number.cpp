@@ -257,9 +257,12 @@ QString ExtractAddressNumber(QStringView folded, bool convertTrailingNumeral)
                 ++j;
             const bool atEnd = j == end && convertTrailingNumeral;
             if (atEnd || isNumeralTrigger(text.sliced(j, end - j))) {
-                const QString digits = QString::number(KanjiNumeralValue(text.sliced(i, j - i)));
-                for (const QChar d : digits)
-                    keep(d);
+                char16_t digits[20];
+                int n = 0;
+                for (qint64 v = KanjiNumeralValue(text.sliced(i, j - i)); n == 0 || v > 0; v /= 10)
+                    digits[n++] = char16_t(u'0' + v % 10);
+                while (n > 0)
+                    keep(QChar(digits[--n]));
             } else {
                 pendingOther = true;
             }

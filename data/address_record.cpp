@@ -8,16 +8,23 @@
 
 namespace {
 
-// Trims what Delphi's Trim trims: every character at or below U+0020.
-QString trimControl(const QString &text)
+// Trims every character at or below U+0020 from both ends.
+QStringView trimControl(QStringView text)
 {
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text.at(from).unicode() <= 0x20)
-        ++from;
-    while (to > from && text.at(to - 1).unicode() <= 0x20)
-        --to;
-    return text.sliced(from, to - from);
+    while (!text.isEmpty() && text.front().unicode() <= 0x20)
+        text = text.sliced(1);
+    while (!text.isEmpty() && text.back().unicode() <= 0x20)
+        text.chop(1);
+    return text;
+}
+
+// Seven half-width digits are numeric text; the general test is needed only for the rest.
+bool isNumericZip(const QString &zip)
+{
+    for (const QChar c : zip)
+        if (c < u'0' || c > u'9')
+            return IsNumericText(zip);
+    return true;
 }
 
 QString builderWord(int result, const QString &output)
@@ -38,7 +45,7 @@ bool HasBarcodeError(const QString &postBarCode3)
 
 QString NormalizedPostCode(const QString &postCode)
 {
-    QString zip = trimControl(postCode);
+    QString zip = trimControl(postCode).toString();
     const qsizetype hyphen = zip.indexOf(u'-');
     if (hyphen >= 0)
         zip.remove(hyphen, 1);
@@ -51,7 +58,7 @@ QPair<QString, QString> MakePostBarCodes(const QString &postCode, const QString 
 {
     try {
         const QString zip = NormalizedPostCode(postCode);
-        if (zip.size() != 7 || !IsNumericText(zip))
+        if (zip.size() != 7 || !isNumericZip(zip))
             return {BarcodeError::Digits, BarcodeError::Digits};
 
         // The office codes are held in memory; a failed load stands for a failed query.
@@ -61,20 +68,22 @@ QPair<QString, QString> MakePostBarCodes(const QString &postCode, const QString 
 
         QString address;
         if (!office) {
-            const QString line1 = trimControl(add1);
-            const QString line2 = trimControl(add2);
-            address = line1;
+            const QStringView line1 = trimControl(add1);
+            const QStringView line2 = trimControl(add2);
+            address.reserve(line1.size() + line2.size() + 1);
+            address += line1;
             if (!line1.isEmpty() && !line2.isEmpty())
                 address += u' ';
             address += line2;
         }
 
-        const QString control = QString::fromUtf16(CBarControlString);
-        QString buffer;
-        const int raw = builder.GetCBarRaw(control, zip, address, buffer);
-        QString data = builderWord(raw, buffer);
-        const int string = builder.GetCBarString(control, zip, address, buffer);
-        const QString characters = builderWord(string, buffer);
+        static const QString control = QString::fromUtf16(CBarControlString);
+        // GetCBarRaw, then GetCBarString with the same arguments, in one computation.
+        QString raw;
+        QString string;
+        const int result = builder.GetCBarRawAndString(control, zip, address, raw, string);
+        QString data = builderWord(result, raw);
+        const QString characters = builderWord(result, string);
 
         if (!office && address.isEmpty())
             data = BarcodeError::NoAddress;

@@ -11,7 +11,12 @@ namespace {
 // that the rules would keep.
 bool nothingToExtract(QStringView skipped)
 {
-    return skipped.isEmpty() || ExtractAddressNumber(skipped, false).isEmpty();
+    for (const QChar c : skipped) {
+        const char16_t u = c.unicode();
+        if ((u >= u'0' && u <= u'9') || u == u'-' || (u >= u'A' && u <= u'Z') || IsKanjiNumeral(c))
+            return ExtractAddressNumber(skipped, false).isEmpty();
+    }
+    return true;
 }
 
 } // namespace
@@ -39,91 +44,116 @@ QString BarcodeZipDigits(QStringView zip)
     return digits;
 }
 
+qsizetype BarcodeDataCutLength(QStringView data)
+{
+    int used = 0;
+    qsizetype n = 0;
+    for (; n < data.size() && used < BarcodeDataLength; ++n) {
+        const char16_t c = data.at(n).unicode();
+        used += c >= u'A' && c <= u'Z' ? 2 : 1;
+    }
+    return n;
+}
+
 QString CutBarcodeData(QStringView data)
 {
-    QString out;
-    out.reserve(BarcodeDataLength);
-    int used = 0;
-    for (const QChar ch : data) {
-        if (used >= BarcodeDataLength)
-            break;
-        const char16_t c = ch.unicode();
-        const bool letter = c >= u'A' && c <= u'Z';
-        out += ch;
-        used += letter ? 2 : 1;
-    }
-    return out;
+    return data.first(BarcodeDataCutLength(data)).toString();
+}
+
+bool CustomerBarcodeBuilder::hasTownTable() const
+{
+    return m_towns && !m_towns->isEmpty();
+}
+
+bool CustomerBarcodeBuilder::isRepresentative(const QString &zip7, const ZipTowns &towns) const
+{
+    if (hasTownTable())
+        return towns.isRepresentative();
+    return zip7.endsWith(QLatin1String("00")) && !(m_offices && m_offices->contains(zip7));
 }
 
 bool CustomerBarcodeBuilder::isRepresentativeZip(const QString &zip7) const
 {
-    if (m_towns && !m_towns->isEmpty()) {
-        for (const ZipTown &town : m_towns->townsFor(zip7))
-            if (town.representative)
-                return true;
-        return false;
-    }
-    return zip7.endsWith(QLatin1String("00")) && !(m_offices && m_offices->contains(zip7));
+    return isRepresentative(zip7, hasTownTable() ? m_towns->townsFor(zip7) : ZipTowns());
 }
 
-qsizetype CustomerBarcodeBuilder::townNameEnd(const QString &zip7, QStringView folded) const
+qsizetype CustomerBarcodeBuilder::townNameEnd(const ZipTowns &towns, QStringView folded)
 {
-    if (!m_towns || m_towns->isEmpty())
-        return 0;
     qsizetype best = 0;
-    const QList<ZipTown> towns = m_towns->townsFor(zip7);
-    for (const ZipTown &town : towns) {
-        if (town.towns.isEmpty())
-            continue;
+    towns.visitRows([&](QStringView prefecture, QStringView municipalities, QStringView names, bool) {
+        if (names.isEmpty())
+            return;
         qsizetype start = 0;
         while (start < folded.size() && folded.at(start) == u' ')
             ++start;
-        if (!town.prefecture.isEmpty() && folded.sliced(start).startsWith(town.prefecture))
-            start += town.prefecture.size();
-        for (const QString &municipality : town.municipalities) {
+        if (!prefecture.isEmpty() && folded.sliced(start).startsWith(prefecture))
+            start += prefecture.size();
+        for (const QStringView municipality : qTokenize(municipalities, QChar(ZipTowns::ListSeparator), Qt::SkipEmptyParts)) {
             const qsizetype at = folded.indexOf(municipality, start);
             if (at >= 0 && nothingToExtract(folded.sliced(start, at - start))) {
                 start = at + municipality.size();
                 break;
             }
         }
-        for (const QString &name : town.towns) {
+        for (const QStringView name : qTokenize(names, QChar(ZipTowns::ListSeparator), Qt::SkipEmptyParts)) {
             const qsizetype at = folded.indexOf(name, start);
             if (at >= 0 && at + name.size() > best && nothingToExtract(folded.sliced(start, at - start)))
                 best = at + name.size();
         }
-    }
+    });
     return best;
+}
+
+qsizetype CustomerBarcodeBuilder::townNameEnd(const QString &zip7, QStringView folded) const
+{
+    return hasTownTable() ? townNameEnd(m_towns->townsFor(zip7), folded) : 0;
 }
 
 QString CustomerBarcodeBuilder::addressNumber(const QString &zip7, const QString &address) const
 {
     const QString folded = FoldAddressText(address);
-    const qsizetype from = townNameEnd(zip7, folded);
-    return ExtractAddressNumber(QStringView(folded).sliced(from));
+    return ExtractAddressNumber(QStringView(folded).sliced(townNameEnd(zip7, folded)));
+}
+
+int CustomerBarcodeBuilder::buildData(const QString &control, const QString &zip, const QString &address,
+                                      QString &data) const
+{
+    data.clear();
+    if (control.size() != 10)
+        return CBarFailed;
+    const QString zip7 = BarcodeZipDigits(zip);
+    if (zip7.isEmpty())
+        return CBarZipRejected;
+    // One look-up serves the representative test and the town names.
+    const ZipTowns towns = hasTownTable() ? m_towns->townsFor(zip7) : ZipTowns();
+    if (isRepresentative(zip7, towns))
+        return CBarZipRejected;
+    const QString folded = FoldAddressText(address);
+    const QString number = ExtractAddressNumber(QStringView(folded).sliced(townNameEnd(towns, folded)));
+    data = zip7 + number;
+    data.truncate(BarcodeDataCutLength(data));
+    return CBarOk;
 }
 
 int CustomerBarcodeBuilder::GetCBarRaw(const QString &control, const QString &zip, const QString &address,
                                        QString &output) const
 {
-    output.clear();
-    if (control.size() != 10)
-        return CBarFailed;
-    const QString zip7 = BarcodeZipDigits(zip);
-    if (zip7.isEmpty() || isRepresentativeZip(zip7))
-        return CBarZipRejected;
-    output = CutBarcodeData(QString(zip7 + addressNumber(zip7, address)));
-    return CBarOk;
+    return buildData(control, zip, address, output);
 }
 
 int CustomerBarcodeBuilder::GetCBarString(const QString &control, const QString &zip, const QString &address,
                                           QString &output) const
 {
     QString data;
-    const int result = GetCBarRaw(control, zip, address, data);
-    output.clear();
-    if (result != CBarOk)
-        return result;
-    output = BarcodeSymbolText(BarcodeSymbolCharacters(data), control);
-    return CBarOk;
+    const int result = buildData(control, zip, address, data);
+    output = result == CBarOk ? BarcodeSymbolString(data, control) : QString();
+    return result;
+}
+
+int CustomerBarcodeBuilder::GetCBarRawAndString(const QString &control, const QString &zip, const QString &address,
+                                                QString &raw, QString &string) const
+{
+    const int result = buildData(control, zip, address, raw);
+    string = result == CBarOk ? BarcodeSymbolString(raw, control) : QString();
+    return result;
 }

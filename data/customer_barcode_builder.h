@@ -4,11 +4,13 @@
 // Japan Post's rules. The part of the address up to the town name is cut off with the town
 // names of the address zip-code table when it has them.
 
+#include "data/zip_town_lookup.h"
+
+#include <QList>
 #include <QString>
 #include <QStringView>
 
 class JigyosyoZipCodes;
-class ZipTownLookup;
 
 // Return values of the two operations.
 enum CBarResult : int {
@@ -36,6 +38,10 @@ public:
     // The character string of the symbol, 23 characters written with the control string:
     // start, the 20 data characters, the check character, stop.
     int GetCBarString(const QString &control, const QString &zip, const QString &address, QString &output) const;
+    // Both at once, as GetCBarRaw followed by GetCBarString with the same arguments gives them
+    // (the string is the raw data written as a symbol), for one computation instead of two.
+    int GetCBarRawAndString(const QString &control, const QString &zip, const QString &address, QString &raw,
+                            QString &string) const;
 
     // The steps, for those who need them alone.
     // Where the address number part begins in a folded address (after the town name), or
@@ -46,6 +52,11 @@ public:
     QString addressNumber(const QString &zip7, const QString &address) const;
 
 private:
+    bool hasTownTable() const;
+    bool isRepresentative(const QString &zip7, const ZipTowns &towns) const;
+    static qsizetype townNameEnd(const ZipTowns &towns, QStringView folded);
+    int buildData(const QString &control, const QString &zip, const QString &address, QString &data) const;
+
     const ZipTownLookup *m_towns = nullptr;
     const JigyosyoZipCodes *m_offices = nullptr;
 };
@@ -55,3 +66,4 @@ QString BarcodeZipDigits(QStringView zip);
 // Cuts zip code + address number to 20 barcode characters, counting a letter as two; a letter
 // with one position left stays.
 QString CutBarcodeData(QStringView data);
+qsizetype BarcodeDataCutLength(QStringView data);

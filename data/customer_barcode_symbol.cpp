@@ -41,51 +41,65 @@ int normalAngle(int angle)
 
 } // namespace
 
-QList<int> BarcodeDataCharacters(QStringView code)
+namespace {
+
+// The 20 data characters written into a fixed array; returns how many (always 20).
+int dataCharacters(QStringView code, int *data)
 {
-    QList<int> data;
-    data.reserve(BarcodeDataLength);
+    int n = 0;
     for (const QChar ch : code) {
-        if (data.size() >= BarcodeDataLength)
+        if (n >= BarcodeDataLength)
             break;
         const char16_t c = ch.unicode();
         if (c >= u'0' && c <= u'9') {
-            data.append(c - u'0');
+            data[n++] = c - u'0';
         } else if (c == u'-') {
-            data.append(BarcodeChar::Hyphen);
+            data[n++] = BarcodeChar::Hyphen;
         } else if (c >= u'A' && c <= u'Z') {
             const int index = c - u'A';
-            data.append(BarcodeChar::CC1 + index / 10);
+            data[n++] = BarcodeChar::CC1 + index / 10;
             // With one position left the letter keeps its control code: Japan Post's rule.
-            if (data.size() < BarcodeDataLength)
-                data.append(index % 10);
+            if (n < BarcodeDataLength)
+                data[n++] = index % 10;
         } else if (c == u' ') {
-            data.append(BarcodeChar::CC4);
+            data[n++] = BarcodeChar::CC4;
         }
     }
-    while (data.size() < BarcodeDataLength)
-        data.append(BarcodeChar::CC4);
-    return data;
+    while (n < BarcodeDataLength)
+        data[n++] = BarcodeChar::CC4;
+    return n;
+}
+
+int checkValue(const int *data, qsizetype n)
+{
+    int sum = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        sum += data[i];
+    return (19 - sum % 19) % 19;
+}
+
+} // namespace
+
+QList<int> BarcodeDataCharacters(QStringView code)
+{
+    int data[BarcodeDataLength];
+    const int n = dataCharacters(code, data);
+    return QList<int>(data, data + n);
 }
 
 int BarcodeCheckValue(const QList<int> &data)
 {
-    int sum = 0;
-    for (const int value : data)
-        sum += value;
-    return (19 - sum % 19) % 19;
+    return checkValue(data.constData(), data.size());
 }
 
 QList<int> BarcodeSymbolCharacters(QStringView code)
 {
-    const QList<int> data = BarcodeDataCharacters(code);
-    QList<int> symbol;
-    symbol.reserve(data.size() + 3);
-    symbol.append(BarcodeChar::Start);
-    symbol.append(data);
-    symbol.append(BarcodeCheckValue(data));
-    symbol.append(BarcodeChar::Stop);
-    return symbol;
+    int symbol[BarcodeDataLength + 3];
+    symbol[0] = BarcodeChar::Start;
+    const int n = dataCharacters(code, symbol + 1);
+    symbol[n + 1] = checkValue(symbol + 1, n);
+    symbol[n + 2] = BarcodeChar::Stop;
+    return QList<int>(symbol, symbol + n + 3);
 }
 
 QString BarcodeCharacterName(int value)
@@ -103,11 +117,14 @@ QString BarcodeCharacterName(int value)
     return QString();
 }
 
-QString BarcodeSymbolText(const QList<int> &symbol, QStringView control)
+namespace {
+
+QString symbolText(const int *symbol, qsizetype n, QStringView control)
 {
     QString text;
-    text.reserve(symbol.size());
-    for (const int value : symbol) {
+    text.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const int value = symbol[i];
         if (value >= 0 && value <= 9)
             text += QChar(u'0' + value);
         else if (value == BarcodeChar::Hyphen)
@@ -120,6 +137,23 @@ QString BarcodeSymbolText(const QList<int> &symbol, QStringView control)
             text += control.at(1);
     }
     return text;
+}
+
+} // namespace
+
+QString BarcodeSymbolText(const QList<int> &symbol, QStringView control)
+{
+    return symbolText(symbol.constData(), symbol.size(), control);
+}
+
+QString BarcodeSymbolString(QStringView code, QStringView control)
+{
+    int symbol[BarcodeDataLength + 3];
+    symbol[0] = BarcodeChar::Start;
+    const int n = dataCharacters(code, symbol + 1);
+    symbol[n + 1] = checkValue(symbol + 1, n);
+    symbol[n + 2] = BarcodeChar::Stop;
+    return symbolText(symbol, n + 3, control);
 }
 
 QList<BarKind> BarcodeBars(const QList<int> &symbol)

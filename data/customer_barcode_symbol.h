@@ -40,6 +40,8 @@ QList<int> BarcodeSymbolCharacters(QStringView code);
 QString BarcodeCharacterName(int value);
 // The symbol written with a control string "()ABCDEFGH": start, stop, then CC1 to CC8.
 QString BarcodeSymbolText(const QList<int> &symbol, QStringView control);
+// The symbol of a data string written with a control string.
+QString BarcodeSymbolString(QStringView code, QStringView control);
 
 // The four bar kinds of the 4-state symbol, written with these letters.
 enum class BarKind : char {

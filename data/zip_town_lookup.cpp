@@ -3,7 +3,6 @@
 #include "data/address_number.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace {
@@ -166,8 +165,10 @@ ZipTown PrepareZipTown(const ZipTownRow &row)
     if (name.endsWith(u"一円") && (name.size() == 2 || town.municipalities.contains(name.chopped(2))))
         return town;
 
-    for (const QString &part : name.split(QRegularExpression(QStringLiteral("[、~]")), Qt::SkipEmptyParts)) {
-        const QString piece = withoutNumberedBlock(part.trimmed()).trimmed();
+    // Lists of names: 甲、乙 or 種市第15地割~第21地割.
+    const QString names = QString(name).replace(u'~', u'、');
+    for (const QStringView part : qTokenize(names, u'、', Qt::SkipEmptyParts)) {
+        const QString piece = withoutNumberedBlock(part.trimmed().toString()).trimmed();
         if (!looksLikeTown(piece))
             continue;
         appendUnique(town.towns, piece);
@@ -177,7 +178,43 @@ ZipTown PrepareZipTown(const ZipTownRow &row)
     return town;
 }
 
-QList<ZipTown> MemoryZipTownLookup::townsFor(const QString &zip7) const
+void ZipTowns::append(const ZipTown &row)
+{
+    if (!m_packed.isEmpty())
+        m_packed += QChar(RowSeparator);
+    m_packed += row.prefecture;
+    m_packed += QChar(FieldSeparator);
+    m_packed += row.municipalities.join(QChar(ListSeparator));
+    m_packed += QChar(FieldSeparator);
+    m_packed += row.towns.join(QChar(ListSeparator));
+    m_packed += QChar(FieldSeparator);
+    if (row.representative)
+        m_packed += u'R';
+}
+
+bool ZipTowns::isRepresentative() const
+{
+    bool representative = false;
+    visitRows([&](QStringView, QStringView, QStringView, bool r) { representative = representative || r; });
+    return representative;
+}
+
+QList<ZipTown> ZipTowns::rows() const
+{
+    QList<ZipTown> rows;
+    auto list = [](QStringView joined) {
+        QStringList forms;
+        for (const QStringView form : qTokenize(joined, QChar(ListSeparator), Qt::SkipEmptyParts))
+            forms.append(form.toString());
+        return forms;
+    };
+    visitRows([&](QStringView prefecture, QStringView municipalities, QStringView towns, bool representative) {
+        rows.append({prefecture.toString(), list(municipalities), list(towns), representative});
+    });
+    return rows;
+}
+
+ZipTowns MemoryZipTownLookup::townsFor(const QString &zip7) const
 {
     return m_towns.value(zipKey(zip7));
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringTokenizer>
 
 // One row of the table, as the table holds it.
 struct ZipTownRow
@@ -28,6 +29,46 @@ struct ZipTown
 
 ZipTown PrepareZipTown(const ZipTownRow &row);
 
+// The prepared rows of one zip code packed into one text, so that a look-up per address
+// touches little memory: rows are separated by U+001E, a row's fields by U+001F, the forms
+// of a list by U+001D. Copies share the text.
+class ZipTowns
+{
+public:
+    ZipTowns() = default;
+    void append(const ZipTown &row);
+    bool isEmpty() const { return m_packed.isEmpty(); }
+    bool isRepresentative() const;
+    // The rows unpacked again.
+    QList<ZipTown> rows() const;
+
+    // Calls visit(prefecture, municipalities, towns, representative) for every row; the two
+    // lists come as views whose forms are separated by ListSeparator.
+    template <typename Visit>
+    void visitRows(Visit &&visit) const;
+
+    static constexpr char16_t RowSeparator = 0x1E;
+    static constexpr char16_t FieldSeparator = 0x1F;
+    static constexpr char16_t ListSeparator = 0x1D;
+
+private:
+    QString m_packed;
+};
+
+template <typename Visit>
+void ZipTowns::visitRows(Visit &&visit) const
+{
+    for (const QStringView row : qTokenize(m_packed, QChar(RowSeparator))) {
+        QStringView fields[4];
+        int n = 0;
+        for (const QStringView field : qTokenize(row, QChar(FieldSeparator))) {
+            if (n < 4)
+                fields[n++] = field;
+        }
+        visit(fields[0], fields[1], fields[2], fields[3] == u"R");
+    }
+}
+
 class ZipTownLookup
 {
 public:
@@ -35,7 +76,7 @@ public:
     // True when the table holds no rows at all; the builder then relies on the rules alone.
     virtual bool isEmpty() const = 0;
     // The prepared rows of a seven-digit zip code (half-width digits); empty when unknown.
-    virtual QList<ZipTown> townsFor(const QString &zip7) const = 0;
+    virtual ZipTowns townsFor(const QString &zip7) const = 0;
 };
 
 struct LoadResult
@@ -53,7 +94,7 @@ class MemoryZipTownLookup : public ZipTownLookup
 {
 public:
     bool isEmpty() const override { return m_towns.isEmpty(); }
-    QList<ZipTown> townsFor(const QString &zip7) const override;
+    ZipTowns townsFor(const QString &zip7) const override;
 
     void clear() { m_towns.clear(); }
     // Replaces the contents.
@@ -62,7 +103,7 @@ public:
     qsizetype zipCount() const { return m_towns.size(); }
 
 private:
-    QHash<int, QList<ZipTown>> m_towns;
+    QHash<int, ZipTowns> m_towns;
 };
 
 // What the data module needs: the rows of PostZipCode, in table order.

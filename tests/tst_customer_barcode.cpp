@@ -194,6 +194,7 @@ private slots:
         row("cut at 20", "1234567", u"1-2-3-4-5-6-7-8-9", false, "12345671-2-3-4-5-6-7");
         row("letter straddling 20", "1234567", u"1-2-3-4-5-67A", false, "12345671-2-3-4-5-67A");
         row("letter after 20", "1234567", u"1-2-3-4-5-678A", false, "12345671-2-3-4-5-678");
+        row("letters count two", "1234567", u"A1B2C3D4E5", false, "1234567A1B2C3D4E");
         // Town names holding numbers, cut off with the table.
         row("三番町", "1020075", u"東京都千代田区三番町6-3", true, "10200756-3");
         row("三番町 without the table", "1020075", u"東京都千代田区三番町6-3", false, "10200753-6-3");
@@ -282,16 +283,17 @@ private slots:
     void townTable()
     {
         // Split rows are joined, notes dropped, numerals written both ways.
-        const QList<ZipTown> kyowa = m_towns.townsFor(u"0660005"_qs);
+        const QList<ZipTown> kyowa = m_towns.townsFor(u"0660005"_qs).rows();
         QCOMPARE(kyowa.size(), 1);
         QCOMPARE(kyowa.first().towns, QStringList{u"協和"_qs});
-        const QList<ZipTown> kita3 = m_towns.townsFor(u"0600003"_qs);
+        const QList<ZipTown> kita3 = m_towns.townsFor(u"0600003"_qs).rows();
         QCOMPARE(kita3.size(), 1);
         QVERIFY(kita3.first().towns.contains(u"北三条西"_qs));
         QVERIFY(kita3.first().towns.contains(u"北3条西"_qs));
         QVERIFY(kita3.first().municipalities.contains(u"札幌市中央区"_qs));
         QVERIFY(kita3.first().municipalities.contains(u"中央区"_qs));
-        QVERIFY(m_towns.townsFor(u"0600000"_qs).first().representative);
+        QVERIFY(m_towns.townsFor(u"0600000"_qs).isRepresentative());
+        QVERIFY(!m_towns.townsFor(u"0600003"_qs).isRepresentative());
         QVERIFY(m_towns.townsFor(u"9999999"_qs).isEmpty());
 
         // KEN_ALL's own layout in UTF-8 reads the same.
@@ -307,7 +309,7 @@ private slots:
         QCOMPARE(builder.addressNumber(u"0600003"_qs, u"北海道札幌市中央区北3条西4丁目1-1"_qs), u"4-1-1"_qs);
 
         const ZipTownLookup &lookup = ZipTownLookupFromRows({{u"1040032"_qs, u"東京都"_qs, u"中央区"_qs, u"八丁堀"_qs}});
-        QCOMPARE(lookup.townsFor(u"1040032"_qs).size(), 1);
+        QCOMPARE(lookup.townsFor(u"1040032"_qs).rows().size(), 1);
         QVERIFY(!MemoryZipTownLookup().loadCsv(dir.filePath(u"missing.csv"_qs)).ok);
     }
 };
