@@ -120,13 +120,13 @@ void appendUnique(QStringList &list, const QString &text)
 }
 
 // A fragment of a note that lost its bracket (rows read out of order) must not pass for a
-// town: 431-12 or 15番地 would cut real numbers off.
+// town: 431-12 or 15番地 would cut real numbers off. Hokkaido's 10号 or 5線 are towns.
 bool looksLikeTown(const QString &name)
 {
     if (name.isEmpty() || name.contains(u'(') || name.contains(u')'))
         return false;
     QString rest = name;
-    for (const QStringView word : {u"番地", u"番", u"丁目", u"号", u"地割"})
+    for (const QStringView word : {u"番地", u"丁目", u"地割"})
         rest.remove(word.toString());
     for (const QChar c : rest)
         if (!isLotChar(c) && c != u' ')
