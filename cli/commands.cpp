@@ -1,8 +1,12 @@
 #include "cli/commands.h"
 
+#include "cli/barcode_command.h"
+
 namespace {
 
 const CliCommand commandTable[] = {
+    {"barcode", "[--db APPDIR] [--postal-csv FILE] [FILE] | --symbol CODE",
+     "reads lines zip<TAB>address and writes data<TAB>string<TAB>bars per line", RunBarcodeCommand},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
