@@ -40,18 +40,11 @@ bool loadDatabase(const QString &appDir, MemoryZipTownLookup &towns, bool loadTo
         return false;
     }
     if (loadTowns) {
-        // Table order: a long town name is split over consecutive rows.
-        QSqlQuery query = db.select(QStringLiteral(
-            "Select ZipCode, Prefectures, Municipalities, Machi From PostZipCode"));
-        if (!query.isActive()) {
-            err << "barcode: cannot read PostZipCode: " << db.lastError() << Qt::endl;
+        const LoadResult towned = LoadZipTownsFromDatabase(db, towns);
+        if (!towned) {
+            err << "barcode: cannot read PostZipCode: " << towned.error << Qt::endl;
             return false;
         }
-        QList<ZipTownRow> rows;
-        while (query.next())
-            rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                         query.value(3).toString()});
-        towns.setRows(rows);
     }
     const LoadResult loaded = offices.reload(db);
     if (!loaded)

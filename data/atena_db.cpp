@@ -3,6 +3,8 @@
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/platform.h"
+#include "common/text_functions.h"
+#include "data/address_record.h"
 #include "data/compaction.h"
 #include "data/memory_tables.h"
 #include "data/schema.h"
@@ -30,6 +32,41 @@ TAtenaDB::TAtenaDB(QObject *parent)
     UpdateFDQueryText = FontCopyStatementText();
     createDatasets();
     createMemoryTables();
+    installCalculationRules();
+}
+
+void TAtenaDB::installCalculationRules()
+{
+    auto rule = [this](AddressTable table) {
+        return [this, table](RecordRef &row) {
+            AddressRecord record;
+            record.PostCode = row.value(QStringLiteral("PostCode")).toString();
+            record.Add1 = row.value(QStringLiteral("Add1")).toString();
+            record.Add2 = row.value(QStringLiteral("Add2")).toString();
+            CalcAddressDerivedFields(record, table, m_builder, m_offices);
+            row.setValue(QStringLiteral("PostBarCode3"), record.PostBarCode3);
+            if (table == AddressTable::CustDataMT)
+                row.setValue(QStringLiteral("PostBarCode2"), record.PostBarCode2);
+        };
+    };
+    CustDataMT->setCalculationRule(rule(AddressTable::CustDataMT));
+    CustDataPT->setCalculationRule(rule(AddressTable::CustDataPT));
+    // The kanji-numeral address lines are shown, not stored.
+    CustDataPT->setCalcFields([](RecordRef &row) {
+        row.setValue(QStringLiteral("Add1Kanji"), DigitsToKanji(row.value(QStringLiteral("Add1")).toString()));
+        row.setValue(QStringLiteral("Add2Kanji"), DigitsToKanji(row.value(QStringLiteral("Add2")).toString()));
+    });
+}
+
+bool TAtenaDB::ReloadZipTables(QString *error)
+{
+    const LoadResult towns = LoadZipTownsFromDatabase(m_db, m_towns);
+    if (!towns)
+        m_towns.clear();
+    const LoadResult offices = m_offices.reload(m_db);
+    if (error && (!towns || !offices))
+        *error = towns ? offices.error : towns.error;
+    return towns && offices;
 }
 
 void TAtenaDB::createDatasets()
@@ -161,6 +198,7 @@ bool TAtenaDB::StartUp()
     WriteShippedSqlFiles(SqlDir, &error);
     WriteShippedHelpFiles(AppDir + QStringLiteral("Help/"), &error);
 
+    ReloadZipTables();
     LoadUserHistoryFiles();
     CustDataPEditHistoryT->open();
 

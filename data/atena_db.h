@@ -5,7 +5,10 @@
 #include "common/shell.h"
 #include "data/database.h"
 #include "data/dataset.h"
+#include "data/customer_barcode_builder.h"
+#include "data/jigyosyo_zip_codes.h"
 #include "data/mem_table.h"
+#include "data/zip_town_lookup.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -80,7 +83,13 @@ public:
     // Saves them back; false when a file could not be written.
     bool SaveUserHistoryFiles();
 
+    // The zip tables held in memory for the barcode builder; reload after a table changed.
+    bool ReloadZipTables(QString *error = nullptr);
+    const CustomerBarcodeBuilder &barcodeBuilder() const { return m_builder; }
+    const JigyosyoZipCodes &businessZipCodes() const { return m_offices; }
+
 private:
+    void installCalculationRules();
     void createDatasets();
     void createMemoryTables();
 
@@ -88,4 +97,7 @@ private:
 
     Database m_db;
     SharedFileLock m_lock;
+    MemoryZipTownLookup m_towns;
+    JigyosyoZipCodes m_offices;
+    CustomerBarcodeBuilder m_builder{&m_towns, &m_offices};
 };

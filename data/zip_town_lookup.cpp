@@ -1,6 +1,7 @@
 #include "data/zip_town_lookup.h"
 
 #include "data/address_number.h"
+#include "data/database.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -348,4 +349,23 @@ QList<ZipTownRow> ZipTownRowsFromCsv(const QList<QStringList> &rows)
             out.append({r.at(0), r.at(1), r.at(2), r.at(3)});
     }
     return out;
+}
+
+LoadResult LoadZipTownsFromDatabase(Database &db, MemoryZipTownLookup &towns)
+{
+    LoadResult result;
+    // Table order: a long town name is split over consecutive rows.
+    QSqlQuery query = db.select(QStringLiteral("Select ZipCode, Prefectures, Municipalities, Machi From PostZipCode"));
+    if (!query.isActive()) {
+        result.error = db.lastError();
+        return result;
+    }
+    QList<ZipTownRow> rows;
+    while (query.next())
+        rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                     query.value(3).toString()});
+    towns.setRows(rows);
+    result.ok = true;
+    result.rows = int(rows.size());
+    return result;
 }

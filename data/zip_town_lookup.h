@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QStringTokenizer>
 
+class Database;
+
 // One row of the table, as the table holds it.
 struct ZipTownRow
 {
@@ -108,6 +110,8 @@ private:
 
 // What the data module needs: the rows of PostZipCode, in table order.
 MemoryZipTownLookup ZipTownLookupFromRows(const QList<ZipTownRow> &rows);
+// Fills towns from the PostZipCode table of an open database.
+LoadResult LoadZipTownsFromDatabase(Database &db, MemoryZipTownLookup &towns);
 
 // Reads a CSV file of Japan Post's zip-code lists (quoted fields, CP932 or UTF-8) into rows of
 // fields. Lines that hold no field are skipped.

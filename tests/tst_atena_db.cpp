@@ -258,6 +258,31 @@ private slots:
             QVERIFY2(q->open(), qPrintable(q->objectName()));
     }
 
+    void addressRowsCarryTheirBarcode()
+    {
+        TAtenaDB atena;
+        QVERIFY(atena.StartUp());
+        QVERIFY(atena.db().exec(QStringLiteral("INSERT INTO JigyosyoZipCode (ZipCode) VALUES ('1008798')")));
+        QVERIFY(atena.ReloadZipTables());
+        QVERIFY(atena.CustDataMT->open());
+        QVERIFY(atena.CustDataMT->appendRecord({{QStringLiteral("PostCode"), QStringLiteral("263-0023")},
+                                                {QStringLiteral("Add1"), QStringLiteral("千葉市稲毛区緑町3丁目30-8")},
+                                                {QStringLiteral("Add2"), QStringLiteral("郵便ビル403号")}}));
+        QCOMPARE(atena.CustDataMT->value(QStringLiteral("PostBarCode3")).toString(), QStringLiteral("26300233-30-8-403"));
+        QCOMPARE(atena.CustDataMT->value(QStringLiteral("PostBarCode2")).toString().size(), 23);
+        // A business-office code needs no address.
+        QVERIFY(atena.CustDataMT->appendRecord({{QStringLiteral("PostCode"), QStringLiteral("100-8798")}}));
+        QCOMPARE(atena.CustDataMT->value(QStringLiteral("PostBarCode3")).toString(), QStringLiteral("1008798"));
+        QVERIFY(atena.CustDataMT->appendRecord({{QStringLiteral("PostCode"), QStringLiteral("123-45-67")}}));
+        QVERIFY(atena.CustDataMT->value(QStringLiteral("PostBarCode3")).toString().contains(QStringLiteral("エラー")));
+
+        QVERIFY(atena.CustDataPT->open());
+        QVERIFY(atena.CustDataPT->appendRecord({{QStringLiteral("PostCode"), QStringLiteral("2630023")},
+                                                {QStringLiteral("Add1"), QStringLiteral("緑町3丁目30-8")}}));
+        QCOMPARE(atena.CustDataPT->value(QStringLiteral("Add1Kanji")).toString(), QStringLiteral("緑町三丁目三〇-八"));
+        QCOMPARE(atena.CustDataPT->value(QStringLiteral("PostBarCode3")).toString(), QStringLiteral("26300233-30-8"));
+    }
+
     void compactionKeepsDataAndWaitsForOtherCopies()
     {
         TAtenaDB atena;
