@@ -5,12 +5,23 @@
 #include "data/atena_db.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("ｶｽﾀﾏﾊﾞｰｺｰﾄﾞ付Lumetta"));
     InstallFontSubstitutions();
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+                                              QStringLiteral("Saves a picture of the main window to FILE and ends."),
+                                              QStringLiteral("FILE"));
+    parser.addOption(screenshotOption);
+    parser.process(app);
+
     WidgetDialogs dialogs;
     SetAppDialogs(&dialogs);
 
@@ -27,6 +38,13 @@ int main(int argc, char *argv[])
                      [&mainForm] { mainForm.ActionTerminateOperations->trigger(); });
 
     mainForm.show();
+    if (parser.isSet(screenshotOption)) {
+        const QString path = parser.value(screenshotOption);
+        QTimer::singleShot(1500, &mainForm, [&mainForm, path] {
+            mainForm.grab().save(path);
+            mainForm.ActionTerminateOperations->trigger();
+        });
+    }
     const int rc = app.exec();
     SetAppDialogs(nullptr);
     return rc;

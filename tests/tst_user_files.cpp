@@ -1,4 +1,5 @@
 #include "common/app_paths.h"
+#include "common/ini_file.h"
 #include "common/platform.h"
 #include "common/shell.h"
 
@@ -91,6 +92,31 @@ private slots:
         file.close();
         QCOMPARE(LoadSqlText(QStringLiteral("ラベルリスト.sql")), QStringLiteral("SELECT * FROM EnvelopeStyle\r\nWHERE ID = 1"));
         QCOMPARE(LoadSqlText(QStringLiteral("ない.sql")), QString());
+    }
+
+    void helpPageIsMadeFromTheTemplate()
+    {
+        const QString path = OpenFormHelp(QStringLiteral("TLoadOptionForm"), false);
+        QCOMPARE(path, AppDir + QStringLiteral("Help/TLoadOptionForm_Help.html"));
+        QVERIFY(QFileInfo(path).size() > 0);
+        // A page the user wrote is kept.
+        QFile page(path);
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<p>mine</p>");
+        page.close();
+        QCOMPARE(OpenFormHelp(QStringLiteral("TLoadOptionForm"), false), path);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QCOMPARE(page.readAll(), QByteArray("<p>mine</p>"));
+    }
+
+    void reachabilityFollowsTheIniAddress()
+    {
+        IniFile ini(IniFilePath());
+        // Nothing listens on the discard port: an error is false, never an exception or a hang.
+        ini.writeString(QStringLiteral("Network"), QStringLiteral("ReachabilityUrl"), QStringLiteral("http://127.0.0.1:9/"));
+        QVERIFY(!IsInternetReachable(2000));
+        ini.writeString(QStringLiteral("Network"), QStringLiteral("ReachabilityUrl"), QStringLiteral("file:///etc/passwd"));
+        QVERIFY(!IsInternetReachable(2000));
     }
 
     void shortcutQuotesItsTarget()
