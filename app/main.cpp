@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/processing_form.h"
 #include "app/unix_signals.h"
 #include "common/dialogs_widget.h"
 #include "common/font_substitution.h"
@@ -32,6 +33,8 @@ int main(int argc, char *argv[])
     if (!atenaDB.StartUp())
         return 1;
     mainForm.setDataModule(&atenaDB);
+    // The remaining long-lived windows join here in their order; the processing dialog is last.
+    TProcessingForm processingForm;
 
     UnixSignalWatcher signalWatcher;
     QObject::connect(&signalWatcher, &UnixSignalWatcher::terminationRequested, &mainForm,

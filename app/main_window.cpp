@@ -1,8 +1,11 @@
 #include "app/main_window.h"
 
+#include "app/caution_form.h"
+#include "app/master_fm0_form.h"
 #include "common/app_paths.h"
 #include "common/ini_file.h"
 #include "common/platform.h"
+#include "common/shell.h"
 #include "data/atena_db.h"
 
 #include <QApplication>
@@ -34,7 +37,7 @@ TMainForm::TMainForm(QWidget *parent)
 
     connect(&m_idleWatch, &IdleWatch::idleTextChanged, this, [this](const QString &text) { m_panels[3]->setText(text); });
     connect(&m_idleWatch, &IdleWatch::warningRequested, this, &TMainForm::showIdleWarning);
-    connect(&m_idleWatch, &IdleWatch::warningDismissed, this, [this] { statusBar()->clearMessage(); });
+    connect(&m_idleWatch, &IdleWatch::warningDismissed, this, &TMainForm::hideIdleWarning);
     connect(&m_idleWatch, &IdleWatch::terminateRequested, this, [this] { ActionTerminateOperations->trigger(); });
     qApp->installEventFilter(this);
 }
@@ -183,12 +186,40 @@ void TMainForm::FormShow()
 
 void TMainForm::showIdleWarning(const QString &message)
 {
-    statusBar()->showMessage(message);
+    if (!CautionForm) {
+        CautionForm = new TCautionForm(this);
+        connect(CautionForm, &TCautionForm::cancelled, this, [this] { m_idleWatch.resetActivity(); });
+    }
+    CautionForm->showMessage(message);
     QApplication::beep();
+}
+
+void TMainForm::hideIdleWarning()
+{
+    if (CautionForm)
+        CautionForm->hide();
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The key rules of the common dialog base, for keys pressed in this window's controls.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this
+        && (watched == focusWidget() || (!focusWidget() && watched == this))) {
+        switch (MasterFM0Keys::ActionFor(focusWidget(), static_cast<QKeyEvent *>(event))) {
+        case MasterFM0Keys::Action::Help:
+            OpenFormHelp(MasterFM0Keys::ComponentName(this));
+            return true;
+        case MasterFM0Keys::Action::FocusNext:
+            focusNextPrevChild(true);
+            return true;
+        case MasterFM0Keys::Action::FocusPrevious:
+            focusNextPrevChild(false);
+            return true;
+        case MasterFM0Keys::Action::None:
+            break;
+        }
+    }
     if (event->type() == QEvent::KeyRelease) {
         m_idleWatch.noteActivity();
     } else if (event->type() == QEvent::MouseButtonRelease

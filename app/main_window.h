@@ -11,6 +11,7 @@
 #include <QToolBar>
 
 class TAtenaDB;
+class TCautionForm;
 
 class TMainForm : public QMainWindow
 {
@@ -53,6 +54,8 @@ public:
     bool UserFolderCleared = false;
 
     QLabel *statusPanel(int index) const { return m_panels.value(index); }
+    // The idle warning; created on first use.
+    TCautionForm *cautionForm() const { return CautionForm; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -69,8 +72,10 @@ private:
     void initializeAndFinish();
     void endApplication();
     void showIdleWarning(const QString &message);
+    void hideIdleWarning();
 
     TAtenaDB *m_atenaDB = nullptr;
+    TCautionForm *CautionForm = nullptr;
     IdleWatch m_idleWatch;
     QToolBar *ActionToolBar1 = nullptr;
     QMenu *m_fileMenu = nullptr;

@@ -1,15 +1,13 @@
 #include "common/dialogs_widget.h"
 
+#include "app/get_date_time_form.h"
+
 #include <QApplication>
 #include <QColorDialog>
-#include <QDateTimeEdit>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -100,19 +98,5 @@ std::optional<QString> WidgetDialogs::inputText(const QString &caption, const QS
 
 bool WidgetDialogs::pickDateTime(QDateTime &value)
 {
-    // A plain editor until the calendar picker window takes this place.
-    QDialog dialog(parent());
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *edit = new QDateTimeEdit(value.isValid() ? value : QDateTime::currentDateTime(), &dialog);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(edit);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    value = edit->dateTime();
-    return true;
+    return PickDateTime(value, parent());
 }

@@ -1,0 +1,51 @@
+#pragma once
+// The common base of the program's dialogs and its key rules: F1 opens the window's help
+// document, Enter moves to the next field (Shift+Enter to the previous one) except where the
+// focused control gives Enter its own meaning.
+
+#include <QDialog>
+#include <QString>
+
+class QKeyEvent;
+
+// The key rules on their own, for windows that cannot derive from TMasterFM0Form (the main
+// window is a QMainWindow): the window asks what a key press means and acts on it.
+namespace MasterFM0Keys {
+
+enum class Action { None, Help, FocusNext, FocusPrevious };
+
+// Enter keeps its own meaning in data grids and string grids (and their cell editors), page
+// controls, multi-line memos and rich-text editors, and on push buttons, which it presses.
+bool EnterKeepsItsMeaning(const QWidget *focus);
+Action ActionFor(const QWidget *focus, const QKeyEvent *event);
+// The component name of a window, the class name without its leading "T" (TMainForm → MainForm);
+// the help document of the window is named after it.
+QString ComponentName(const QObject *window);
+
+} // namespace MasterFM0Keys
+
+class TMasterFM0Form : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TMasterFM0Form(QWidget *parent = nullptr);
+    ~TMasterFM0Form() override;
+
+    // Name of the help document opened by F1 (Help/<name>_Help.html).
+    virtual QString helpName() const { return MasterFM0Keys::ComponentName(this); }
+    // Esc closes the dialog only where a window asks for it.
+    void setEscapeCloses(bool closes) { m_escapeCloses = closes; }
+    bool escapeCloses() const { return m_escapeCloses; }
+
+protected:
+    // Key preview: every key pressed anywhere in this window passes here before the focused
+    // control sees it; true swallows the key. Windows with their own key rules override it
+    // and call this first.
+    virtual bool FormKeyDown(QKeyEvent *event);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool m_escapeCloses = false;
+};

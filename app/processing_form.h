@@ -1,0 +1,50 @@
+#pragma once
+// The processing dialog that long loops show: a message, a progress bar and, for loops that
+// can stop early, the abort button that sets ProcessingAborted. It registers itself as the
+// view of ShowProcessing/StepProcessing/CloseProcessing.
+
+#include "common/processing.h"
+
+#include <QColor>
+#include <QWidget>
+
+class QAbstractButton;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// Topmost, without title bar, semi-transparent, never taking the focus.
+void PrepareFloatingNotice(QWidget *form, const QColor &background);
+// Shows the notice without activating it, above a modal window that may be open.
+void ShowFloatingNotice(QWidget *form);
+// Width := label width + 30; centred on the primary screen with a random offset of -100 to 99
+// pixels each way (so successive notices do not cover each other exactly); the button 10
+// pixels from the right edge.
+void PlaceFloatingNotice(QWidget *form, QLabel *label, QAbstractButton *button);
+
+class TProcessingForm : public QWidget, public ProcessingView
+{
+    Q_OBJECT
+public:
+    static constexpr int HeightWithoutProgress = 40;
+    static constexpr int HeightWithProgress = 90;
+
+    explicit TProcessingForm(QWidget *parent = nullptr);
+    ~TProcessingForm() override;
+
+    // ProcessingView: message, progress maximum (0 or less: no progress bar) and the abort
+    // button; the dialog is shown at once.
+    void showProgress(const QString &message, int maximum, bool abortVisible) override;
+    void setPosition(int position) override;
+    void closeProgress() override;
+
+    QLabel *MessageLabel = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QPushButton *AbortBitBtn = nullptr;
+
+    static QString defaultMessage();
+
+private:
+    void FormShow();
+    void AbortBitBtnClick();
+};
