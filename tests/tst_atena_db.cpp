@@ -5,6 +5,8 @@
 #include "common/platform.h"
 #include "common/shell.h"
 
+#include "test_support.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSqlRecord>
@@ -38,29 +40,25 @@ class TestAtenaDB : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_appDir;
-    ScriptedDialogs m_dialogs;
+    std::unique_ptr<TestProgramFolder> m_folder;
 
 private slots:
     void init()
     {
-        m_appDir = std::make_unique<QTemporaryDir>();
-        qputenv("LUMETTA_APPDIR", m_appDir->path().toUtf8());
         // A login name with a quote must not break the statements built from it.
-        SetPlatformIdentity({QStringLiteral("PC01"), QStringLiteral("o'hara"), QStringLiteral("192.168.001.010"),
-                             QStringLiteral("Debian GNU/Linux 12 x86_64 64-bit"), QStringLiteral("1920×1080")});
-        m_dialogs = ScriptedDialogs();
-        SetAppDialogs(&m_dialogs);
+        PlatformIdentity identity = TestProgramFolder::DefaultIdentity();
+        identity.loginName = QStringLiteral("o'hara");
+        m_folder = std::make_unique<TestProgramFolder>(identity);
     }
-    void cleanup() { SetAppDialogs(nullptr); }
+    void cleanup() { m_folder.reset(); }
 
     void freshStartCreatesTheDatabaseAndUpgrades()
     {
         TAtenaDB atena;
         QVERIFY(atena.StartUp());
-        QVERIFY(QFile::exists(m_appDir->path() + QStringLiteral("/DataBase/AtenaData.db")));
+        QVERIFY(QFile::exists(m_folder->path() + QStringLiteral("/DataBase/AtenaData.db")));
         QCOMPARE(atena.ReadVersionRow(), ProgramVersionText());
-        QVERIFY(m_dialogs.messages().isEmpty());
+        QVERIFY(m_folder->dialogs.messages().isEmpty());
 
         // Reference rows and starter styles ship with a new database.
         auto sizes = atena.db().select(QStringLiteral("SELECT count(*) FROM EnvSize"));
@@ -80,8 +78,8 @@ private slots:
 
     void unreadableDatabaseIsNeverOverwritten()
     {
-        QDir().mkpath(m_appDir->path() + QStringLiteral("/DataBase"));
-        const QString path = m_appDir->path() + QStringLiteral("/DataBase/AtenaData.db");
+        QDir().mkpath(m_folder->path() + QStringLiteral("/DataBase"));
+        const QString path = m_folder->path() + QStringLiteral("/DataBase/AtenaData.db");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, 'x'));
@@ -89,9 +87,9 @@ private slots:
 
         TAtenaDB atena;
         QVERIFY(!atena.StartUp());
-        QCOMPARE(m_dialogs.messages(), QStringList{QStringLiteral("データベースに接続できません！！\r\nプログラムを終了します")});
-        QCOMPARE(m_dialogs.calls.first().kind, MsgKind::Error);
-        QCOMPARE(m_dialogs.calls.first().buttons, MsgButtons(MsgButton::Yes));
+        QCOMPARE(m_folder->dialogs.messages(), QStringList{QStringLiteral("データベースに接続できません！！\r\nプログラムを終了します")});
+        QCOMPARE(m_folder->dialogs.calls.first().kind, MsgKind::Error);
+        QCOMPARE(m_folder->dialogs.calls.first().buttons, MsgButtons(MsgButton::Yes));
         QFile again(path);
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), QByteArray(4096, 'x'));

@@ -6,6 +6,8 @@
 #include "common/platform.h"
 #include "data/atena_db.h"
 
+#include "test_support.h"
+
 #include <QApplication>
 #include <QProcess>
 #include <QSqlQuery>
@@ -49,20 +51,16 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_appDir;
-    ScriptedDialogs m_dialogs;
+    std::unique_ptr<TestProgramFolder> m_folder;
 
 private slots:
     void init()
     {
-        m_appDir = std::make_unique<QTemporaryDir>();
-        qputenv("LUMETTA_APPDIR", m_appDir->path().toUtf8());
-        SetPlatformIdentity({QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("010.000.000.002"),
-                             QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
-        m_dialogs = ScriptedDialogs();
-        SetAppDialogs(&m_dialogs);
+        m_folder = std::make_unique<TestProgramFolder>(PlatformIdentity{
+            QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("010.000.000.002"),
+            QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
     }
-    void cleanup() { SetAppDialogs(nullptr); }
+    void cleanup() { m_folder.reset(); }
 
     void startAndCloseLeaveOneCompleteSessionAndGeometry()
     {
@@ -79,7 +77,7 @@ private slots:
             form.close();
             QVERIFY(!atena.IsConnected());
         }
-        const SessionRow row = lastSession(m_appDir->path());
+        const SessionRow row = lastSession(m_folder->path());
         QCOMPARE(row.count, 1);
         QVERIFY(!row.open.isEmpty());
         QVERIFY(!row.close.isEmpty());
@@ -121,7 +119,7 @@ private slots:
         form.ActionInitializeAndFinish->trigger();
         QVERIFY(form.UserFolderCleared);
         QVERIFY(!QFileInfo::exists(UserFolder()));
-        const SessionRow row = lastSession(m_appDir->path());
+        const SessionRow row = lastSession(m_folder->path());
         QVERIFY(row.close.isEmpty()); // the session stays open in this case
     }
 
@@ -129,18 +127,18 @@ private slots:
     {
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LUMETTA_APPDIR"), m_appDir->path());
+        env.insert(QStringLiteral("LUMETTA_APPDIR"), m_folder->path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(LUMETTA_PROGRAM), {});
         QVERIFY(program.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(lastSession(m_appDir->path()).count == 1, 20000);
-        QVERIFY(lastSession(m_appDir->path()).close.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(lastSession(m_folder->path()).count == 1, 20000);
+        QVERIFY(lastSession(m_folder->path()).close.isEmpty());
         program.terminate(); // SIGTERM
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
-        QVERIFY(!lastSession(m_appDir->path()).close.isEmpty());
+        QVERIFY(!lastSession(m_folder->path()).close.isEmpty());
     }
 };
 
