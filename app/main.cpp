@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/option_set_form.h"
 #include "app/processing_form.h"
 #include "app/unix_signals.h"
 #include "common/dialogs_widget.h"
@@ -33,7 +34,8 @@ int main(int argc, char *argv[])
     if (!atenaDB.StartUp())
         return 1;
     mainForm.setDataModule(&atenaDB);
-    // The remaining long-lived windows join here in their order; the processing dialog is last.
+    // The remaining long-lived windows in their order; the processing dialog is last.
+    TOptionSetForm optionSetForm(&mainForm); // reads the colour settings
     TProcessingForm processingForm;
 
     UnixSignalWatcher signalWatcher;

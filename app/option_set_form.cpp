@@ -57,10 +57,11 @@ QColor ColorSettings::*panelMember(const TOptionSetForm *form, const QLabel *pan
 } // namespace
 
 TOptionSetForm::TOptionSetForm(QWidget *parent)
-    : QDialog(parent)
+    : TMasterFM0Form(parent)
 {
     setObjectName(QStringLiteral("OptionSetForm"));
     setWindowTitle(QStringLiteral("設定"));
+    setEscapeCloses(true); // a settings window closes like any other; closing writes the colours
 
     ActionClose = new QAction(QStringLiteral("設定して閉じる(&Z)"), this);
     ActionClose->setObjectName(QStringLiteral("ActionClose"));
@@ -122,7 +123,7 @@ TOptionSetForm::TOptionSetForm(QWidget *parent)
 void TOptionSetForm::showEvent(QShowEvent *event)
 {
     paintPanels();
-    QDialog::showEvent(event);
+    TMasterFM0Form::showEvent(event);
 }
 
 bool TOptionSetForm::eventFilter(QObject *watched, QEvent *event)
@@ -135,7 +136,7 @@ bool TOptionSetForm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return TMasterFM0Form::eventFilter(watched, event);
 }
 
 void TOptionSetForm::chooseColor(QLabel *panel)
@@ -182,5 +183,5 @@ void TOptionSetForm::done(int result)
 {
     IniFile ini(IniFilePath());
     WriteColorSettings(ini, AppColors::instance().current());
-    QDialog::done(result);
+    TMasterFM0Form::done(result);
 }

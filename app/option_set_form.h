@@ -3,11 +3,11 @@
 // lists, and the roundness of a sender block's rounded frame.
 
 #include <QAction>
-#include <QDialog>
+#include "app/master_fm0_form.h"
 #include <QDoubleSpinBox>
 #include <QLabel>
 
-class TOptionSetForm : public QDialog
+class TOptionSetForm : public TMasterFM0Form
 {
     Q_OBJECT
 public:
