@@ -5,6 +5,7 @@
 #include "common/dialogs_widget.h"
 #include "common/font_substitution.h"
 #include "data/atena_db.h"
+#include "designer/style_rules.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     TAtenaDB atenaDB;
     if (!atenaDB.StartUp())
         return 1;
+    StyleRules styleRules(atenaDB);
     mainForm.setDataModule(&atenaDB);
     // The remaining long-lived windows in their order; the processing dialog is last.
     TOptionSetForm optionSetForm(&mainForm); // reads the colour settings

@@ -68,6 +68,13 @@ public:
     Dataset *SelectJigyosyoZipCodeQ = nullptr;
     QString UpdateFDQueryText; // the font-copy statement (parameters NewEnvID and ID)
 
+    // Kept for the style and print-data windows (set by their rules).
+    qint32 SaveEnvRecID = 0; // ID of the current style when EnvelopeStyleQ last closed
+    QString EnvSQL0;         // the current style-list query, lower-cased
+    QString EnvSQL1;         // EnvSQL0 without its sort clause
+    QString EnvSort0;        // the list query's own sort clause
+    QString saveCustDataPIndexName;
+
     // Memory tables.
     MemTable *CustDataMT = nullptr;            // the address list
     MemTable *CustDataPT = nullptr;            // the print data
