@@ -249,6 +249,14 @@ INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, HoriVerti,
         NULL, NULL, NULL, NULL, NULL,
         0, 0, 0, 0, 1, 1, 0,
         0, NULL, 0),
+    ('洋形2号 横書き', 114, 162, 0,
+        15, 45, 32, 45, 42, 45,
+        58, 50, 68, 50,
+        85, 45, 100, 10,
+        1, 0, 0, 0,
+        NULL, NULL, NULL, NULL, NULL,
+        0, 0, 0, 0, 1, 1, 0,
+        0, NULL, 0),
     ('はがき 横書き', 148, 100, 0,
         14, 45, 45, 20, 55, 20,
         65, 20, 75, 20,
@@ -312,7 +320,7 @@ INSERT INTO EnvFont (EnvID,
         'ＭＳ Ｐ明朝', 18, 0, 'clBlack', 0,
         'ＭＳ Ｐ明朝', 18, 0, 'clBlack', 0,
         'ＭＳ Ｐ明朝', 10, 0, 'clBlack', 0
-    FROM EnvelopeStyle WHERE EnvelopeName IN ('長形3号 横書き', 'はがき 横書き');
+    FROM EnvelopeStyle WHERE EnvelopeName IN ('長形3号 横書き', '洋形2号 横書き', 'はがき 横書き');
 
 INSERT INTO EnvFont (EnvID,
         PostCode_Name, PostCode_Size, PostCode_Style, PostCode_Color,
