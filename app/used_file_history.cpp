@@ -119,8 +119,8 @@ QString SnapshotFileName(const QString &originalPath)
         return name + extension;
     // Too long for a file name: a hash of the whole name keeps it apart from others, and the
     // tail, which holds the file name, keeps it readable.
-    const QString hash = QString::fromLatin1(
-        QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    const QString hash
+        = QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
     const int budget = MaxFileNameBytes - int(hash.size()) - 1 - int(extension.size());
     int start = int(name.size());
     int bytes = 0;
@@ -149,12 +149,8 @@ bool SameHistoryPath(const QString &a, const QString &b)
     if (a.compare(b, Qt::CaseInsensitive) != 0)
         return false;
     // On a case-sensitive file system both spellings may be files of their own.
-    struct stat sa
-    {
-    };
-    struct stat sb
-    {
-    };
+    struct stat sa;
+    struct stat sb;
     if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     return true;
@@ -238,7 +234,8 @@ bool UsedFileHistory::removeEntryFiles(RecordSet &entry)
         const QString original = entry.value(OriginalFileFull).toString();
         const int field = options->fieldIndex(OriginalFileFull);
         for (;;) {
-            const int pos = options->findRow([&](const RecordRef &row) { return row.value(field).toString() == original; });
+            const int pos
+                = options->findRow([&](const RecordRef &row) { return row.value(field).toString() == original; });
             if (pos < 0 || !options->setCurrentRow(pos) || !options->deleteRow())
                 break;
         }
@@ -465,7 +462,7 @@ UsedFileHistory::FileMenu UsedFileHistory::ActionFileListMenuSet()
         }
         for (int i = 0; i < MenuEntryCount && i < t->rowCount(); ++i)
             menu.history.append({QString::number(i) + u' ' + t->valueAt(i, DisplayAbbreviation).toString(),
-                                 t->valueAt(i, OriginalFileFull).toString()});
+                t->valueAt(i, OriginalFileFull).toString()});
         t->first();
     }
     menu.testData = TestDataFiles();

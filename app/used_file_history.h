@@ -111,7 +111,7 @@ public:
     };
     struct FileMenu
     {
-        QList<MenuEntry> history;  // at most ten, newest first
+        QList<MenuEntry> history; // at most ten, newest first
         QList<MenuEntry> testData; // at most three files of AppDir/Temp
         bool historyCommandsVisible = false; // "全ての履歴" and "使用履歴削除"
     };
@@ -131,7 +131,7 @@ public:
     {
         bool reopen = false;
         QString originalFile; // the file shown in status panel 2; empty when not reopened
-        QString loadFile;     // what is loaded into the address list; empty: nothing
+        QString loadFile; // what is loaded into the address list; empty: nothing
         bool csv = false;
     };
     // Whether the newest entry is reopened at start-up: its file exists with the recorded write
@@ -141,7 +141,7 @@ public:
     {
         QString statusText; // status panel 2
         bool csvLoaded = false;
-        QString error;      // the file could not be loaded; the list stays empty
+        QString error; // the file could not be loaded; the list stays empty
     };
     StartupResult ReopenLastFile();
 

@@ -63,10 +63,9 @@ private:
         list->emptyTable();
         int line = 1;
         for (const QString &name : names) {
-            if (!list->appendRecord({{QStringLiteral("LineNo"), line++},
-                                     {QStringLiteral("Name1"), name},
-                                     {QStringLiteral("PostCode"), QStringLiteral("1000001")},
-                                     {QStringLiteral("Add1"), QStringLiteral("東京都千代田区千代田1-1")}}))
+            if (!list->appendRecord({{QStringLiteral("LineNo"), line++}, {QStringLiteral("Name1"), name},
+                    {QStringLiteral("PostCode"), QStringLiteral("1000001")},
+                    {QStringLiteral("Add1"), QStringLiteral("東京都千代田区千代田1-1")}}))
                 return false;
         }
         return m_history->UsedFileListEntry(path).ok() && m_history->RecordSnapshot(path).ok();
@@ -178,7 +177,7 @@ private slots:
         QVERIFY(setWriteTime(snapshot, recorded));
         QVERIFY(importList(makeFile(QStringLiteral("other.csv")), {QStringLiteral("別")}));
         QCOMPARE(m_history->PrepareOpen(path, 1), UsedFileHistory::OpenStep::NotReopened);
-        QCOMPARE(listNames(), QStringList{QStringLiteral("別")});
+        QCOMPARE(listNames(), QStringList {QStringLiteral("別")});
 
         // Written by someone else: forgotten, the entry stays.
         QVERIFY(setWriteTime(snapshot, recorded.addSecs(-60)));
@@ -290,7 +289,7 @@ private slots:
         QCOMPARE(m_history->entryCount(), 0);
         QVERIFY(QFileInfo::exists(SnapshotPath(a)));
         QVERIFY(QFileInfo::exists(SnapshotPath(b)));
-        QCOMPARE(printOptionFiles(), QStringList{a});
+        QCOMPARE(printOptionFiles(), QStringList {a});
         const UsedFileHistory::FileMenu menu = m_history->ActionFileListMenuSet();
         QVERIFY(menu.history.isEmpty());
         QVERIFY(!menu.historyCommandsVisible);
@@ -304,15 +303,15 @@ private slots:
                                   << QStringLiteral("/aaaaaaaaaa/bbbbbbbbbb/cccc.csv");
         QTest::newRow("32 bytes") << QStringLiteral("/aaaaaaaaaa/bbbbbbbbbb/ccccc.csv")
                                   << QStringLiteral("/aaaaaaa...../ccccc.csv");
-        QTest::newRow("31 bytes with kanji") << QStringLiteral("/データ/住所録一/名簿一覧表.csv")
-                                             << QStringLiteral("/データ/住所録一/名簿一覧表.csv");
+        QTest::newRow("31 bytes with kanji")
+            << QStringLiteral("/データ/住所録一/名簿一覧表.csv") << QStringLiteral("/データ/住所録一/名簿一覧表.csv");
         QTest::newRow("32 bytes with kanji") << QStringLiteral("/データ/住所録一/名簿一覧表x.csv")
                                              << QStringLiteral("/データ/住所録...../名簿一覧表x.csv");
-        QTest::newRow("half-width kana are one byte") << QStringLiteral("/ｱｲｳｴｵｶｷｸｹｺ/ｻｼｽｾｿﾀﾁﾂﾃﾄ/ﾅﾆﾇﾈ.csv")
-                                                      << QStringLiteral("/ｱｲｳｴｵｶｷｸｹｺ/ｻｼｽｾｿﾀﾁﾂﾃﾄ/ﾅﾆﾇﾈ.csv");
+        QTest::newRow("half-width kana are one byte")
+            << QStringLiteral("/ｱｲｳｴｵｶｷｸｹｺ/ｻｼｽｾｿﾀﾁﾂﾃﾄ/ﾅﾆﾇﾈ.csv") << QStringLiteral("/ｱｲｳｴｵｶｷｸｹｺ/ｻｼｽｾｿﾀﾁﾂﾃﾄ/ﾅﾆﾇﾈ.csv");
         // 𠮷 is outside code page 932 and counts as two bytes: 30 + 2.
-        QTest::newRow("character outside the code page") << QStringLiteral("/aaaaaaaaaa/bbbbbbbbbb/𠮷ccc.csv")
-                                                         << QStringLiteral("/aaaaaaa...../𠮷ccc.csv");
+        QTest::newRow("character outside the code page")
+            << QStringLiteral("/aaaaaaaaaa/bbbbbbbbbb/𠮷ccc.csv") << QStringLiteral("/aaaaaaa...../𠮷ccc.csv");
     }
     void displayAbbreviation()
     {
@@ -332,7 +331,8 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
         QTest::newRow("csv") << QStringLiteral("/data/list.csv") << QStringLiteral("_data_list.csvlist.Json");
-        QTest::newRow("colon and kanji") << QStringLiteral("/mnt/c:/名簿.CSV") << QStringLiteral("_mnt_c__名簿.CSV名簿.Json");
+        QTest::newRow("colon and kanji") << QStringLiteral("/mnt/c:/名簿.CSV")
+                                         << QStringLiteral("_mnt_c__名簿.CSV名簿.Json");
         QTest::newRow("two dots") << QStringLiteral("/data/a.b.csv") << QStringLiteral("_data_a.b.csva.b.Json");
         QTest::newRow("no extension") << QStringLiteral("/data/list") << QStringLiteral("_data_listlist.Json");
     }
@@ -347,7 +347,7 @@ private slots:
     {
         // Well over 256 characters, with a character outside code page 932.
         const QString folder = QStringLiteral("住").repeated(80) + u'/' + QString(90, QChar(u'b')) + u'/'
-                               + QStringLiteral("𠮷").repeated(60);
+            + QStringLiteral("𠮷").repeated(60);
         const QString path = makeFile(folder + QStringLiteral("/名簿.csv"));
         QVERIFY(path.size() > 300);
         QVERIFY(QFileInfo(path).isFile());
@@ -362,7 +362,7 @@ private slots:
 
         m_atena->CustDataMT->emptyTable();
         QCOMPARE(m_history->PrepareOpen(path, 1), UsedFileHistory::OpenStep::Reopened);
-        QCOMPARE(listNames(), QStringList{QStringLiteral("山田")});
+        QCOMPARE(listNames(), QStringList {QStringLiteral("山田")});
     }
 
     void historyFileKeepsTheWriteTimesExactly()
@@ -405,7 +405,7 @@ private slots:
         UsedFileHistory::ReopenResult reopen;
         QCOMPARE(m_history->PrepareOpen(name, 1, &reopen), UsedFileHistory::OpenStep::Reopened);
         QVERIFY(!reopen.csv);
-        QCOMPARE(listNames(), QStringList{QStringLiteral("山田")});
+        QCOMPARE(listNames(), QStringList {QStringLiteral("山田")});
 
         // A folder that cannot be written: false, no entry, no message.
         QString unwritable = addressFile(QStringLiteral("list.csv/inside.json"));
@@ -487,8 +487,8 @@ private slots:
 
     void testDataFilesAreTheFirstThreeOfTemp()
     {
-        for (const QString &name : {QStringLiteral("d.csv"), QStringLiteral("a.csv"), QStringLiteral("c.txt"),
-                                    QStringLiteral("b.csv")})
+        for (const QString &name :
+            {QStringLiteral("d.csv"), QStringLiteral("a.csv"), QStringLiteral("c.txt"), QStringLiteral("b.csv")})
             QVERIFY(writeFile(m_appDir->path() + QStringLiteral("/Temp/") + name, "x"));
         QDir().mkpath(m_appDir->path() + QStringLiteral("/Temp/folder"));
         const QList<UsedFileHistory::MenuEntry> files = m_history->ActionFileListMenuSet().testData;
