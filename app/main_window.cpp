@@ -2,7 +2,10 @@
 
 #include "app/caution_form.h"
 #include "app/master_fm0_form.h"
+#include "app/used_file_history.h"
+#include "app/used_file_history_form.h"
 #include "common/app_paths.h"
+#include "common/dialogs.h"
 #include "common/ini_file.h"
 #include "common/platform.h"
 #include "common/shell.h"
@@ -10,6 +13,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -62,8 +66,16 @@ void TMainForm::createActions()
     // Commands of the address list, the history and the tools arrive with their windows;
     // until then they are shown disabled so the menus keep their final shape.
     make(ActionLoadNewAtena, QStringLiteral("ActionLoadNewAtena"), QStringLiteral("宛名を開く(&Z)"), false);
-    make(ActionFileHistoryAll, QStringLiteral("ActionFileHistoryAll"), QStringLiteral("全ての履歴(&R)"), false);
-    make(ActionDeleteUsedHistory, QStringLiteral("ActionDeleteUsedHistory"), QStringLiteral("使用履歴削除(&Q)"), false);
+    for (int i = 0; i < int(ActionUsedFileList.size()); ++i) {
+        make(ActionUsedFileList[i], QStringLiteral("ActionUsedFileList%1").arg(i), QString::number(i));
+        ActionUsedFileList[i]->setVisible(false);
+        connect(ActionUsedFileList[i], &QAction::triggered, this, [this, i] { openUsedFileEntry(i); });
+    }
+    // Hidden while the history is empty; the first menu refresh decides.
+    make(ActionFileHistoryAll, QStringLiteral("ActionFileHistoryAll"), QStringLiteral("全ての履歴(&R)"));
+    ActionFileHistoryAll->setVisible(false);
+    make(ActionDeleteUsedHistory, QStringLiteral("ActionDeleteUsedHistory"), QStringLiteral("使用履歴削除(&Q)"));
+    ActionDeleteUsedHistory->setVisible(false);
     make(ActionTestData0, QStringLiteral("ActionTestData0"), QStringLiteral("テストデータ1"), false);
     make(ActionTestData1, QStringLiteral("ActionTestData1"), QStringLiteral("テストデータ2"), false);
     make(ActionTestData2, QStringLiteral("ActionTestData2"), QStringLiteral("テストデータ3"), false);
@@ -84,6 +96,15 @@ void TMainForm::createActions()
     ActionUpgrade->setVisible(false);
 
     connect(ActionTerminateOperations, &QAction::triggered, this, &TMainForm::terminateOperations);
+    connect(ActionFileHistoryAll, &QAction::triggered, this, &TMainForm::showFullHistory);
+    connect(ActionDeleteUsedHistory, &QAction::triggered, this, &TMainForm::deleteUsedHistory);
+    const std::array<QAction *, 3> testData{ActionTestData0, ActionTestData1, ActionTestData2};
+    for (int j = 0; j < int(testData.size()); ++j) {
+        connect(testData[j], &QAction::triggered, this, [this, j] {
+            if (j < m_testDataPaths.size())
+                emit openTestData(m_testDataPaths.at(j));
+        });
+    }
     connect(ActionInitializeAndFinish, &QAction::triggered, this, &TMainForm::initializeAndFinish);
 }
 
@@ -94,6 +115,8 @@ void TMainForm::createMenus()
     m_fileMenu = bar->addMenu(QStringLiteral("ファイル(&T)"));
     m_fileMenu->addAction(ActionLoadNewAtena);
     m_fileMenu->addSeparator();
+    for (QAction *entry : ActionUsedFileList)
+        m_fileMenu->addAction(entry);
     m_fileMenu->addAction(ActionFileHistoryAll);
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(ActionDeleteUsedHistory);
@@ -173,15 +196,107 @@ void TMainForm::showEvent(QShowEvent *event)
     }
 }
 
+void TMainForm::setDataModule(TAtenaDB *atenaDB)
+{
+    m_atenaDB = atenaDB;
+    delete m_history;
+    m_history = atenaDB ? new UsedFileHistory(atenaDB, this) : nullptr;
+    if (m_history)
+        connect(m_history, &UsedFileHistory::menuRefreshNeeded, this, &TMainForm::ActionFileListMenuSet);
+}
+
 void TMainForm::FormShow()
 {
-    // Reopening the last address file and the zip-code refresh join here, before the
-    // session row, with the used-file history and the zip-code tables.
+    reopenLastFile();
+    // The zip-code refresh joins here, before the session row, with the zip-code tables.
     if (m_atenaDB)
         m_atenaDB->AppendSessionRow(CurrentIdentity(), QDateTime::currentDateTime());
-    // The version check and the history menu follow here with their windows.
+    // The version check joins here with its window, before the history menu.
+    ActionFileListMenuSet();
     m_idleWatch.start();
     m_panels[3]->setText(IdleWatch::formatIdle(0));
+}
+
+// The last address file comes back when it is unchanged and was used in the last ten days.
+void TMainForm::reopenLastFile()
+{
+    if (!m_atenaDB || !m_history)
+        return;
+    const UsedFileHistory::StartupResult result = m_history->ReopenLastFile();
+    m_panels[2]->setText(result.statusText);
+    if (result.csvLoaded)
+        ActionCSVTitleReset->setVisible(true);
+    if (!result.error.isEmpty())
+        AppDialogs().error(result.error);
+}
+
+void TMainForm::ActionFileListMenuSet()
+{
+    UsedFileHistory::FileMenu menu;
+    if (m_history)
+        menu = m_history->ActionFileListMenuSet();
+    else
+        menu.testData = UsedFileHistory::TestDataFiles();
+    // Captions are paths: an "&" in them is a character, not an accelerator.
+    auto caption = [](QString text) { return text.replace(u'&', QStringLiteral("&&")); };
+    for (int i = 0; i < int(ActionUsedFileList.size()); ++i) {
+        QAction *action = ActionUsedFileList[i];
+        if (i < menu.history.size())
+            action->setText(caption(menu.history.at(i).caption));
+        action->setVisible(i < menu.history.size());
+    }
+    const std::array<QAction *, 3> testData{ActionTestData0, ActionTestData1, ActionTestData2};
+    m_testDataPaths.clear();
+    for (int j = 0; j < int(testData.size()); ++j) {
+        if (j < menu.testData.size()) {
+            testData[j]->setText(caption(menu.testData.at(j).caption));
+            m_testDataPaths << menu.testData.at(j).path;
+        }
+        testData[j]->setEnabled(j < menu.testData.size());
+        testData[j]->setVisible(j < menu.testData.size());
+    }
+    ActionFileHistoryAll->setVisible(menu.historyCommandsVisible);
+    ActionDeleteUsedHistory->setVisible(menu.historyCommandsVisible);
+    // Hidden entries leave no stray separators.
+    bool above = true;
+    for (QAction *action : m_fileMenu->actions()) {
+        if (action->isSeparator())
+            action->setVisible(above);
+        above = action->isVisible();
+    }
+}
+
+void TMainForm::openUsedFileEntry(int index)
+{
+    if (!m_history || index >= m_history->entryCount())
+        return;
+    emit openHistoryEntry(m_history->entryPath(index));
+    ActionFileListMenuSet();
+}
+
+void TMainForm::showFullHistory()
+{
+    if (!m_history)
+        return;
+    if (!UsedFileHistoryForm)
+        UsedFileHistoryForm = new TUsedFileHistoryForm(m_history, this);
+    UsedFileHistoryForm->placeAt(QCursor::pos());
+    if (UsedFileHistoryForm->exec() == QDialog::Accepted) {
+        const QString path = UsedFileHistoryForm->currentFile();
+        if (!path.isEmpty())
+            emit openHistoryEntry(path);
+    }
+    ActionFileListMenuSet();
+}
+
+void TMainForm::deleteUsedHistory()
+{
+    if (!m_history)
+        return;
+    if (AppDialogs().message(MsgKind::Confirmation, QStringLiteral("ファイル使用履歴を削除していいですか？"),
+                             MsgButton::Yes | MsgButton::No)
+        == MsgButton::Yes)
+        m_history->EmptyHistory(); // refreshes the menus
 }
 
 void TMainForm::showIdleWarning(const QString &message)
