@@ -5,8 +5,6 @@
 #include <QString>
 #include <Qt>
 
-inline constexpr double DefaultSignRoundFactor = 0.4;
-
 struct SenderBlock
 {
     QString Title;
@@ -24,8 +22,9 @@ struct SenderBlock
     // The text's distance from the frame: TTop from its top edge, TLeft from its left and right edges.
     double TTop = 0;
     double TLeft = 0;
-    // SignRoundFactor: each rounded corner is this share of the frame's width and height.
-    double RoundFactor = DefaultSignRoundFactor;
+    // SignRoundFactor (0.4 unless the user's settings change it): each rounded corner is this
+    // share of the frame's width and height.
+    double RoundFactor = 0.4;
 
     bool operator==(const SenderBlock &) const = default;
 };
