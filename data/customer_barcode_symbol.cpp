@@ -230,8 +230,9 @@ QRectF DrawCustomerBarcode(QPainter &painter, const QPointF &topLeft, const QLis
     painter.setTransform(t, true);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
-    for (const QRectF &r : BarcodeBarRects(bars, geometry))
-        painter.drawRect(r);
+    // One call for all bars: a PDF then holds the symbol as one path instead of 67.
+    const QList<QRectF> rects = BarcodeBarRects(bars, geometry);
+    painter.drawRects(rects.constData(), int(rects.size()));
     painter.restore();
 
     const bool upright = turn == 90 || turn == 270;

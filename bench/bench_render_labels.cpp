@@ -1,0 +1,118 @@
+// Renders 10,000 addresses onto A4 sheets of 12 labels (2 × 6) to a PDF file, with barcode,
+// customer code and cut marks, and prints the time, the pages and the peak memory.
+// Usage: bench_render_labels [OUT.pdf] [ROWS]
+#include "common/font_substitution.h"
+#include "common/text_functions.h"
+#include "designer/style_fonts.h"
+#include "print/report_renderer.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+QList<AddressRecord> makeRows(int count)
+{
+    const QStringList families = {u"山田"_qs, u"鈴木"_qs, u"髙橋"_qs, u"佐藤"_qs, u"渡邊"_qs, u"伊藤"_qs};
+    const QStringList givens = {u"太郎"_qs, u"花子"_qs, u"一郎"_qs, u"美智子"_qs, u"健"_qs};
+    const QStringList places = {u"東京都千代田区千代田"_qs, u"大阪府大阪市北区梅田"_qs,
+        u"北海道札幌市中央区北一条西"_qs, u"福岡県福岡市博多区博多駅前"_qs};
+    QRandomGenerator random(20240611); // fixed seed: the same list every run
+    QList<AddressRecord> rows;
+    rows.reserve(count);
+    for (int n = 1; n <= count; ++n) {
+        AddressRecord row;
+        row.LineNo = n;
+        row.CustCode = u"K%1"_qs.arg(n, 6, 10, QChar(u'0'));
+        row.Name1 = families[random.bounded(families.size())] + u' ' + givens[random.bounded(givens.size())];
+        if (n % 5 == 0)
+            row.Name2 = u"株式会社ルメッタ 営業部"_qs;
+        const QString zip = QString::number(random.bounded(1000000, 9999999));
+        row.PostCode = zip.left(3) + u'-' + zip.mid(3);
+        const int block = random.bounded(1, 50), lot = random.bounded(1, 30);
+        row.Add1 = places[random.bounded(places.size())] + QString::number(block) + u"－"_qs + QString::number(lot);
+        row.Add2 = u"第"_qs + QString::number(random.bounded(1, 9)) + u"ビル ３Ｆ"_qs;
+        row.Add1Kanji = DigitsToKanji(row.Add1);
+        row.Add2Kanji = DigitsToKanji(row.Add2);
+        row.PostBarCode3 = n % 50 == 0 ? u"住所なしエラー"_qs
+                                       : zip + QString::number(block) + u'-' + QString::number(lot) + u"-3"_qs;
+        rows.append(row);
+    }
+    return rows;
+}
+
+ReportSetup labelSetup()
+{
+    ReportSetup setup;
+    EnvelopeStyleRecord &style = setup.style;
+    style.EnvelopeName = u"A4 12面"_qs;
+    style.EnveloWidth = 210;
+    style.EnveloHeight = 297;
+    style.ColCount = 2;
+    style.RowCount = 6;
+    style.PostTop = 4;
+    style.PostLeft = 8;
+    style.CustCodeTop = 4;
+    style.CustCodeLeft = 75;
+    style.Add1Top = 11;
+    style.Add1Left = 10;
+    style.Add2Top = 17;
+    style.Add2Left = 14;
+    style.Name1Top = 25;
+    style.Name1Left = 16;
+    style.Name2Top = 32;
+    style.Name2Left = 16;
+    style.PostBarCodeTop = 42;
+    style.PostBarCodeLeft = 10;
+    setup.fonts = LoadItemFonts(std::nullopt, style.HoriVerti, {}).fonts;
+    ApplyDefaultFonts(setup.fonts, style);
+    setup.options.CustCodePrintCheckBox = true;
+    setup.options.CutMarkCheckBox = true;
+    setup.options.CheckBoxAdd1WordWrap = true;
+    return setup;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    InstallFontSubstitutions();
+
+    QTemporaryDir dir;
+    const QStringList args = app.arguments();
+    const QString out = args.size() > 1 ? args.at(1) : dir.filePath(u"labels.pdf"_qs);
+    const int count = args.size() > 2 ? args.at(2).toInt() : 10000;
+
+    const QList<AddressRecord> rows = makeRows(count);
+    const ReportSetup setup = labelSetup();
+
+    QElapsedTimer timer;
+    timer.start();
+    const ReportStatus status = RenderToPdf(out, setup, rows);
+    const qint64 elapsed = timer.elapsed();
+
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    if (!status) {
+        std::printf("failed: %s (%s)\n", qPrintable(status.message), qPrintable(status.reason));
+        return 1;
+    }
+    // Processor time as well: on a shared machine the wall time also counts other programs' turns.
+    const double cpu
+        = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf("%d addresses, %d pages of 2 x 6 labels: %lld ms (%.0f labels/s; process CPU %.2f s), PDF %.1f MB,"
+                " peak memory %.1f MB (targets: under 10 s and 400 MB)\n",
+        count, status.pages, qlonglong(elapsed), count / (elapsed > 0 ? elapsed / 1000.0 : 0.001), cpu,
+        QFileInfo(out).size() / 1e6, usage.ru_maxrss / 1024.0);
+    return elapsed < 10000 && usage.ru_maxrss < 400 * 1024 ? 0 : 2;
+}

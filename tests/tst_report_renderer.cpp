@@ -1,0 +1,948 @@
+#include "print/report_renderer.h"
+
+#include "common/font_substitution.h"
+#include "common/screen_scale.h"
+#include "common/text_functions.h"
+#include "designer/paper_rules.h"
+#include "designer/style_fonts.h"
+#include "designer/style_geometry.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double Dpi = 96.0;
+constexpr double PdfDpi = 1200.0; // QPdfWriter's resolution
+constexpr double PointsPerMm = 72.0 / 25.4;
+
+EnvelopeStyleRecord labelSheet(int columns = 2, int rows = 6)
+{
+    EnvelopeStyleRecord style;
+    style.EnvelopeName = u"A4 %1面"_s.arg(columns * rows);
+    style.EnveloWidth = 210;
+    style.EnveloHeight = 297;
+    style.ColCount = columns;
+    style.RowCount = rows;
+    // Values with halves and fractions, so the whole-millimetre rounding shows.
+    style.PostTop = 3.4; // 3
+    style.PostLeft = 5.5; // 6
+    style.Add1Top = 10.5; // 10
+    style.Add1Left = 8.5; // 8
+    style.Add2Top = 16.5; // 16
+    style.Add2Left = 12.2; // 12
+    style.Name1Top = 24.4; // 24
+    style.Name1Left = 10.0;
+    style.Name2Top = 31.0;
+    style.Name2Left = 20.5; // 20
+    style.CustCodeTop = 3.0;
+    style.CustCodeLeft = 80.6; // 81
+    style.PostBarCodeTop = 40.0;
+    style.PostBarCodeLeft = 10.0;
+    return style;
+}
+
+EnvelopeStyleRecord verticalPostcard()
+{
+    EnvelopeStyleRecord style;
+    style.EnvelopeName = u"はがき縦"_s;
+    style.EnveloWidth = 100;
+    style.EnveloHeight = 148;
+    style.HoriVerti = 1;
+    style.Hagaki = true;
+    const ZipFrameMm frame = OfficialPostcardZipFrame;
+    style.PostFrameTop = frame.top;
+    style.PostFrameLeft = frame.left;
+    style.PostFrameWidthA = frame.widthA;
+    style.PostFrameWidthB = frame.widthB;
+    style.PostFrameWidthC = frame.widthC;
+    style.Add1Top = 30.5; // 30
+    style.Add1Left = 80.0;
+    style.Add2Top = 40.0;
+    style.Add2Left = 70.4; // 70
+    style.Name1Top = 35.0;
+    style.Name1Left = 45.5; // 46
+    style.Name2Top = 35.0;
+    style.Name2Left = 36.0;
+    style.PostBarCodeTop = 30.0;
+    style.PostBarCodeLeft = 6.0;
+    return style;
+}
+
+ItemFonts fontsFor(const EnvelopeStyleRecord &style)
+{
+    ItemFonts fonts = LoadItemFonts(std::nullopt, style.HoriVerti, {}).fonts;
+    ApplyDefaultFonts(fonts, style);
+    if (IsVerticalWriting(style.HoriVerti)) {
+        for (ItemFont &font : fonts)
+            font.orientation = VerticalOrientation;
+    }
+    return fonts;
+}
+
+ReportSetup setupFor(const EnvelopeStyleRecord &style)
+{
+    ReportSetup setup;
+    setup.style = style;
+    setup.fonts = fontsFor(style);
+    setup.reportPixelsPerMm = ReportPixelsPerMm(Dpi);
+    return setup;
+}
+
+AddressRecord address(const QString &name1, const QString &name2 = {},
+    const QString &add1 = u"東京都千代田区霞が関1-3-2"_s, const QString &add2 = {})
+{
+    AddressRecord row;
+    row.LineNo = 1;
+    row.PostCode = u"100-0013"_s;
+    row.Add1 = add1;
+    row.Add2 = add2;
+    row.Add1Kanji = DigitsToKanji(add1);
+    row.Add2Kanji = DigitsToKanji(add2);
+    row.Name1 = name1;
+    row.Name2 = name2;
+    row.CustCode = u"A-001"_s;
+    row.PostBarCode3 = u"10000131-3-2"_s;
+    return row;
+}
+
+AddressRecord filler()
+{
+    AddressRecord row;
+    row.LineNo = FillerLineNo;
+    row.PostBarCode3 = u"桁エラー"_s;
+    return row;
+}
+
+ReportLabel labelFor(const ReportSetup &setup, const AddressRecord &row)
+{
+    ReportRenderer report;
+    report.setUp(setup, {row});
+    return report.labelOf(row);
+}
+
+// --- Reading a PDF back through poppler ---
+
+struct PdfWord
+{
+    QString text;
+    QRectF boxMm; // from the page's top-left corner
+};
+struct PdfPage
+{
+    QSizeF sizePt;
+    QList<PdfWord> words;
+};
+
+QList<PdfPage> pdfWords(const QString &pdf)
+{
+    QProcess process;
+    process.start(u"pdftotext"_s, {u"-bbox"_s, u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression tag(
+        uR"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"_s);
+    QList<PdfPage> pages;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            pages.append({QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()), {}});
+        } else if (!pages.isEmpty()) {
+            const QRectF pt(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()),
+                QPointF(m.captured(5).toDouble(), m.captured(6).toDouble()));
+            const QRectF mm(pt.topLeft() / PointsPerMm, pt.bottomRight() / PointsPerMm);
+            pages.last().words.append({m.captured(7), mm});
+        }
+    }
+    return pages;
+}
+
+QList<PdfWord> wordsNamed(const PdfPage &page, const QString &text)
+{
+    QList<PdfWord> found;
+    for (const PdfWord &word : page.words) {
+        if (word.text == text)
+            found.append(word);
+    }
+    return found;
+}
+
+QList<PdfWord> wordsContaining(const PdfPage &page, const QString &text)
+{
+    QList<PdfWord> found;
+    for (const PdfWord &word : page.words) {
+        if (word.text.contains(text))
+            found.append(word);
+    }
+    return found;
+}
+
+double ascentMm(const QFont &font)
+{
+    QImage device(1, 1, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(int(std::lround(PdfDpi / 0.0254)));
+    device.setDotsPerMeterY(int(std::lround(PdfDpi / 0.0254)));
+    return QFontMetricsF(font, &device).ascent() / (PdfDpi / 25.4);
+}
+
+// Poppler boxes a word by the ascents its faces declare, which differ from face to face and
+// from the font's own metrics. So each text is first set by Qt alone at a known baseline; the
+// distance from the top of its first word there down to the baseline reads the items back.
+QList<double> popplerAscents(const QList<QPair<QFont, QString>> &texts, const QString &pdf)
+{
+    constexpr int PerPage = 20;
+    auto baselineOf = [](qsizetype n) { return 15.0 + 13.0 * double(n % PerPage); };
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        const double k = writer.logicalDpiY() / 25.4;
+        for (qsizetype n = 0; n < texts.size(); ++n) {
+            if (n > 0 && n % PerPage == 0)
+                writer.newPage();
+            painter.setFont(texts.at(n).first);
+            painter.drawText(QPointF(10 * k, baselineOf(n) * k), texts.at(n).second);
+        }
+    }
+    const QList<PdfPage> pages = pdfWords(pdf);
+    QList<double> ascents;
+    for (qsizetype n = 0; n < texts.size(); ++n) {
+        const QString first = texts.at(n).second.split(u' ', Qt::SkipEmptyParts).value(0);
+        double ascent = std::nan("");
+        for (const PdfWord &word : pages.value(n / PerPage).words) {
+            if (word.text == first && word.boxMm.top() < baselineOf(n) && word.boxMm.top() > baselineOf(n) - 10)
+                ascent = baselineOf(n) - word.boxMm.top();
+        }
+        ascents.append(ascent);
+    }
+    return ascents;
+}
+
+// The top of a horizontal text item: its baseline less the font's ascent.
+double itemTopMm(const PdfWord &word, double popplerAscent, const QFont &font)
+{
+    return word.boxMm.top() + popplerAscent - ascentMm(font);
+}
+
+// The page rasterised in grey, at pixelsPerMm.
+QImage rasterised(const QString &pdf, int page, double pixelsPerMm, const QString &prefix)
+{
+    QProcess process;
+    process.start(u"pdftoppm"_s,
+        {u"-gray"_s, u"-r"_s, QString::number(pixelsPerMm * 25.4), u"-f"_s, QString::number(page), u"-l"_s,
+            QString::number(page), u"-singlefile"_s, pdf, prefix});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return QImage(prefix + u".pgm"_s);
+}
+
+// Bounding box of the dark pixels inside area, in pixels.
+QRect inkIn(const QImage &image, const QRect &area)
+{
+    QRect ink;
+    const QRect clipped = area & image.rect();
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        const uchar *line = image.constScanLine(y);
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            if (line[x] < 128)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+// The runs of dark pixels along a horizontal line (start, length) in pixels.
+QList<QPair<int, int>> darkRuns(const QImage &image, int y, int fromX, int toX)
+{
+    QList<QPair<int, int>> runs;
+    const uchar *line = image.constScanLine(y);
+    int start = -1;
+    for (int x = fromX; x <= toX + 1; ++x) {
+        const bool dark = x <= toX && line[x] < 128;
+        if (dark && start < 0)
+            start = x;
+        if (!dark && start >= 0) {
+            runs.append({start, x - start});
+            start = -1;
+        }
+    }
+    return runs;
+}
+
+} // namespace
+
+class TestReportRenderer : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        InstallFontSubstitutions();
+        // The designer's print-image scale at 96 dpi: the pixel grid the report measures lines on.
+        SetScreenScale(PrintImageScale(Dpi));
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty(), "poppler-utils is not installed");
+    }
+
+    void honorific_data()
+    {
+        QTest::addColumn<QString>("name1");
+        QTest::addColumn<QString>("name2");
+        QTest::addColumn<QString>("honorific");
+        QTest::addColumn<bool>("oneLine");
+        QTest::addColumn<QString>("printed1");
+        QTest::addColumn<QString>("printed2");
+
+        QTest::newRow("name 1 only") << u"山田 太郎"_s << QString() << u"様"_s << false << u"山田 太郎  様"_s
+                                     << QString();
+        QTest::newRow("both lines: only line 2")
+            << u"株式会社ルメッタ"_s << u"総務部"_s << u"御中"_s << false << u"株式会社ルメッタ"_s << u"総務部  御中"_s;
+        QTest::newRow("both blank") << QString() << QString() << u"様"_s << false << QString() << QString();
+        QTest::newRow("blanks and control characters count as blank")
+            << u" \t"_s << u"  "_s << u"様"_s << false << u" \t"_s << u"  "_s;
+        QTest::newRow("line 2 only") << QString() << u"佐藤 花子"_s << u"様"_s << false << QString()
+                                     << u"佐藤 花子  様"_s;
+        QTest::newRow("line 1 with a blank line 2")
+            << u"山田"_s << u" "_s << u"殿"_s << false << u"山田  殿"_s << u" "_s;
+        QTest::newRow("one-line names") << u"株式会社ルメッタ"_s << u"総務部"_s << u"御中"_s << true
+                                        << u"株式会社ルメッタ 総務部  御中"_s << QString();
+        QTest::newRow("one-line names, line 2 empty")
+            << u"山田 太郎"_s << QString() << u"様"_s << true << u"山田 太郎   様"_s << QString();
+    }
+    void honorific()
+    {
+        QFETCH(QString, name1);
+        QFETCH(QString, name2);
+        QFETCH(QString, honorific);
+        QFETCH(bool, oneLine);
+        QFETCH(QString, printed1);
+        QFETCH(QString, printed2);
+
+        ReportSetup setup = setupFor(labelSheet());
+        setup.options.SamaComboBox = honorific;
+        setup.options.NameOneLineCheckBox = oneLine;
+        const ReportLabel label = labelFor(setup, address(name1, name2));
+        QCOMPARE(label.Name1.text, printed1);
+        QCOMPARE(label.Name2.text, printed2);
+        QVERIFY(label.Name1.text.count(honorific) + label.Name2.text.count(honorific) <= 1);
+    }
+
+    void addressLines()
+    {
+        ReportSetup setup = setupFor(labelSheet());
+        setup.options.AddOneLineCheckBox = true;
+        ReportLabel label = labelFor(setup, address(u"山田"_s, {}, u"東京都千代田区"_s, {}));
+        QCOMPARE(label.Add1.text, u"東京都千代田区 "_s); // one blank, not trimmed
+        QCOMPARE(label.Add2.text, QString());
+
+        label = labelFor(setup, address(u"山田"_s, {}, u"東京都千代田区霞が関1-3-2"_s, u"霞ビル 2F"_s));
+        QCOMPARE(label.Add1.text, u"東京都千代田区霞が関1-3-2 霞ビル 2F"_s);
+        QVERIFY(label.Add2.text.isEmpty());
+
+        // Vertical styles print the kanji-numeral lines.
+        setup = setupFor(verticalPostcard());
+        label = labelFor(setup, address(u"山田"_s, {}, u"東京都千代田区霞が関1-3-2"_s, u"霞ビル2F"_s));
+        QCOMPARE(label.Add1.text, u"東京都千代田区霞が関一-三-二"_s);
+        QCOMPARE(label.Add2.text, u"霞ビル二Ｆ"_s);
+        QVERIFY(label.Add1.vertical && label.Name1.vertical);
+    }
+
+    void zipCode_data()
+    {
+        QTest::addColumn<QString>("postCode");
+        QTest::addColumn<QString>("zip");
+        QTest::addColumn<QString>("digits");
+
+        QTest::newRow("seven digits") << u"1234567"_s << u"１２３－４５６７"_s << u"1234567"_s;
+        QTest::newRow("with hyphen") << u"123-4567"_s << u"１２３－４５６７"_s << u"1234567"_s;
+        QTest::newRow("invalid") << u"12345"_s << QString() << QString();
+        QTest::newRow("empty") << QString() << QString() << QString();
+    }
+    void zipCode()
+    {
+        QFETCH(QString, postCode);
+        QFETCH(QString, zip);
+        QFETCH(QString, digits);
+
+        AddressRecord row = address(u"山田"_s);
+        row.PostCode = postCode;
+        const ReportLabel line = labelFor(setupFor(labelSheet()), row);
+        QCOMPARE(line.Zip.text, zip);
+        QVERIFY(line.Zip.enabled);
+        for (const ReportText &box : line.Z)
+            QVERIFY(!box.enabled);
+
+        EnvelopeStyleRecord postcard = verticalPostcard();
+        const ReportLabel boxes = labelFor(setupFor(postcard), row);
+        QVERIFY(!boxes.Zip.enabled);
+        QString shown;
+        for (const ReportText &box : boxes.Z) {
+            QVERIFY(box.enabled);
+            shown += box.text;
+        }
+        QCOMPARE(shown, digits);
+    }
+
+    void barcode_data()
+    {
+        QTest::addColumn<bool>("option");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("printed");
+
+        QTest::newRow("usable") << true << u"10000131-3-2"_s << true;
+        QTest::newRow("option off") << false << u"10000131-3-2"_s << false;
+        QTest::newRow("error word") << true << u"住所なしエラー"_s << false;
+        QTest::newRow("blank") << true << u"  "_s << false;
+    }
+    void barcode()
+    {
+        QFETCH(bool, option);
+        QFETCH(QString, code);
+        QFETCH(bool, printed);
+
+        for (const EnvelopeStyleRecord &style : {labelSheet(), verticalPostcard()}) {
+            ReportSetup setup = setupFor(style);
+            setup.options.CheckBoxPrintBarCode = option;
+            AddressRecord row = address(u"山田"_s);
+            row.PostBarCode3 = code;
+            const ReportLabel label = labelFor(setup, row);
+            QCOMPARE(label.barcode, printed);
+            QCOMPARE(label.barcodeAngle, style.HoriVerti == 1 ? 90 : 0);
+        }
+    }
+
+    void customerCodeAndSender()
+    {
+        ReportSetup setup = setupFor(labelSheet());
+        QVERIFY(!labelFor(setup, address(u"山田"_s)).CustCode.enabled);
+        setup.options.CustCodePrintCheckBox = true;
+        const ReportLabel label = labelFor(setup, address(u"山田"_s));
+        QVERIFY(label.CustCode.enabled);
+        QCOMPARE(label.CustCode.text, u"A-001"_s);
+
+        SenderBlock block;
+        block.FPrint = false;
+        setup.sender = block;
+        QVERIFY(!labelFor(setup, address(u"山田"_s)).senderText); // "宛名だけ"
+        setup.options.SignPrintRadioGroup = int(PrintContent::AddressAndSender);
+        ReportLabel withSender = labelFor(setup, address(u"山田"_s));
+        QVERIFY(withSender.senderText);
+        QVERIFY(!withSender.senderFrame);
+        setup.sender->FPrint = true;
+        QVERIFY(labelFor(setup, address(u"山田"_s)).senderFrame);
+
+        // A filler row prints nothing at all.
+        const ReportLabel empty = labelFor(setup, filler());
+        QVERIFY(!empty.senderText && !empty.senderFrame && !empty.barcode);
+        for (const ReportText *text :
+            {&empty.Zip, &empty.Add1, &empty.Add2, &empty.Name1, &empty.Name2, &empty.CustCode})
+            QVERIFY(text->text.trimmed().isEmpty());
+    }
+
+    void wrapping()
+    {
+        ReportSetup setup = setupFor(labelSheet());
+        setup.options.CheckBoxAdd1WordWrap = true;
+        ReportRenderer report;
+        QVERIFY(report.setUp(setup, {}));
+
+        // LimitAdd1W: the label width less the left and 2 mm, in pixels of the screen scale.
+        const qint64 limit = report.lineLimitPx(StyleItem::Add1);
+        QCOMPARE(limit, MmToPixels(105.0 - 8.5 - 2));
+        const double em = report.lineMeasurePx(u"東"_s, FontItem::Add1) - WrapAllowancePx;
+        QVERIFY(em > 10);
+        const int count = int(std::lround((2.3 * limit - WrapAllowancePx) / em));
+        const QString longLine = QString(count, u'東');
+        const double measure = report.lineMeasurePx(longLine, FontItem::Add1);
+        QVERIFY2(measure > 2 * limit && measure < 3 * limit, qPrintable(QString::number(measure / limit)));
+
+        ReportLabel label = report.labelOf(address(u"山田"_s, {}, longLine));
+        QVERIFY(label.Add1.wrapped);
+        QCOMPARE(label.Add1.lineCount, 3);
+        QCOMPARE(label.Add1.wrapBoxMm.width(), limit / report.reportPixelsPerMm());
+        QFont font = ToQFont(FontOf(setup.fonts, FontItem::Add1));
+        QImage screen(1, 1, QImage::Format_ARGB32);
+        screen.setDotsPerMeterX(int(std::lround(Dpi / 0.0254)));
+        screen.setDotsPerMeterY(int(std::lround(Dpi / 0.0254)));
+        const double lineHeightMm = QFontMetricsF(font, &screen).height() / report.reportPixelsPerMm();
+        QVERIFY(std::abs(label.Add1.wrapBoxMm.height() - 3 * lineHeightMm) < 0.05);
+
+        // Printed: three lines at the limit width, one line height apart.
+        const QString pdf = m_dir.filePath(u"wrapped.pdf"_s);
+        QVERIFY(RenderToPdf(pdf, setup, {address(u"山田"_s, {}, longLine)}).ok);
+        const QList<PdfWord> pieces = wordsContaining(pdfWords(pdf).value(0), u"東東"_s);
+        QCOMPARE(pieces.size(), 3);
+        const double left = PrintedItemOnPageMm(setup.style, StyleItem::Add1, 0, 0).x();
+        for (const PdfWord &piece : pieces) {
+            QVERIFY(std::abs(piece.boxMm.left() - left) <= 0.2);
+            QVERIFY(piece.boxMm.right() <= left + label.Add1.wrapBoxMm.width() + 0.2);
+        }
+        QVERIFY(std::abs(pieces.at(2).boxMm.top() - pieces.at(0).boxMm.top() - 2 * lineHeightMm) <= 0.3);
+
+        // A line within its limit, a line whose option is off, and vertical styles stay unwrapped.
+        QVERIFY(!report.labelOf(address(u"山田"_s, {}, u"東京都"_s)).Add1.wrapped);
+        AddressRecord longAdd2 = address(u"山田"_s, {}, u"東京都"_s, longLine);
+        QVERIFY(!report.labelOf(longAdd2).Add2.wrapped);
+        ReportSetup vertical = setupFor(verticalPostcard());
+        vertical.options.CheckBoxAdd1WordWrap = true;
+        QVERIFY(!labelFor(vertical, address(u"山田"_s, {}, longLine + longLine)).Add1.wrapped);
+    }
+
+    void cutMarks_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<double>("leftMargin");
+        QTest::addColumn<double>("topMargin");
+        QTest::addColumn<bool>("option");
+        QTest::addColumn<int>("marks");
+
+        QTest::newRow("2 x 6") << 2 << 6 << 0.0 << 0.0 << true << 22;
+        QTest::newRow("3 x 8") << 3 << 8 << 0.5 << 1.0 << true << 46;
+        QTest::newRow("1 x 5") << 1 << 5 << 0.0 << 0.0 << true << 8;
+        QTest::newRow("left margin 1.5") << 2 << 6 << 1.5 << 0.0 << true << 0;
+        QTest::newRow("top margin 1.5") << 2 << 6 << 0.0 << 1.5 << true << 0;
+        QTest::newRow("option off") << 2 << 6 << 0.0 << 0.0 << false << 0;
+        QTest::newRow("single piece") << 1 << 1 << 0.0 << 0.0 << true << 0;
+    }
+    void cutMarks()
+    {
+        QFETCH(int, columns);
+        QFETCH(int, rows);
+        QFETCH(double, leftMargin);
+        QFETCH(double, topMargin);
+        QFETCH(bool, option);
+        QFETCH(int, marks);
+
+        EnvelopeStyleRecord style = labelSheet(columns, rows);
+        style.LeftMargin = leftMargin;
+        style.TopMargin = topMargin;
+        ReportSetup setup = setupFor(style);
+        setup.options.CutMarkCheckBox = option;
+        ReportRenderer report;
+        QVERIFY(report.setUp(setup, {}));
+        const QList<QRectF> found = report.cutMarksMm();
+        QCOMPARE(found.size(), marks);
+        for (const QRectF &mark : found) {
+            QVERIFY(QRectF(0, 0, 210, 297).contains(mark));
+            QVERIFY(std::max(mark.width(), mark.height()) == CutMarkLengthMm);
+        }
+    }
+
+    void cutMarkPositions()
+    {
+        ReportSetup setup = setupFor(labelSheet());
+        setup.options.CutMarkCheckBox = true;
+        ReportRenderer report;
+        QVERIFY(report.setUp(setup, {}));
+        const QList<QRectF> marks = report.cutMarksMm();
+        QCOMPARE(marks.size(), 22);
+        const double pixel = 1 / report.reportPixelsPerMm();
+        // Edges of the sheet, then the inner crossing, then the vertical marks of the inner column line.
+        QCOMPARE(marks.at(0), QRectF(5, 49.5, 4, pixel));
+        QCOMPARE(marks.at(5), QRectF(201, 49.5, 4, pixel));
+        QCOMPARE(marks.at(10), QRectF(103.5, 49.5, 4, pixel));
+        QCOMPARE(marks.at(15), QRectF(106, 5, pixel, 4));
+        QCOMPARE(marks.at(16), QRectF(106, 47.5, pixel, 4));
+        QCOMPARE(marks.at(21), QRectF(106, 288, pixel, 4));
+    }
+
+    void pageOrder()
+    {
+        QList<AddressRecord> rows;
+        for (int i = 0; i < 25; ++i)
+            rows.append(address(u"宛名%1"_s.arg(i)));
+
+        ReportRenderer sheet;
+        QVERIFY(sheet.setUp(setupFor(labelSheet()), rows));
+        QCOMPARE(sheet.pageCount(), 3);
+        QCOMPARE(sheet.placementOf(0), (ReportPlacement {0, 0, 0}));
+        QCOMPARE(sheet.placementOf(5), (ReportPlacement {0, 0, 5})); // down the first column
+        QCOMPARE(sheet.placementOf(6), (ReportPlacement {0, 1, 0})); // then the next column
+        QCOMPARE(sheet.placementOf(12), (ReportPlacement {1, 0, 0})); // then a new sheet
+        QCOMPARE(sheet.placementOf(24), (ReportPlacement {2, 0, 0}));
+
+        // One column: one address per page, even on a sheet of several rows.
+        ReportRenderer column;
+        QVERIFY(column.setUp(setupFor(labelSheet(1, 4)), rows.mid(0, 5)));
+        QCOMPARE(column.pageCount(), 5);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(column.placementOf(i), (ReportPlacement {i, 0, 0}));
+
+        // An empty run still prints its sheet.
+        ReportRenderer empty;
+        QVERIFY(empty.setUp(setupFor(labelSheet()), {}));
+        QCOMPARE(empty.pageCount(), 1);
+    }
+
+    void pageAndMargins()
+    {
+        EnvelopeStyleRecord style = labelSheet();
+        style.EnveloWidth = 210.5; // R = 210
+        style.EnveloHeight = 296.6;
+        style.TopMargin = 8;
+        style.BottomMargin = 9;
+        style.LeftMargin = 4;
+        style.RightMargin = 5;
+        ReportSetup setup = setupFor(style);
+        setup.correction = {1.5, -0.5};
+        ReportRenderer report;
+        QVERIFY(report.setUp(setup, {}));
+        QCOMPARE(report.pageSizeMm(), QSizeF(210, 297));
+        QCOMPARE(report.marginsMm(), QMarginsF(3.5, 9.5, 5.5, 7.0));
+        QCOMPARE(report.printAreaMm(), QRectF(QPointF(3.5, 9.5), QPointF(204.5, 290)));
+    }
+
+    void setUpFailure_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("rightMargin");
+
+        QTest::newRow("no columns") << 0 << 210.0 << 0.0;
+        QTest::newRow("no paper") << 2 << 0.3 << 0.0;
+        QTest::newRow("margins wider than the paper") << 2 << 210.0 << 220.0;
+        QTest::newRow("not a number") << 2 << std::nan("") << 0.0;
+    }
+    void setUpFailure()
+    {
+        QFETCH(int, columns);
+        QFETCH(double, width);
+        QFETCH(double, rightMargin);
+
+        EnvelopeStyleRecord style = labelSheet();
+        style.ColCount = columns;
+        style.EnveloWidth = width;
+        style.RightMargin = rightMargin;
+        ReportRenderer report;
+        const ReportStatus status = report.setUp(setupFor(style), {address(u"山田"_s)});
+        QVERIFY(!status.ok);
+        QCOMPARE(status.message, u"設定が不適当です ！！"_s);
+        QVERIFY(!status.reason.isEmpty());
+
+        // The print command goes on after the message: drawing must not fail.
+        QImage image(200, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        for (int page = 0; page < report.pageCount(); ++page)
+            report.paintPage(painter, page);
+        painter.end();
+
+        const QString pdf = m_dir.filePath(u"failed.pdf"_s);
+        const ReportStatus written = RenderToPdf(pdf, setupFor(style), {address(u"山田"_s)});
+        QVERIFY(!written.ok);
+        QCOMPARE(written.message, status.message);
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    // Every item of every label of a sheet stands at its whole-millimetre place, with the
+    // print-position correction applied, as read back from the PDF.
+    void placementOnSheet()
+    {
+        const EnvelopeStyleRecord style = labelSheet();
+        ReportSetup setup = setupFor(style);
+        setup.options.CustCodePrintCheckBox = true;
+        setup.options.SamaComboBox = u"御中"_s;
+        setup.correction = {1.0, 0.5};
+        QList<AddressRecord> rows;
+        for (int i = 1; i <= 14; ++i) {
+            AddressRecord row = address(
+                u"山田%1"_s.arg(i), u"総務部%1"_s.arg(i), u"東京都千代田区霞が関%1"_s.arg(i), u"霞ビル%1階"_s.arg(i));
+            row.PostCode = u"100%1"_s.arg(i, 4, 10, QChar(u'0'));
+            row.CustCode = u"C%1"_s.arg(i, 3, 10, QChar(u'0'));
+            rows.append(row);
+        }
+        const QString pdf = m_dir.filePath(u"sheet.pdf"_s);
+        const ReportStatus status = RenderToPdf(pdf, setup, rows);
+        QVERIFY2(status.ok, qPrintable(status.reason));
+        QCOMPARE(status.pages, 2);
+
+        const QList<PdfPage> pages = pdfWords(pdf);
+        QCOMPARE(pages.size(), 2);
+        for (const PdfPage &page : pages) {
+            QVERIFY(std::abs(page.sizePt.width() - 210 * PointsPerMm) <= 0.5);
+            QVERIFY(std::abs(page.sizePt.height() - 297 * PointsPerMm) <= 0.5);
+        }
+
+        struct Item
+        {
+            int row;
+            StyleItem item;
+            QFont font;
+            QString text;
+        };
+        QList<Item> items;
+        for (int i = 0; i < rows.size(); ++i) {
+            const AddressRecord &row = rows.at(i);
+            auto add = [&](StyleItem item, FontItem font, const QString &text) {
+                items.append({i, item, ToQFont(FontOf(setup.fonts, font)), text});
+            };
+            add(StyleItem::PostCode, FontItem::PostCode, ToFullWidth(FormatZipCode(row.PostCode)));
+            add(StyleItem::Add1, FontItem::Add1, row.Add1);
+            add(StyleItem::Add2, FontItem::Add2, row.Add2);
+            add(StyleItem::Name1, FontItem::Name1, row.Name1);
+            add(StyleItem::Name2, FontItem::Name2, row.Name2);
+            add(StyleItem::CustCode, FontItem::Custcode, row.CustCode);
+        }
+        QList<QPair<QFont, QString>> texts;
+        for (const Item &item : items)
+            texts.append({item.font, item.text});
+        const QList<double> ascents = popplerAscents(texts, m_dir.filePath(u"sheet-calibration.pdf"_s));
+
+        for (qsizetype n = 0; n < items.size(); ++n) {
+            const Item &item = items.at(n);
+            const LabelCell cell = LabelCellOfIndex(style, item.row);
+            const QList<PdfWord> found = wordsNamed(pages.at(int(cell.sheet)), item.text);
+            QVERIFY2(found.size() == 1, qPrintable(item.text));
+            const QPointF expected = PrintedItemOnPageMm(style, item.item, cell.column, cell.row, setup.correction);
+            const double top = itemTopMm(found.first(), ascents.at(n), item.font);
+            const QString where = u"%1 at %2, %3 mm; expected %4, %5"_s.arg(item.text)
+                                      .arg(found.first().boxMm.left())
+                                      .arg(top)
+                                      .arg(expected.x())
+                                      .arg(expected.y());
+            QVERIFY2(std::abs(found.first().boxMm.left() - expected.x()) <= 0.2, qPrintable(where));
+            QVERIFY2(std::abs(top - expected.y()) <= 0.2, qPrintable(where));
+        }
+
+        for (int i = 0; i < rows.size(); ++i) {
+            const AddressRecord &row = rows.at(i);
+            const PdfPage &page = pages.at(int(LabelCellOfIndex(style, i).sheet));
+            // The honorific follows the second name line, after two blanks.
+            const PdfWord name2 = wordsNamed(page, row.Name2).first();
+            bool honorificFound = false;
+            for (const PdfWord &word : wordsNamed(page, u"御中"_s))
+                honorificFound |= std::abs(word.boxMm.center().y() - name2.boxMm.center().y()) < 0.5
+                    && word.boxMm.left() > name2.boxMm.right();
+            QVERIFY(honorificFound);
+        }
+    }
+
+    // A vertical postcard: columns anchored at their whole-millimetre corner, the seven digits
+    // centred in the printed zip boxes, the barcode turned and starting one element down.
+    void verticalPostcardPlacement()
+    {
+        const EnvelopeStyleRecord style = verticalPostcard();
+        ReportSetup setup = setupFor(style);
+        const QList<AddressRecord> rows = {address(u"山田 太郎"_s, {}, u"東京都千代田区霞が関1-3-2"_s, u"丸ビル2F"_s)};
+        const QString pdf = m_dir.filePath(u"postcard.pdf"_s);
+        QVERIFY(RenderToPdf(pdf, setup, rows).ok);
+        const QList<PdfPage> pages = pdfWords(pdf);
+        QCOMPARE(pages.size(), 1);
+        const PdfPage &page = pages.first();
+
+        const struct
+        {
+            StyleItem item;
+            QString firstCharacter;
+        } columns[] = {{StyleItem::Add1, u"東"_s}, {StyleItem::Add2, u"丸"_s}, {StyleItem::Name1, u"山"_s}};
+        for (const auto &column : columns) {
+            const QList<PdfWord> found = wordsContaining(page, column.firstCharacter);
+            QVERIFY2(!found.isEmpty(), qPrintable(column.firstCharacter));
+            const PdfWord &word = found.first();
+            const QPointF expected = PrintedItemOnPageMm(style, column.item, 0, 0);
+            const QString where = u"%1 at %2, %3; expected %4, %5"_s.arg(column.firstCharacter)
+                                      .arg(word.boxMm.left())
+                                      .arg(word.boxMm.top())
+                                      .arg(expected.x())
+                                      .arg(expected.y());
+            QVERIFY2(std::abs(word.boxMm.left() - expected.x()) <= 0.2, qPrintable(where));
+            QVERIFY2(std::abs(word.boxMm.top() - expected.y()) <= 0.2, qPrintable(where));
+        }
+
+        ReportRenderer report;
+        QVERIFY(report.setUp(setup, rows));
+        const std::array<QRectF, 7> boxes = report.zipDigitBoxesMm();
+        const std::array<QPointF, 7> centres = ZipDigitCentresMm(ZipFrameOf(style));
+        const QString digits = u"1000013"_s;
+        QFont arial(ZipDigitFontFamily);
+        arial.setPointSize(ZipDigitPointSize);
+        QList<QPair<QFont, QString>> digitTexts;
+        for (QChar digit : digits)
+            digitTexts.append({arial, QString(digit)});
+        const QList<double> digitAscents = popplerAscents(digitTexts, m_dir.filePath(u"digit-calibration.pdf"_s));
+        for (int i = 0; i < 7; ++i) {
+            // The digits 0 and 1 occur more than once: pick the one in this box.
+            std::optional<PdfWord> digit;
+            for (const PdfWord &word : page.words) {
+                if (word.text.startsWith(digits.at(i)) && std::abs(word.boxMm.left() - boxes[size_t(i)].left()) <= 0.2)
+                    digit = word;
+            }
+            QVERIFY2(digit.has_value(), qPrintable(u"digit %1"_s.arg(i + 1)));
+            const double top = itemTopMm(*digit, digitAscents.at(i), arial);
+            QVERIFY2(std::abs(top - boxes[size_t(i)].top()) <= 0.2,
+                qPrintable(u"digit %1 top %2, box top %3 (word %4 – %5)"_s.arg(i + 1)
+                               .arg(top)
+                               .arg(boxes[size_t(i)].top())
+                               .arg(digit->boxMm.top())
+                               .arg(digit->boxMm.bottom())));
+            // Whole report pixels leave each digit at most one pixel left of its box centre.
+            const double centreX = digit->boxMm.center().x();
+            QVERIFY2(centreX <= centres[size_t(i)].x() + 0.1 && centreX >= centres[size_t(i)].x() - 0.35,
+                qPrintable(u"digit %1 centre %2, box centre %3"_s.arg(i + 1).arg(centreX).arg(centres[size_t(i)].x())));
+        }
+
+        // The barcode, turned: bars across the card, the first one 0.6 mm below the item's top.
+        const double k = 20; // pixels per mm
+        const QImage image = rasterised(pdf, 1, k, m_dir.filePath(u"postcard"_s));
+        QVERIFY(!image.isNull());
+        const QPointF corner = PrintedItemOnPageMm(style, StyleItem::PostBarCode, 0, 0);
+        const QRect ink = inkIn(image, QRectF(corner * k, QSizeF(6 * k, 85 * k)).toRect());
+        QVERIFY(std::abs(ink.left() / k - corner.x()) <= 0.1);
+        QVERIFY(std::abs(ink.width() / k - 3.6) <= 0.1);
+        QVERIFY(std::abs(ink.top() / k - (corner.y() + 0.6)) <= 0.1);
+        QVERIFY(std::abs(ink.height() / k - (66 * 1.2 + 0.6)) <= 0.1);
+    }
+
+    // A printed glyph and a printed bar, measured on the rasterised page.
+    void glyphAndBarSizes()
+    {
+        EnvelopeStyleRecord style;
+        style.EnvelopeName = u"洋形"_s;
+        style.EnveloWidth = 235;
+        style.EnveloHeight = 120;
+        style.Add1Top = 20;
+        style.Add1Left = 20;
+        style.PostBarCodeTop = 60;
+        style.PostBarCodeLeft = 20;
+        ReportSetup setup = setupFor(style);
+        FontOf(setup.fonts, FontItem::Add1).name = u"ＭＳ 明朝"_s;
+        FontOf(setup.fonts, FontItem::Add1).size = 14;
+        // Two ideographs nine ems apart: their ink stands 9 × 14 pt = 44.45 mm apart whatever
+        // the glyph's side bearings.
+        AddressRecord row = address(u"山田"_s, {}, u"一　　　　　　　　一"_s);
+        row.PostBarCode3 = u"10000131-3-2"_s;
+        const QString pdf = m_dir.filePath(u"envelope.pdf"_s);
+        QVERIFY(RenderToPdf(pdf, setup, {row}).ok);
+
+        const QList<PdfPage> pages = pdfWords(pdf);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(std::abs(pages.first().sizePt.width() - 235 * PointsPerMm) <= 0.5); // a wide paper stays wide
+        QVERIFY(std::abs(pages.first().sizePt.height() - 120 * PointsPerMm) <= 0.5);
+
+        const double k = 24; // pixels per mm
+        const QImage image = rasterised(pdf, 1, k, m_dir.filePath(u"envelope"_s));
+        QVERIFY(!image.isNull());
+        const QRect line = inkIn(image, QRect(int(18 * k), int(19 * k), int(60 * k), int(8 * k)));
+        QVERIFY(!line.isEmpty());
+        // The row through the middle of the strokes: the one with the most ink.
+        int strokeY = line.top();
+        qsizetype most = 0;
+        for (int y = line.top(); y <= line.bottom(); ++y) {
+            qsizetype dark = 0;
+            for (const auto &run : darkRuns(image, y, line.left(), line.right()))
+                dark += run.second;
+            if (dark > most) {
+                most = dark;
+                strokeY = y;
+            }
+        }
+        const QList<QPair<int, int>> glyphs = darkRuns(image, strokeY, line.left(), line.right());
+        QCOMPARE(glyphs.size(), 2);
+        const double pitch = (glyphs.last().first - glyphs.first().first) / k;
+        QVERIFY2(std::abs(pitch - 9 * 14 * 25.4 / 72) <= 0.15, qPrintable(QString::number(pitch)));
+        QVERIFY(std::abs(glyphs.first().second - glyphs.last().second) <= 1);
+        // The ideograph's stroke itself: most of an em long.
+        QVERIFY(glyphs.first().second / k > 0.7 * 14 * 25.4 / 72 && glyphs.first().second / k < 14 * 25.4 / 72);
+
+        // The start code opens with a long bar: 0.6 mm wide and 3.6 mm high, one element in.
+        const QRect code = inkIn(image, QRect(int(19 * k), int(59 * k), int(90 * k), int(6 * k)));
+        QVERIFY(std::abs(code.left() / k - 20.6) <= 0.08);
+        QVERIFY(std::abs(code.top() / k - 60) <= 0.08);
+        QVERIFY(std::abs(code.height() / k - 3.6) <= 0.08);
+        const QList<QPair<int, int>> bars = darkRuns(image, code.top() + int(1.8 * k), code.left(), code.right());
+        QCOMPARE(bars.size(), 67); // every bar crosses the timing band
+        QVERIFY(std::abs(bars.first().second / k - 0.6) <= 0.08);
+        QVERIFY(std::abs((bars.at(1).first - bars.at(0).first) / k - 1.2) <= 0.08);
+        QVERIFY(std::abs((bars.last().first - bars.first().first) / k - 66 * 1.2) <= 0.08);
+        const QRect firstBar
+            = inkIn(image, QRect(bars.first().first, code.top() - 10, bars.first().second, code.height() + 20));
+        QVERIFY(std::abs(firstBar.height() / k - 3.6) <= 0.08);
+    }
+
+    // The sender block prints in its frame on every address label, never on a filler label.
+    void senderBlockInFrame()
+    {
+        ReportSetup setup = setupFor(labelSheet());
+        setup.options.SignPrintRadioGroup = int(PrintContent::AddressAndSender);
+        SenderBlock block;
+        block.Title = u"本社"_s;
+        block.Html = u"<p style=\"font-family:'ＭＳ 明朝'; font-size:9pt\">差出人株式会社</p>"_s;
+        block.FTop = 30;
+        block.FLeft = 50;
+        block.FWidth = 50;
+        block.FHeight = 15;
+        block.TTop = 3;
+        block.TLeft = 5;
+        block.FRoundRect = true;
+        setup.sender = block;
+        const QList<AddressRecord> rows = {filler(), address(u"山田"_s), address(u"佐藤"_s)};
+        const QString pdf = m_dir.filePath(u"sender.pdf"_s);
+        QVERIFY(RenderToPdf(pdf, setup, rows).ok);
+
+        const QList<PdfWord> found = wordsNamed(pdfWords(pdf).first(), u"差出人株式会社"_s);
+        QCOMPARE(found.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QPointF label = PrintedLabelOriginMm(setup.style, 0, i + 1);
+            QVERIFY(std::abs(found.at(i).boxMm.left() - (label.x() + 55)) <= 0.2);
+            QVERIFY(found.at(i).boxMm.top() >= label.y() + 33 - 0.2);
+            QVERIFY(found.at(i).boxMm.bottom() <= label.y() + 45);
+        }
+    }
+
+    void testModeFrames()
+    {
+        ReportSetup setup = setupFor(verticalPostcard());
+        setup.testMode = true;
+        ReportRenderer report;
+        QVERIFY(report.setUp(setup, {address(u"山田"_s)}));
+        const double k = 10; // pixels per mm
+        QImage image(1000, 1480, QImage::Format_RGB32);
+        image.setDotsPerMeterX(10000);
+        image.setDotsPerMeterY(10000);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        report.paintPage(painter, 0);
+        painter.end();
+
+        auto isColour = [&](QPointF mm, QRgb colour) {
+            const QRgb pixel = image.pixel((mm * k).toPoint());
+            return std::abs(qRed(pixel) - qRed(colour)) < 40 && std::abs(qGreen(pixel) - qGreen(colour)) < 40
+                && std::abs(qBlue(pixel) - qBlue(colour)) < 40;
+        };
+        const QRectF box = report.zipDigitBoxesMm()[0];
+        QVERIFY(isColour(QPointF(box.left(), box.center().y()), TestDigitFrameColour));
+        const QRectF area = report.printAreaMm();
+        QVERIFY(isColour(QPointF(area.left(), area.center().y()), TestAreaFrameColour));
+
+        setup.testMode = false;
+        QVERIFY(report.setUp(setup, {address(u"山田"_s)}));
+        image.fill(Qt::white);
+        painter.begin(&image);
+        report.paintPage(painter, 0);
+        painter.end();
+        QVERIFY(isColour(QPointF(box.left(), box.center().y()), qRgb(255, 255, 255)));
+    }
+};
+
+// Drawing text needs the GUI application's font database, so this test runs QTEST_MAIN.
+QTEST_MAIN(TestReportRenderer)
+#include "tst_report_renderer.moc"
