@@ -199,7 +199,14 @@ void UsedFileHistory::installRules()
         return;
     // Every store moves the entry to the top of the history.
     t->hooks.beforePost = [this](RecordSet &set) {
-        set.setValue(TouchTime, now());
+        // Two stores within one millisecond still leave the later one on top.
+        QDateTime touch = now();
+        if (set.recordCount() > 0) {
+            const QDateTime newest = set.valueAt(0, set.fieldIndex(TouchTime)).toDateTime();
+            if (newest.isValid() && newest >= touch)
+                touch = newest.addMSecs(1);
+        }
+        set.setValue(TouchTime, touch);
         return true;
     };
     t->hooks.beforeDelete = [this](RecordSet &set) { return removeEntryFiles(set); };
