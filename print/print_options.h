@@ -1,0 +1,37 @@
+#pragma once
+// The print options of the layout designer as one plain value: what is printed on each piece and
+// how its lines are arranged. The fields carry the names of the designer's controls, which are
+// also the column names of PrintOptionMemT; the defaults are the values the window is built with.
+
+#include <QString>
+
+#include <optional>
+
+// SignPrintRadioGroup ("印刷内容"): its item index.
+enum class PrintContent : qint32 {
+    AddressOnly = 0,      // "宛名だけ"
+    AddressAndSender = 1, // "宛名＋署名"
+    SenderOnly = 2,       // "署名だけ"
+};
+
+inline const QString DefaultHonorific = QStringLiteral("様");
+
+struct PrintOptions
+{
+    bool CustCodePrintCheckBox = false; // "お客様ｺｰﾄﾞ印刷"
+    bool CheckBoxPrintBarCode = true;   // "バーコード印刷"
+    QString SamaComboBox = DefaultHonorific; // "様・御中": the honorific, any text
+    qint32 SignPrintRadioGroup = qint32(PrintContent::AddressOnly);
+    std::optional<qint32> PrintJun; // a column of every stored row that is never filled
+    bool AddOneLineCheckBox = false;  // "住所１＋住所２": Add1 and Add2 joined in the Add1 line
+    bool NameOneLineCheckBox = false; // "名前１＋名前２"
+    bool CheckBoxAdd1WordWrap = false; // "自動改行" of each line
+    bool CheckBoxAdd2WordWrap = false;
+    bool CheckBoxName1WordWrap = false;
+    bool CheckBoxName2WordWrap = false;
+    bool CutMarkCheckBox = false; // "トンボ": kept per user only, not per address file
+
+    PrintContent content() const { return PrintContent(SignPrintRadioGroup); }
+
+    bool operator==(const PrintOptions &) const = default;
+};
