@@ -82,6 +82,9 @@ public:
     MemTable *UsedFileListMemT = nullptr;      // used-file history, newest first
     MemTable *PrintOptionMemT = nullptr;       // print options per address file
     MemTable *PrintErrorT = nullptr;           // findings of the print error check
+    // While on, every edit of a print row is recorded in CustDataPEditHistoryT for undo;
+    // rebuilding the print data turns it on.
+    bool CustDataPTEditHistryRecord = false;
 
     static QString UsedFileListJsonName() { return QStringLiteral("UsedFileList.Json"); }
     static QString PrintOptionJsonName() { return QStringLiteral("PrintOption.Json"); }

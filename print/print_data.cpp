@@ -1,0 +1,191 @@
+#include "print/print_data.h"
+
+#include "common/dialogs.h"
+#include "common/processing.h"
+#include "data/atena_db.h"
+#include "data/mem_table.h"
+
+#include <utility>
+
+namespace {
+
+// The columns of an address row that the print data takes over from the address list.
+const QStringList CopiedColumns = {
+    QStringLiteral("LineNo"), QStringLiteral("CustCode"), QStringLiteral("Name1"), QStringLiteral("Name2"),
+    QStringLiteral("PostCode"), QStringLiteral("Add1"), QStringLiteral("Add2"), QStringLiteral("Bunrui"),
+};
+
+double numberOf(const RecordSet &set, const QString &column)
+{
+    const QVariant v = set.value(column);
+    return v.isValid() && !v.isNull() ? v.toDouble() : 0.0;
+}
+
+} // namespace
+
+PrintDataResult ActionPrintDataSet(TAtenaDB &atena, const std::optional<QString> &category)
+{
+    MemTable &list = *atena.CustDataMT;
+    MemTable &print = *atena.CustDataPT;
+    PrintDataResult out;
+
+    const auto afterScroll = std::exchange(print.hooks.afterScroll, nullptr);
+    print.close();
+
+    const int total = list.isActive() ? list.recordCount() : 0;
+    const bool progress = total > PrintDataProgressThreshold;
+    if (progress)
+        ShowProcessing(QString::number(total) + QStringLiteral("件の宛名データ編集中！！ しばらくお待ちください。"), total,
+                       false);
+
+    print.open();
+    print.emptyTable();
+    // The barcode strings are computed once at the end, not for every row appended.
+    print.setCalculationEnabled(false);
+    print.beginUpdate();
+
+    if (list.isActive()) {
+        out.result = list.checkBrowseMode();
+        const int printB = list.fieldIndex(QStringLiteral("PrintB"));
+        const int bunrui = list.fieldIndex(QStringLiteral("Bunrui"));
+        QList<int> columns;
+        for (const QString &name : CopiedColumns)
+            columns.append(list.fieldIndex(name));
+
+        // The rows are read past the list's own filter (the category shown in the main window)
+        // in the order the list shows; that filter is put back afterwards.
+        const int current = list.currentRow();
+        const bool wasFiltered = list.isFiltered();
+        const auto listScroll = std::exchange(list.hooks.afterScroll, nullptr);
+        list.beginUpdate();
+        if (out.result)
+            out.result = list.setFiltered(false);
+        for (int pos = 0; out.result && pos < list.rowCount(); ++pos) {
+            if (!list.valueAt(pos, printB).toBool())
+                continue;
+            if (category && list.valueAt(pos, bunrui).toString() != *category)
+                continue;
+            QVariantMap values;
+            for (int i = 0; i < columns.size(); ++i)
+                values.insert(CopiedColumns.at(i), list.valueAt(pos, columns.at(i)));
+            out.result = print.appendRecord(values);
+            if (out.result)
+                ++out.rows;
+            if (progress)
+                StepProcessing(1);
+        }
+        list.setFiltered(wasFiltered);
+        if (current >= 0 && current < list.rowCount())
+            list.setCurrentRow(current);
+        list.endUpdate();
+        list.hooks.afterScroll = listScroll;
+    }
+
+    print.endUpdate();
+    print.setCalculationEnabled(true, RecordSet::PendingRows::Recalculate);
+    if (progress)
+        CloseProcessing();
+
+    if (!atena.CustDataPEditHistoryT->isActive())
+        atena.CustDataPEditHistoryT->open();
+    atena.CustDataPEditHistoryT->emptyTable();
+    atena.CustDataPTEditHistryRecord = true;
+
+    // Back on the first row with the handler attached, which then sees that row once.
+    print.hooks.afterScroll = afterScroll;
+    const int before = print.currentRow();
+    print.first();
+    if (print.currentRow() == before && afterScroll)
+        afterScroll(print);
+    return out;
+}
+
+DataResult ActionMake1DummyRec(TAtenaDB &atena)
+{
+    MemTable &print = *atena.CustDataPT;
+    if (!print.isActive()) {
+        const DataResult opened = print.open();
+        if (!opened)
+            return opened;
+    }
+    print.emptyTable();
+    return print.appendRecord({{QStringLiteral("LineNo"), SenderOnlyLineNo}, {QStringLiteral("PrintB"), true}});
+}
+
+EnvelopeStyleRecord CurrentEnvelopeStyle(const RecordSet &styles)
+{
+    if (!styles.isActive() || styles.isEmpty())
+        return {};
+    QVariantMap row;
+    for (int f = 0; f < styles.fields().size(); ++f)
+        row.insert(styles.fields().at(f).name, styles.value(f));
+    return EnvelopeStyleRecord::FromMap(row);
+}
+
+bool CutMarksAllowed(const EnvelopeStyleRecord &style)
+{
+    return style.LeftMargin <= 1 && style.TopMargin <= 1;
+}
+
+LabelOptionState ActionIsLabelPrintOptinSet(const EnvelopeStyleRecord &style, PrintOptions &options,
+                                            PrintRunSettings &run)
+{
+    LabelOptionState state;
+    state.printPosMaximum = std::max(1, NumOfCut(style));
+    state.labelSheet = !(style.ColCount <= 1 && style.RowCount < 2);
+    if (!state.labelSheet) {
+        run.NumberOfCcuts = 1;
+        run.PrintPos = 1;
+        options.CutMarkCheckBox = false;
+        state.postFrameBoxEnabled = true;
+        state.hagakiCommandsEnabled = true;
+        return state;
+    }
+    state.countGroupEnabled = true;
+    state.marginGroupEnabled = true;
+    if (!CutMarksAllowed(style))
+        options.CutMarkCheckBox = false;
+    return state;
+}
+
+bool CutMarkCheckBoxClicked(const EnvelopeStyleRecord &style, bool checked, Dialogs &dialogs)
+{
+    if (!checked || CutMarksAllowed(style))
+        return checked;
+    dialogs.message(MsgKind::Information, CutMarkNotNeededMessage, MsgButton::Ok);
+    return false;
+}
+
+SignatureFrame SignatureFrame::FromRecordSet(const RecordSet &signatures)
+{
+    SignatureFrame frame;
+    if (!signatures.isActive() || signatures.isEmpty())
+        return frame;
+    frame.FTop = numberOf(signatures, QStringLiteral("FTop"));
+    frame.FLeft = numberOf(signatures, QStringLiteral("FLeft"));
+    frame.FWidth = numberOf(signatures, QStringLiteral("FWidth"));
+    frame.FHeight = numberOf(signatures, QStringLiteral("FHeight"));
+    frame.TTop = numberOf(signatures, QStringLiteral("TTop"));
+    frame.TLeft = numberOf(signatures, QStringLiteral("TLeft"));
+    return frame;
+}
+
+bool SignPositionFits(PrintContent content, const EnvelopeStyleRecord &style, const SignatureFrame &frame)
+{
+    if (content == PrintContent::AddressOnly)
+        return true;
+    if (frame.FTop + frame.FHeight - frame.TTop - 10 > LabelHeight(style))
+        return false;
+    if (frame.FLeft + frame.FWidth - frame.TLeft - 10 > LabelWidth(style))
+        return false;
+    return true;
+}
+
+bool CheckSignPosition(PrintContent content, const EnvelopeStyleRecord &style, const SignatureFrame &frame,
+                       Dialogs &dialogs)
+{
+    if (SignPositionFits(content, style, frame))
+        return true;
+    dialogs.message(MsgKind::Error, SignPositionMessage, MsgButton::Ok);
+    return false;
+}
