@@ -1,12 +1,15 @@
 #include "cli/commands.h"
 
 #include "cli/barcode_command.h"
+#include "cli/import_command.h"
 
 namespace {
 
 const CliCommand commandTable[] = {
     {"barcode", "[--db APPDIR] [--postal-csv FILE] [FILE] | --symbol CODE",
      "reads lines zip<TAB>address and writes data<TAB>string<TAB>bars per line", RunBarcodeCommand},
+    {"import", "FILE [--json OUT] [--header yes|no] [--code number|text] [--columns LIST] [--db APPDIR]",
+     "reads an address file and writes the address list with its barcodes as JSON or CSV", RunImportCommand},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -1,0 +1,243 @@
+#include "cli/import_command.h"
+
+#include "common/dialogs.h"
+#include "data/address_record.h"
+#include "data/atena_db.h"
+#include "import/address_csv.h"
+#include "import/address_import.h"
+#include "import/address_text.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+const QString Usage = QStringLiteral(
+    "usage: lumetta-cli import FILE [--json OUT] [--header yes|no] [--code number|text]\n"
+    "                              [--columns LIST] [--db APPDIR]\n"
+    "Reads an address file (CSV in UTF-8, UTF-16, Shift-JIS, EUC-JP, ISO-2022-JP or ASCII),\n"
+    "assigns its columns to the address fields and writes the address list with its barcode\n"
+    "fields: as a JSON snapshot to OUT (standard output without --json), or as the address CSV\n"
+    "when OUT ends in .csv. The encoding, the columns used and the rows kept and dropped are\n"
+    "reported on standard error.\n"
+    "  --header yes|no   the first row is a header (default: yes, no for a file of one row)\n"
+    "  --code number|text  codes that are numbers become five digits (default) or stay as written\n"
+    "  --columns LIST    the field of each column from A on, comma-separated: code, name1, name2,\n"
+    "                    zip, add1, add2, category, print, ignore (empty: ignore); without it the\n"
+    "                    columns are recognised from the first two rows\n"
+    "  --db APPDIR       the program folder whose database holds the zip-code tables (default:\n"
+    "                    the folder of this program; the database is created when missing)\n"
+    "Exit status: 0 the list was written, 2 the file or the arguments could not be used.\n");
+
+// The words of --columns, in the order of the column items.
+const char *const ColumnWords[] = {"code", "name1", "name2", "zip", "add1", "add2", "category", "print", "ignore"};
+
+QString columnWord(ColumnItem item)
+{
+    return item == ColumnItem::None ? QStringLiteral("-") : QString::fromLatin1(ColumnWords[int(item)]);
+}
+
+bool parseColumns(const QString &list, QList<ColumnItem> &boxes, QString *error)
+{
+    const QStringList words = list.split(u',');
+    if (words.size() > ColumnBoxCount) {
+        *error = QStringLiteral("--columns names %1 columns; the import reads at most %2").arg(words.size()).arg(ColumnBoxCount);
+        return false;
+    }
+    boxes = QList<ColumnItem>(ColumnBoxCount, ColumnItem::None);
+    for (int k = 0; k < words.size(); ++k) {
+        const QString word = words[k].trimmed().toLower();
+        if (word.isEmpty())
+            continue;
+        const auto found = std::find_if(std::begin(ColumnWords), std::end(ColumnWords),
+                                        [&word](const char *w) { return word == QLatin1String(w); });
+        if (found == std::end(ColumnWords)) {
+            *error = QStringLiteral("--columns: unknown field '%1' (use code, name1, name2, zip, add1, add2, "
+                                    "category, print, ignore)")
+                         .arg(words[k]);
+            return false;
+        }
+        boxes[k] = ColumnItem(int(found - std::begin(ColumnWords)));
+    }
+    return true;
+}
+
+QString encodingName(const AddressText &text)
+{
+    QString name;
+    switch (text.codePage) {
+    case CodePageShiftJis: name = QStringLiteral("Shift-JIS (CP932)"); break;
+    case CodePageEucJp: name = QStringLiteral("EUC-JP"); break;
+    case CodePageJis: name = QStringLiteral("ISO-2022-JP"); break;
+    case CodePageUtf16Le: name = QStringLiteral("UTF-16 LE"); break;
+    case CodePageUtf16Be: name = QStringLiteral("UTF-16 BE"); break;
+    case CodePageUtf8Bom: name = QStringLiteral("UTF-8 with BOM"); break;
+    case CodePageUtf8: name = QStringLiteral("UTF-8"); break;
+    case CodePageAscii: name = QStringLiteral("ASCII (Windows-1252)"); break;
+    default: name = QStringLiteral("binary"); break;
+    }
+    name += QStringLiteral(", code page %1").arg(text.codePage);
+    if (text.undecided)
+        name += QStringLiteral("; the bytes also fit ") + (text.codePage == CodePageEucJp ? u"Shift-JIS" : u"EUC-JP");
+    return name;
+}
+
+// Japanese messages of the reader are two lines for a message box; one line here.
+QString oneLine(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+}
+
+} // namespace
+
+int RunImportCommand(const QStringList &args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    const QCommandLineOption jsonOption(QStringLiteral("json"), QString(), QStringLiteral("OUT"));
+    const QCommandLineOption headerOption(QStringLiteral("header"), QString(), QStringLiteral("yes|no"));
+    const QCommandLineOption codeOption(QStringLiteral("code"), QString(), QStringLiteral("number|text"));
+    const QCommandLineOption columnsOption(QStringLiteral("columns"), QString(), QStringLiteral("LIST"));
+    const QCommandLineOption dbOption(QStringLiteral("db"), QString(), QStringLiteral("APPDIR"));
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOptions({jsonOption, headerOption, codeOption, columnsOption, dbOption, helpOption});
+    if (!parser.parse(QStringList{QStringLiteral("lumetta-cli import")} + args)) {
+        err << "import: " << parser.errorText() << "\n" << Usage;
+        return 2;
+    }
+    if (parser.isSet(helpOption)) {
+        out << Usage;
+        return 0;
+    }
+    if (parser.positionalArguments().size() != 1) {
+        err << Usage;
+        return 2;
+    }
+    const QString fileName = parser.positionalArguments().first();
+
+    int dataStartRow = -1; // decided from the file unless given
+    if (parser.isSet(headerOption)) {
+        const QString value = parser.value(headerOption).toLower();
+        if (value != u"yes" && value != u"no") {
+            err << "import: --header takes yes or no\n";
+            return 2;
+        }
+        dataStartRow = value == u"yes" ? 1 : 0;
+    }
+    CodeFormat codeFormat = CodeFormat::Number;
+    if (parser.isSet(codeOption)) {
+        const QString value = parser.value(codeOption).toLower();
+        if (value != u"number" && value != u"text") {
+            err << "import: --code takes number or text\n";
+            return 2;
+        }
+        codeFormat = value == u"number" ? CodeFormat::Number : CodeFormat::Text;
+    }
+    QList<ColumnItem> boxes;
+    if (parser.isSet(columnsOption)) {
+        QString error;
+        if (!parseColumns(parser.value(columnsOption), boxes, &error)) {
+            err << "import: " << error << '\n';
+            return 2;
+        }
+    }
+
+    // The file first: bad input must not create or touch the database.
+    const AddressText text = LoadTextWithEncoding(fileName);
+    if (!text.ok()) {
+        err << "import: " << oneLine(text.error) << Qt::endl;
+        return 2;
+    }
+    if (text.codePage == CodePageBinary) {
+        err << "import: " << fileName << " is not an address text file (binary data); 読込件数=0件" << Qt::endl;
+        return 2;
+    }
+    const AddressCells cells = SplitAddressText(text.text, ColumnBoxCount);
+    if (dataStartRow < 0)
+        dataStartRow = cells.rows.size() == 1 ? 0 : 1; // a file of one row is data
+    const bool guessed = boxes.isEmpty();
+    if (guessed)
+        boxes = GuessColumnItems(cells.rows);
+
+    err << "import: " << QFileInfo(fileName).absoluteFilePath() << '\n'
+        << "  encoding: " << encodingName(text) << '\n';
+    if (text.badChars > 0)
+        err << "  unreadable characters: " << text.badChars << " (each written as U+FFFD)\n";
+    err << "  records: " << cells.rows.size() << " (first row " << (dataStartRow == 1 ? "header" : "data") << ")\n"
+        << "  columns (" << (guessed ? "recognised" : "given") << "):";
+    for (int k = 0; k < ColumnBoxCount; ++k) {
+        if (boxes[k] != ColumnItem::None)
+            err << ' ' << QChar(u'A' + k) << '=' << columnWord(boxes[k]);
+    }
+    err << '\n';
+    const QString missing = ColumnCheckMessages(boxes);
+    if (!missing.isEmpty())
+        err << "  warning: " << missing.trimmed().replace(QStringLiteral("\r\n"), QStringLiteral(", ")) << '\n';
+    err.flush();
+
+    // The database holds the zip-code tables the barcode fields are computed with.
+    const QString appDir = parser.isSet(dbOption) ? parser.value(dbOption) : QString();
+    if (!appDir.isEmpty()) {
+        if (!QFileInfo(appDir).isDir()) {
+            err << "import: --db " << appDir << " is not a folder" << Qt::endl;
+            return 2;
+        }
+        qputenv("LUMETTA_APPDIR", QDir(appDir).absolutePath().toLocal8Bit());
+    }
+    ScriptedDialogs dialogs;
+    SetAppDialogs(&dialogs);
+    TAtenaDB atena;
+    const bool started = atena.StartUp();
+    for (const QString &message : dialogs.messages())
+        err << "import: " << oneLine(message) << '\n';
+    SetAppDialogs(nullptr);
+    if (!started)
+        return 2;
+
+    AddressImportOptions options;
+    options.columns = AssignColumns(boxes);
+    options.dataStartRow = dataStartRow;
+    options.codeFormat = codeFormat;
+    const AddressImportResult result = ConvertAddressRows(cells.rows, options, *atena.CustDataMT);
+    if (!result.ok()) {
+        err << "import: " << result.error << Qt::endl;
+        return 2;
+    }
+
+    int barcodeErrors = 0;
+    const int barField = atena.CustDataMT->fieldIndex(QStringLiteral("PostBarCode3"));
+    for (int pos = 0; pos < atena.CustDataMT->rowCount(); ++pos)
+        barcodeErrors += HasBarcodeError(atena.CustDataMT->valueAt(pos, barField).toString()) ? 1 : 0;
+
+    const QString outName = parser.value(jsonOption);
+    if (outName.isEmpty()) {
+        out.flush();
+        QFile stdOut;
+        if (!stdOut.open(stdout, QIODevice::WriteOnly) || stdOut.write(atena.CustDataMT->toJson()) < 0) {
+            err << "import: cannot write to standard output" << Qt::endl;
+            return 2;
+        }
+    } else if (outName.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+        const QString error = SaveAddressCsv(*atena.CustDataMT, outName);
+        if (!error.isEmpty()) {
+            err << "import: cannot write " << outName << ": " << error << Qt::endl;
+            return 2;
+        }
+    } else if (const DataResult saved = atena.CustDataMT->save(outName); !saved) {
+        err << "import: cannot write " << outName << ": " << saved.message << Qt::endl;
+        return 2;
+    }
+    err << "  rows: " << result.kept << " kept, " << result.dropped << " dropped (no name, zip code or address)\n"
+        << "  barcode errors: " << barcodeErrors << '\n';
+    if (!outName.isEmpty())
+        err << "  written: " << QFileInfo(outName).absoluteFilePath() << '\n';
+    err.flush();
+    return 0;
+}

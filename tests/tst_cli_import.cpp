@@ -1,0 +1,164 @@
+// lumetta-cli import as a user runs it: exit status, the files written and the report.
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString Fixtures = QStringLiteral(LUMETTA_TEST_DATA "/import/");
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QJsonArray rowsOf(const QByteArray &json)
+{
+    const QJsonObject table = QJsonDocument::fromJson(json).object();
+    return table.value(QStringLiteral("rows")).toArray();
+}
+
+} // namespace
+
+class TestCliImport : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_appDir; // one database for every run: the first run creates it
+    QTemporaryDir m_out;
+
+    Run import(const QStringList &args)
+    {
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("LUMETTA_APPDIR"));
+        cli.setProcessEnvironment(env);
+        cli.start(QStringLiteral(LUMETTA_CLI), QStringList{QStringLiteral("import")} + args);
+        Run run;
+        if (!cli.waitForFinished(60000))
+            return run;
+        run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+        run.out = cli.readAllStandardOutput();
+        run.err = QString::fromUtf8(cli.readAllStandardError());
+        return run;
+    }
+
+    QStringList withDb(QStringList args) { return args << QStringLiteral("--db") << m_appDir.path(); }
+
+private slots:
+    void guessedColumnsToJson()
+    {
+        const QString json = m_out.filePath(QStringLiteral("list.json"));
+        const Run run = import(withDb({Fixtures + QStringLiteral("cp932.csv"), QStringLiteral("--json"), json}));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(QFile::exists(m_appDir.filePath(QStringLiteral("DataBase/AtenaData.db"))));
+        QVERIFY2(run.err.contains(QStringLiteral("encoding: Shift-JIS (CP932), code page 932")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("columns (recognised): A=code B=name1 C=zip D=add1 E=add2\n")),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("rows: 3 kept, 0 dropped")), qPrintable(run.err));
+
+        const QJsonObject table = QJsonDocument::fromJson(readAll(json)).object();
+        QCOMPARE(table.value(QStringLiteral("table")).toString(), QStringLiteral("CustDataMT"));
+        const QJsonArray rows = table.value(QStringLiteral("rows")).toArray();
+        QCOMPARE(rows.size(), 3);
+        const QJsonObject second = rows.at(1).toObject();
+        QCOMPARE(second.value(QStringLiteral("LineNo")).toInt(), 2);
+        QCOMPARE(second.value(QStringLiteral("CustCode")).toString(), QStringLiteral("00002"));
+        QCOMPARE(second.value(QStringLiteral("Name1")).toString(), QStringLiteral("髙橋花子"));
+        QCOMPARE(second.value(QStringLiteral("PostCode")).toString(), QStringLiteral("530-0001"));
+        QCOMPARE(second.value(QStringLiteral("Add2")).toString(), QStringLiteral("梅田①号室"));
+        QCOMPARE(second.value(QStringLiteral("PrintB")).toBool(), true);
+        // Every row carries its barcode data string or an error word.
+        for (const QJsonValue &row : rows)
+            QVERIFY(!row.toObject().value(QStringLiteral("PostBarCode3")).toString().isEmpty());
+        QVERIFY(!second.value(QStringLiteral("PostBarCode3")).toString().contains(QStringLiteral("エラー")));
+    }
+
+    void givenColumnsHeaderAndCodeToStandardOutput()
+    {
+        const Run run = import(withDb({Fixtures + QStringLiteral("no_header.csv"), QStringLiteral("--header"),
+                                       QStringLiteral("no"), QStringLiteral("--code"), QStringLiteral("text"),
+                                       QStringLiteral("--columns"), QStringLiteral("code,,zip,add1,NAME2")}));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("columns (given): A=code C=zip D=add1 E=name2\n")), qPrintable(run.err));
+        QVERIFY(run.err.contains(QStringLiteral("first row data")));
+        const QJsonArray rows = rowsOf(run.out);
+        QCOMPARE(rows.size(), 3);
+        const QJsonObject first = rows.at(0).toObject();
+        QCOMPARE(first.value(QStringLiteral("CustCode")).toString(), QStringLiteral("1"));
+        QCOMPARE(first.value(QStringLiteral("Name1")).toString(), QString());
+        QCOMPARE(first.value(QStringLiteral("Name2")).toString(), QStringLiteral("皇居前ビル３Ｆ"));
+    }
+
+    void droppedRowsAndMissingColumnsAreReported()
+    {
+        const QString input = m_out.filePath(QStringLiteral("short.csv"));
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("番号,氏名,印刷\r\n1,山田,N\r\n2,,Y\r\n3,鈴木,\r\n");
+        file.close();
+        const QString csv = m_out.filePath(QStringLiteral("short.CSV"));
+        const Run run = import(withDb({input, QStringLiteral("--json"), csv}));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("warning: 郵便番号列の指定なし, 住所列の指定なし")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("rows: 2 kept, 1 dropped")), qPrintable(run.err));
+
+        // The address CSV: UTF-8 with a byte-order mark, CR LF, every field quoted.
+        QCOMPARE(readAll(csv), QByteArray("\xEF\xBB\xBF\"ID\",\"名前1\",\"名前2\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\"\r\n"
+                                          "\"00001\",\"山田\",\"\",\"\",\"\",\"\",\"\",\"N\"\r\n"
+                                          "\"00003\",\"鈴木\",\"\",\"\",\"\",\"\",\"\",\"Y\"\r\n"));
+    }
+
+    void badInputWritesNothing_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << QStringList{QStringLiteral("/nonexistent/なし.csv")}
+                                      << QStringLiteral("ファイルが見つかりません。");
+        QTest::newRow("folder") << QStringList{QStringLiteral(LUMETTA_TEST_DATA)}
+                                << QStringLiteral("ファイルではなくフォルダーです。");
+        QTest::newRow("binary") << QStringList{Fixtures + QStringLiteral("binary.csv")}
+                                << QStringLiteral("binary data");
+        QTest::newRow("unreadable") << QStringList{QStringLiteral("/proc/self/mem")}
+                                    << QStringLiteral("ファイルを読み込めません。");
+        QTest::newRow("unknown column") << QStringList{Fixtures + QStringLiteral("cp932.csv"), QStringLiteral("--columns"),
+                                                       QStringLiteral("code,street")}
+                                        << QStringLiteral("unknown field 'street'");
+        QTest::newRow("thirteen columns") << QStringList{Fixtures + QStringLiteral("cp932.csv"), QStringLiteral("--columns"),
+                                                         QStringLiteral(",,,,,,,,,,,,code")}
+                                          << QStringLiteral("at most 12");
+        QTest::newRow("header word") << QStringList{Fixtures + QStringLiteral("cp932.csv"), QStringLiteral("--header"),
+                                                    QStringLiteral("maybe")}
+                                     << QStringLiteral("--header takes yes or no");
+    }
+    void badInputWritesNothing()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        QTemporaryDir appDir;
+        const QString out = m_out.filePath(QStringLiteral("bad.json"));
+        const Run run = import(args << QStringLiteral("--json") << out << QStringLiteral("--db") << appDir.path());
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(!QFile::exists(out));
+        QVERIFY(QDir(appDir.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot)); // no database made
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliImport)
+#include "tst_cli_import.moc"

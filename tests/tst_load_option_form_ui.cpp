@@ -1,0 +1,406 @@
+#include "import/load_option_form.h"
+
+#include "app/grid_sort_form.h"
+#include "common/app_paths.h"
+#include "common/dialogs.h"
+#include "common/ini_file.h"
+#include "common/platform.h"
+#include "data/mem_table.h"
+#include "data/memory_tables.h"
+#include "import/address_text.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString Fixtures = QStringLiteral(LUMETTA_TEST_DATA "/import/");
+
+QStringList boxTexts(const TLoadOptionForm &form, int count = ColumnBoxCount)
+{
+    QStringList texts;
+    for (int k = 0; k < count; ++k)
+        texts << form.ComboBoxes[k]->currentText();
+    return texts;
+}
+
+QString viewCell(const TLoadOptionForm &form, int row, int column)
+{
+    return form.StringGrid1->model()->index(row, column).data().toString();
+}
+
+QString rowNumber(const TLoadOptionForm &form, int row)
+{
+    return form.StringGrid1->model()->headerData(row, Qt::Vertical).toString();
+}
+
+} // namespace
+
+class TestLoadOptionForm : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_appDir;
+    ScriptedDialogs m_dialogs;
+    std::unique_ptr<MemTable> m_list;
+
+    // A form that has read a fixture as the main window makes it: file name set, then shown.
+    std::unique_ptr<TLoadOptionForm> openOn(const QString &file)
+    {
+        auto form = std::make_unique<TLoadOptionForm>(m_list.get());
+        form->SpecifyOpenFileName = file;
+        form->show();
+        return form;
+    }
+
+    void pressCtrl(QWidget *target, Qt::Key key, Qt::KeyboardModifiers extra = Qt::NoModifier)
+    {
+        target->setFocus();
+        QTest::keyClick(target, key, Qt::ControlModifier | extra);
+    }
+
+private slots:
+    void init()
+    {
+        m_appDir = std::make_unique<QTemporaryDir>();
+        qputenv("LUMETTA_APPDIR", m_appDir->path().toUtf8());
+        SetPlatformIdentity({QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("010.000.000.002"),
+                             QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
+        m_dialogs = ScriptedDialogs();
+        SetAppDialogs(&m_dialogs);
+        m_list = std::make_unique<MemTable>(QStringLiteral("CustDataMT"));
+        m_list->setFields(CustDataMTFields());
+        m_list->open();
+        m_list->appendRecord({{QStringLiteral("Name1"), QStringLiteral("前のリスト")}});
+    }
+    void cleanup()
+    {
+        SetAppDialogs(nullptr);
+        m_list.reset();
+    }
+
+    void showingReadsTheFileAndRecognisesTheHeader()
+    {
+        auto form = openOn(Fixtures + QStringLiteral("cp932.csv"));
+        QCOMPARE(form->windowTitle(), QStringLiteral("データの読込"));
+        QVERIFY(form->SpecifyOpenFileName.isEmpty());
+        QCOMPARE(form->FileNameLabel->text(), Fixtures + QStringLiteral("cp932.csv"));
+        QCOMPARE(form->statusText(1), QStringLiteral("読込件数=4件"));
+        QCOMPARE(form->statusText(0), QStringLiteral("Shift-JIS"));
+        QVERIFY(form->ActionLoadAtena->isEnabled());
+        QVERIFY(form->ActionClear->isEnabled());
+
+        // The header row stays above the data, under the column letters.
+        QCOMPARE(form->StringGrid1->model()->rowCount(), 3);
+        QCOMPARE(form->StringGrid1->model()->columnCount(), 12);
+        QCOMPARE(form->StringGrid1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("A\n番号"));
+        QCOMPARE(form->StringGrid1->model()->headerData(11, Qt::Horizontal).toString(), QStringLiteral("L\n"));
+        QCOMPARE(viewCell(*form, 1, 1), QStringLiteral("髙橋花子"));
+        QCOMPARE(rowNumber(*form, 0), QStringLiteral("1"));
+        QCOMPARE(rowNumber(*form, 2), QStringLiteral("3"));
+        QCOMPARE(form->Cells.cell(0, 0), QString());
+
+        QCOMPARE(boxTexts(*form, 6), (QStringList{QStringLiteral("整理コード"), QStringLiteral("名前 1行目"),
+                                                  QStringLiteral("郵便番号"), QStringLiteral("住所 1行目"),
+                                                  QStringLiteral("住所 2行目"), QString()}));
+        QCOMPARE(form->ComboBoxes[0]->count(), ColumnItemCount);
+        QCOMPARE(form->ComboBoxes[0]->itemText(8), QStringLiteral("(無視)"));
+
+        // Widths follow the widest cell within 40 to 200 pixels, plus 8; the boxes sit on their columns.
+        const QHeaderView *header = form->StringGrid1->horizontalHeader();
+        for (int k = 0; k < ColumnBoxCount; ++k) {
+            QVERIFY2(header->sectionSize(k) >= 48 && header->sectionSize(k) <= 208, qPrintable(QString::number(k)));
+            QCOMPARE(form->ComboBoxes[k]->width(), header->sectionSize(k));
+        }
+        QCOMPARE(header->sectionSize(11), 48); // an empty column
+        int address = 0;
+        for (int r = 0; r < form->Cells.rowCount(); ++r)
+            address = std::max(address, form->StringGrid1->fontMetrics().horizontalAdvance(form->Cells.cell(4, r)));
+        QVERIFY(address > 40);
+        QCOMPARE(header->sectionSize(3), std::min(address, 200) + 8);
+        QCOMPARE(form->ComboBoxes[3]->x() - form->ComboBoxes[2]->x(), header->sectionSize(2));
+
+        QSignalSpy changed(form.get(), &TLoadOptionForm::dataChanged);
+        form->ActionLoadAtena->trigger();
+        QCOMPARE(form->result(), int(TLoadOptionForm::mrOk));
+        QVERIFY(!form->isVisible());
+        QCOMPARE(changed.count(), 1); // another file than the one shown when the dialog opened
+        QCOMPARE(form->Assignment.ZipCol, 2);
+        QCOMPARE(form->DataStartRow, 1);
+        QCOMPARE(m_list->recordCount(), 3);
+        QCOMPARE(m_list->valueAt(2, QStringLiteral("Add1")).toString(), QStringLiteral("北海道札幌市中央区北一条西２～３"));
+        QCOMPARE(m_list->currentRow(), 0);
+
+        // Shown again without a file: the grid is kept and the same file is no change.
+        form->show();
+        QCOMPARE(form->StringGrid1->model()->rowCount(), 3);
+        form->ActionLoadAndPrint->trigger();
+        QCOMPARE(form->result(), int(TLoadOptionForm::mrYes));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void firstRowChoiceFixesOrReleasesTheHeader()
+    {
+        auto form = openOn(Fixtures + QStringLiteral("utf8.csv"));
+        form->setCurrentGridRow(2);
+        form->FirstRowDataRadio->click();
+        QCOMPARE(form->DataStartRow, 0);
+        QCOMPARE(form->StringGrid1->model()->rowCount(), 4);
+        QCOMPARE(form->StringGrid1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("A"));
+        QCOMPARE(rowNumber(*form, 0), QStringLiteral("1"));
+        QCOMPARE(rowNumber(*form, 3), QStringLiteral("4"));
+        QCOMPARE(form->currentGridRow(), 2);
+
+        form->setCurrentGridRow(0);
+        form->FirstRowHeaderRadio->click();
+        QCOMPARE(form->currentGridRow(), 1); // the header row cannot stay current
+        QCOMPARE(form->Cells.cell(0, 0), QString());
+        QCOMPARE(form->Cells.cell(0, 1), QStringLiteral("1"));
+
+        form->FirstRowDataRadio->click();
+        form->CodeTextRadio->click();
+        form->ActionLoadAtena->trigger();
+        QCOMPARE(m_list->recordCount(), 4);
+        QCOMPARE(m_list->valueAt(0, QStringLiteral("CustCode")).toString(), QStringLiteral("番号"));
+        QCOMPARE(m_list->valueAt(1, QStringLiteral("CustCode")).toString(), QStringLiteral("1"));
+    }
+
+    void aFileOfOneRecordIsData()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("one.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1,Yamada,100-0001,Tokyo Chiyoda-ku\r\n");
+        file.close();
+        auto form = openOn(path);
+        QVERIFY(form->FirstRowDataRadio->isChecked());
+        QCOMPARE(form->StringGrid1->model()->rowCount(), 1);
+        QCOMPARE(boxTexts(*form, 3),
+                 (QStringList{QStringLiteral("整理コード"), QString(), QStringLiteral("郵便番号")}));
+    }
+
+    void checkAsksAndAbortReturnsToTheDialog()
+    {
+        auto form = openOn(Fixtures + QStringLiteral("ascii.csv"));
+        // ID,Name,Zip,Address1,Address2: the code from the header, the zip code from the data.
+        QCOMPARE(boxTexts(*form, 5), (QStringList{QStringLiteral("整理コード"), QString(), QStringLiteral("郵便番号"),
+                                                  QString(), QString()}));
+        m_dialogs.answers.clear();
+        m_dialogs.answers << MsgButton::Abort;
+        form->ActionLoadAtena->trigger();
+        QVERIFY(form->isVisible());
+        QCOMPARE(m_dialogs.messages(),
+                 QStringList{QStringLiteral("列指定を確認してください\r\n名前列の指定なし\r\n住所列の指定なし\r\n")});
+        QCOMPARE(m_dialogs.calls.first().kind, MsgKind::Warning);
+        QCOMPARE(m_list->recordCount(), 1); // the previous list is untouched
+
+        form->ComboBoxes[1]->setCurrentIndex(int(ColumnItem::Name1));
+        m_dialogs.answers.clear();
+        m_dialogs.answers << MsgButton::Ignore;
+        form->ActionLoadAndPrint->trigger();
+        QCOMPARE(m_dialogs.messages().last(), QStringLiteral("列指定を確認してください\r\n住所列の指定なし\r\n"));
+        QCOMPARE(form->result(), int(TLoadOptionForm::mrYes));
+        QCOMPARE(m_list->recordCount(), 3);
+        QCOMPARE(m_list->valueAt(0, QStringLiteral("Name1")).toString(), QStringLiteral("Customer 01"));
+    }
+
+    void removingColumnsAndRowsAsksFirst()
+    {
+        auto form = openOn(Fixtures + QStringLiteral("cp932.csv"));
+        form->ComboBoxes[11]->setCurrentIndex(int(ColumnItem::Bunrui));
+        QItemSelectionModel *selection = form->StringGrid1->selectionModel();
+        const QModelIndex columnB = form->StringGrid1->model()->index(0, 1);
+        selection->select(columnB, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Columns);
+
+        m_dialogs.answers.clear();
+        m_dialogs.answers << MsgButton::Cancel;
+        pressCtrl(form->StringGrid1, Qt::Key_Delete);
+        QCOMPARE(m_dialogs.messages(), QStringList{QStringLiteral("選択した列を削除してよろしいですか?")});
+        QCOMPARE(m_dialogs.calls.last().buttons, MsgButton::Yes | MsgButton::Cancel);
+        QCOMPARE(form->Cells.cell(2, 1), QStringLiteral("山田太郎"));
+
+        m_dialogs.answers.clear();
+        m_dialogs.answers << MsgButton::Yes;
+        pressCtrl(form->StringGrid1, Qt::Key_Delete);
+        QCOMPARE(form->Cells.cell(2, 1), QStringLiteral("100-0001"));
+        QCOMPARE(form->Cells.colCount(), 13);
+        QCOMPARE(boxTexts(*form, 4), (QStringList{QStringLiteral("整理コード"), QStringLiteral("郵便番号"),
+                                                  QStringLiteral("住所 1行目"), QStringLiteral("住所 2行目")}));
+        QCOMPARE(form->ComboBoxes[10]->currentText(), QStringLiteral("分類"));
+        QCOMPARE(form->ComboBoxes[11]->currentText(), QString());
+        QCOMPARE(form->StringGrid1->horizontalHeader()->sectionSize(11), 48);
+
+        // Whole rows with Ctrl + the keypad minus; the rows are numbered again.
+        selection->select(form->StringGrid1->model()->index(0, 0),
+                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_dialogs.answers.clear();
+        m_dialogs.answers << MsgButton::Yes;
+        pressCtrl(form->StringGrid1, Qt::Key_Minus, Qt::KeypadModifier);
+        QCOMPARE(form->StringGrid1->model()->rowCount(), 2);
+        QCOMPARE(viewCell(*form, 0, 0), QStringLiteral("2"));
+        QCOMPARE(rowNumber(*form, 0), QStringLiteral("1"));
+        QCOMPARE(form->Cells.cell(1, 0), QStringLiteral("番号")); // the header row stays
+
+        // Without whole rows or columns selected nothing is asked.
+        selection->select(form->StringGrid1->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        const qsizetype asked = m_dialogs.calls.size();
+        pressCtrl(form->StringGrid1, Qt::Key_Delete);
+        QCOMPARE(m_dialogs.calls.size(), asked);
+    }
+
+    void draggingAColumnTakesItsBoxAlong()
+    {
+        auto form = openOn(Fixtures + QStringLiteral("cp932.csv"));
+        QHeaderView *header = form->StringGrid1->horizontalHeader();
+        const int zipWidth = header->sectionSize(2);
+        header->moveSection(2, 0); // the zip column to the front
+        QCOMPARE(header->visualIndex(0), 0); // the view keeps its order; the cells moved
+        QCOMPARE(form->Cells.cell(1, 1), QStringLiteral("100-0001"));
+        QCOMPARE(form->Cells.cell(2, 1), QStringLiteral("1"));
+        QCOMPARE(boxTexts(*form, 3), (QStringList{QStringLiteral("郵便番号"), QStringLiteral("整理コード"),
+                                                  QStringLiteral("名前 1行目")}));
+        QCOMPARE(header->sectionSize(0), zipWidth);
+
+        form->StringGrid1->verticalHeader()->moveSection(2, 0);
+        QCOMPARE(viewCell(*form, 0, 1), QStringLiteral("3")); // the code is in column B now
+        QCOMPARE(rowNumber(*form, 0), QStringLiteral("1"));
+    }
+
+    void sortDialogSortsTheDataRows()
+    {
+        auto form = openOn(Fixtures + QStringLiteral("cp932.csv"));
+        bool sorted = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            TGridSortForm *sort = form->gridSortForm();
+            QVERIFY(sort && sort->isVisible());
+            // The header row names the columns.
+            QCOMPARE(sort->ComboBoxSortCol[0]->itemText(0), QStringLiteral("番号"));
+            sort->ComboBoxSortCol[0]->setCurrentIndex(0);
+            sort->ComboBoxSortOrder[0]->setCurrentIndex(1); // 降順
+            sort->ActionSort2->trigger();
+            sorted = true;
+            sort->ActionClose->trigger();
+        });
+        form->ActionSort->trigger();
+        QVERIFY(sorted);
+        QCOMPARE(form->Cells.cell(1, 0), QStringLiteral("番号"));
+        QCOMPARE(viewCell(*form, 0, 0), QStringLiteral("3"));
+        QCOMPARE(viewCell(*form, 2, 0), QStringLiteral("1"));
+        QCOMPARE(rowNumber(*form, 0), QStringLiteral("1"));
+    }
+
+    void reShowKeepsTheBoxesUntilTheDialogCloses()
+    {
+        auto form = openOn(Fixtures + QStringLiteral("cp932.csv"));
+        form->ComboBoxes[4]->setCurrentIndex(int(ColumnItem::Ignore));
+        form->ActionClose->trigger();
+        QCOMPARE(form->result(), int(TLoadOptionForm::mrCancel));
+        QCOMPARE(m_list->recordCount(), 1);
+
+        form->ReShow = true;
+        form->SpecifyOpenFileName = Fixtures + QStringLiteral("ascii.csv");
+        form->show();
+        QCOMPARE(form->ComboBoxes[1]->currentText(), QStringLiteral("名前 1行目"));
+        QCOMPARE(form->ComboBoxes[4]->currentText(), QStringLiteral("(無視)"));
+        form->ActionCancel->trigger();
+        QVERIFY(!form->ReShow);
+
+        QSignalSpy terminate(form.get(), &TLoadOptionForm::terminateRequested);
+        form->show();
+        form->ActionTerminate->trigger();
+        QCOMPARE(terminate.count(), 1);
+        QVERIFY(!form->isVisible());
+
+        form->show();
+        form->ActionClear->trigger();
+        QCOMPARE(form->StringGrid1->model()->rowCount(), 0);
+        QVERIFY(!form->ActionLoadAtena->isEnabled());
+        QVERIFY(!form->ActionClear->isEnabled());
+    }
+
+    void badInputLeavesAnEmptyGridAndTheListAlone_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("missing") << QStringLiteral("/nonexistent/なし.csv") << QStringLiteral("ファイルが見つかりません。")
+                                 << QString();
+        QTest::newRow("folder") << QString(LUMETTA_TEST_DATA) << QStringLiteral("ファイルではなくフォルダーです。") << QString();
+        QTest::newRow("unreadable") << QStringLiteral("/proc/self/mem") << QStringLiteral("ファイルを読み込めません。")
+                                    << QString();
+        QTest::newRow("binary") << Fixtures + QStringLiteral("binary.csv") << QString() << QStringLiteral("読込件数=0件");
+    }
+    void badInputLeavesAnEmptyGridAndTheListAlone()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        QFETCH(QString, count);
+        auto form = openOn(Fixtures + QStringLiteral("cp932.csv"));
+        form->SpecifyOpenFileName = file;
+        form->hide();
+        form->show();
+        if (message.isEmpty()) {
+            QVERIFY(m_dialogs.calls.isEmpty());
+        } else {
+            QCOMPARE(m_dialogs.calls.size(), 1);
+            QCOMPARE(m_dialogs.calls.first().kind, MsgKind::Error);
+            QVERIFY2(m_dialogs.messages().first().startsWith(message), qPrintable(m_dialogs.messages().first()));
+        }
+        QCOMPARE(form->statusText(1), count);
+        QCOMPARE(form->Cells.rowCount(), 0);
+        QCOMPARE(form->StringGrid1->model()->rowCount(), 0);
+        QVERIFY(!form->ActionLoadAtena->isEnabled());
+        QVERIFY(!form->ActionLoadAndPrint->isEnabled());
+        QCOMPARE(m_list->recordCount(), 1);
+        QCOMPARE(m_list->valueAt(0, QStringLiteral("Name1")).toString(), QStringLiteral("前のリスト"));
+    }
+
+    void unreadableCharactersAreCountedInTheStatusBar()
+    {
+        const QString path = Fixtures + QStringLiteral("cp932_invalid.csv");
+        const AddressText read = LoadTextWithEncoding(path);
+        QVERIFY(read.badChars > 0);
+        auto form = openOn(path);
+        QCOMPARE(form->statusText(2), QStringLiteral("読めない文字=%1文字").arg(read.badChars));
+        form->SpecifyOpenFileName = Fixtures + QStringLiteral("cp932.csv");
+        form->hide();
+        form->show();
+        QCOMPARE(form->statusText(2), QString());
+    }
+
+    void geometryIsRememberedUnlessTheUserFolderWasCleared()
+    {
+        {
+            TLoadOptionForm form(m_list.get());
+            QCOMPARE(form.size(), QSize(TLoadOptionForm::DesignedWidth, TLoadOptionForm::DesignedHeight));
+            QCOMPARE(form.pos(), QPoint(120, 120));
+            form.resize(700, 450);
+        }
+        IniFile ini(IniFilePath());
+        QCOMPARE(ini.readInteger(QStringLiteral("LoadOption"), QStringLiteral("Width"), 0), 700);
+        QCOMPARE(ini.readInteger(QStringLiteral("LoadOption"), QStringLiteral("Height"), 0), 450);
+        QVERIFY(ini.hasKey(QStringLiteral("LoadOption"), QStringLiteral("Left")));
+        QVERIFY(ini.hasKey(QStringLiteral("LoadOption"), QStringLiteral("Top")));
+        {
+            TLoadOptionForm form(m_list.get());
+            QCOMPARE(form.size(), QSize(700, 450));
+            form.UserFolderCleared = [] { return true; };
+            form.resize(650, 400);
+        }
+        ini.reload();
+        QCOMPARE(ini.readInteger(QStringLiteral("LoadOption"), QStringLiteral("Width"), 0), 700);
+    }
+};
+
+QTEST_MAIN(TestLoadOptionForm)
+#include "tst_load_option_form_ui.moc"
