@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QTimer>
 
 int main(int argc, char *argv[])
@@ -21,6 +22,8 @@ int main(int argc, char *argv[])
                                               QStringLiteral("Saves a picture of the main window to FILE and ends."),
                                               QStringLiteral("FILE"));
     parser.addOption(screenshotOption);
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("An address file to open at start, as from the history."),
+                                 QStringLiteral("[FILE]"));
     parser.process(app);
 
     WidgetDialogs dialogs;
@@ -34,6 +37,8 @@ int main(int argc, char *argv[])
         return 1;
     mainForm.setDataModule(&atenaDB);
     // The remaining long-lived windows join here in their order; the processing dialog is last.
+    // The import dialog joins the main window through runImportDialog (ImportDialogRunner),
+    // the used-file history through the history members, printing through ActionPrintDataSet.
     TProcessingForm processingForm;
 
     UnixSignalWatcher signalWatcher;
@@ -41,6 +46,10 @@ int main(int argc, char *argv[])
                      [&mainForm] { mainForm.ActionTerminateOperations->trigger(); });
 
     mainForm.show();
+    if (!parser.positionalArguments().isEmpty()) {
+        const QString file = QFileInfo(parser.positionalArguments().constFirst()).absoluteFilePath();
+        QTimer::singleShot(0, &mainForm, [&mainForm, file] { mainForm.OpenAddressFile(file, 1); });
+    }
     if (parser.isSet(screenshotOption)) {
         const QString path = parser.value(screenshotOption);
         QTimer::singleShot(1500, &mainForm, [&mainForm, path] {
