@@ -25,7 +25,8 @@ const QString LineNo = QStringLiteral("LineNo");
 struct CurrentRowMark
 {
     explicit CurrentRowMark(const RecordSet &list)
-        : pos(list.currentRow()), lineNo(list.fieldIndex(LineNo) >= 0 ? list.value(LineNo) : QVariant())
+        : pos(list.currentRow())
+        , lineNo(list.fieldIndex(LineNo) >= 0 ? list.value(LineNo) : QVariant())
     {
     }
     void restore(RecordSet &list) const
@@ -74,7 +75,7 @@ QString withExtension(const QString &chosen, const QString &extension)
 
 QStringList CategoryItems(RecordSet &list)
 {
-    QStringList items{AllCategories};
+    QStringList items {AllCategories};
     const int field = list.fieldIndex(Bunrui);
     if (field < 0 || !list.isActive())
         return items;
@@ -235,12 +236,11 @@ QString JsonExportFileName(const QString &chosen)
 
 QString AddressCsvText(const RecordSet &list, const Progress &progress)
 {
-    static const QStringList header = {QStringLiteral("ID"),    QStringLiteral("名前1"), QStringLiteral("名前2"),
-                                       QStringLiteral("郵便番号"), QStringLiteral("住所1"), QStringLiteral("住所2"),
-                                       QStringLiteral("分類"),  QStringLiteral("印刷")};
+    static const QStringList header
+        = {QStringLiteral("ID"), QStringLiteral("名前1"), QStringLiteral("名前2"), QStringLiteral("郵便番号"),
+            QStringLiteral("住所1"), QStringLiteral("住所2"), QStringLiteral("分類"), QStringLiteral("印刷")};
     static const QStringList names = {QStringLiteral("CustCode"), QStringLiteral("Name1"), QStringLiteral("Name2"),
-                                      QStringLiteral("PostCode"), QStringLiteral("Add1"),  QStringLiteral("Add2"),
-                                      Bunrui,                     PrintB};
+        QStringLiteral("PostCode"), QStringLiteral("Add1"), QStringLiteral("Add2"), Bunrui, PrintB};
     const QString lineEnd = QStringLiteral("\r\n");
     QStringList cells;
     for (const QString &name : header)
@@ -299,9 +299,8 @@ ClipboardCsv ClipboardTextToCsv(const QString &text)
         if (!line.contains(u'\t'))
             continue;
         const QStringList cells = line.split(u'\t');
-        const bool needsQuotes = std::any_of(cells.cbegin(), cells.cend(), [](const QString &cell) {
-            return cell.contains(u',') || cell.contains(u'"');
-        });
+        const bool needsQuotes = std::any_of(cells.cbegin(), cells.cend(),
+            [](const QString &cell) { return cell.contains(u',') || cell.contains(u'"'); });
         if (!needsQuotes) {
             line = cells.join(u',');
             continue;

@@ -290,10 +290,10 @@ void TMainForm::placeFilterControls()
 {
     // The filter box ends 5 pixels left of the right edge of the category column, the label
     // sits 10 pixels left of the box, the all-flags button 3 pixels right of it.
-    int left = DBGrid1->frameWidth();
+    int right = DBGrid1->frameWidth();
     for (int c = 0; c < 8; ++c)
-        left += DBGrid1->columnWidth(c) + 1;
-    left = left - FilterComboBox->width() + 5;
+        right += DBGrid1->columnWidth(c);
+    const int left = right - 5 - FilterComboBox->width();
     const int top = (FilterComboBox->parentWidget()->height() - FilterComboBox->sizeHint().height()) / 2;
     FilterComboBox->move(left, top);
     FilterLabel->adjustSize();
@@ -438,7 +438,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     // then the hidden keys of this window.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this
-        && (watched == focusWidget() || (!focusWidget() && watched == this))) {
+        && (watched == focusWidget() || watched == this)) {
         if (hiddenKey(static_cast<QKeyEvent *>(event)))
             return true;
         switch (MasterFM0Keys::ActionFor(focusWidget(), static_cast<QKeyEvent *>(event))) {

@@ -15,10 +15,10 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -46,10 +46,14 @@ struct StandInLoadOptionForm
     void convert()
     {
         static const QHash<QString, QString> fieldOf = {
-            {QStringLiteral("番号"), QStringLiteral("CustCode")}, {QStringLiteral("氏名"), QStringLiteral("Name1")},
-            {QStringLiteral("氏名2"), QStringLiteral("Name2")},   {QStringLiteral("郵便番号"), QStringLiteral("PostCode")},
-            {QStringLiteral("住所1"), QStringLiteral("Add1")},    {QStringLiteral("住所2"), QStringLiteral("Add2")},
-            {QStringLiteral("分類"), QStringLiteral("Bunrui")},   {QStringLiteral("印刷"), QStringLiteral("PrintB")},
+            {QStringLiteral("番号"), QStringLiteral("CustCode")},
+            {QStringLiteral("氏名"), QStringLiteral("Name1")},
+            {QStringLiteral("氏名2"), QStringLiteral("Name2")},
+            {QStringLiteral("郵便番号"), QStringLiteral("PostCode")},
+            {QStringLiteral("住所1"), QStringLiteral("Add1")},
+            {QStringLiteral("住所2"), QStringLiteral("Add2")},
+            {QStringLiteral("分類"), QStringLiteral("Bunrui")},
+            {QStringLiteral("印刷"), QStringLiteral("PrintB")},
         };
         const AddressCells cells = SplitAddressText(LoadTextWithEncoding(SpecifyOpenFileName).text);
         list->setFiltered(false);
@@ -58,7 +62,7 @@ struct StandInLoadOptionForm
         list->emptyTable();
         const QStringList header = cells.rows.value(0);
         for (int r = 1; r < cells.rows.size(); ++r) {
-            QVariantMap values{{QStringLiteral("LineNo"), r}};
+            QVariantMap values {{QStringLiteral("LineNo"), r}};
             for (int c = 0; c < header.size() && c < cells.rows.at(r).size(); ++c) {
                 const QString field = fieldOf.value(header.at(c));
                 if (field == QLatin1String("PrintB"))
@@ -137,7 +141,7 @@ private slots:
         m_appDir = std::make_unique<QTemporaryDir>();
         qputenv("LUMETTA_APPDIR", m_appDir->path().toUtf8());
         SetPlatformIdentity({QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("010.000.000.002"),
-                             QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
+            QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
         m_dialogs = ScriptedDialogs();
         SetAppDialogs(&m_dialogs);
         m_form = std::make_unique<TMainForm>();
@@ -158,7 +162,10 @@ private slots:
         m_form->reconcileWithHistory = [this](const QString &p) { m_reconciled << p; };
         m_form->recordInHistory = [this](const QString &p) { m_recorded << p; };
         m_form->recordSnapshot = [this](const QString &p) { m_snapshots << p; };
-        m_form->openFileWithShell = [this](const QString &p) { m_shell << p; return true; };
+        m_form->openFileWithShell = [this](const QString &p) {
+            m_shell << p;
+            return true;
+        };
         m_form->ActionPrintDataSet = [this] { ++m_printDataSets; };
         m_form->showEnvelopeStyleSetForm = [this](bool senderOnly) { m_designer << senderOnly; };
         m_form->show();
@@ -178,11 +185,11 @@ private slots:
         QCOMPARE(m_form->ActionTestData0->text(), QStringLiteral("0 テストデータ1_ShiftJIS.csv"));
         openFirstTestData();
         const QString path = testDataFile(0);
-        QCOMPARE(m_import.opened, QStringList{path});
-        QCOMPARE(m_import.reShows, QList<bool>{false});
-        QCOMPARE(m_reconciled, QStringList{path});
-        QCOMPARE(m_recorded, QStringList{path});
-        QCOMPARE(m_snapshots, QStringList{path});
+        QCOMPARE(m_import.opened, QStringList {path});
+        QCOMPARE(m_import.reShows, QList<bool> {false});
+        QCOMPARE(m_reconciled, QStringList {path});
+        QCOMPARE(m_recorded, QStringList {path});
+        QCOMPARE(m_snapshots, QStringList {path});
         QCOMPARE(m_form->statusPanel(2)->text(), path);
         QVERIFY(m_form->ActionCSVTitleReset->isVisible());
 
@@ -192,10 +199,22 @@ private slots:
         QStringList titles;
         for (int c = 0; c < model->columnCount(); ++c)
             titles << model->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(titles, (QStringList{"行", "ｺｰﾄﾞ", "名前 1行目", "名前 2行目", "郵便番号", "住所 1行目", "住所 2行目",
-                                      "分類", "印刷", "抽出文字列", "BarCode"}));
+        QCOMPARE(titles,
+            (QStringList {"行", "ｺｰﾄﾞ", "名前 1行目", "名前 2行目", "郵便番号", "住所 1行目", "住所 2行目", "分類",
+                "印刷", "抽出文字列", "BarCode"}));
         QCOMPARE(m_form->DBGrid1->columnWidth(columnOf("Add1")), 200);
         QCOMPARE(m_form->DBGrid1->columnWidth(columnOf("PostBarCode2")), 155);
+        // The filter box ends 5 pixels inside the category column; the flag button follows it.
+        QTableView *grid = m_form->DBGrid1;
+        const int bunrui = columnOf("Bunrui");
+        const int columnRight
+            = grid->viewport()
+                  ->mapTo(m_form.get(), QPoint(grid->columnViewportPosition(bunrui) + grid->columnWidth(bunrui), 0))
+                  .x();
+        const int boxRight
+            = m_form->FilterComboBox->mapTo(m_form.get(), QPoint(m_form->FilterComboBox->width(), 0)).x();
+        QCOMPARE(boxRight, columnRight - 5);
+        QCOMPARE(m_form->PrintBBitBtn->mapTo(m_form.get(), QPoint(0, 0)).x(), boxRight + 3);
         for (const char *field : {"LineNo", "PostBarCode3", "PostBarCode2", "PrintB"})
             QVERIFY(!(model->flags(model->index(0, columnOf(field))) & Qt::ItemIsEditable));
         QVERIFY(model->flags(model->index(0, columnOf("Name1"))) & Qt::ItemIsEditable);
@@ -215,7 +234,7 @@ private slots:
         QCOMPARE(model->index(errorRow, code).data(Qt::BackgroundRole).value<QColor>(), QColor(254, 218, 251));
         QVERIFY(!model->index(goodRow, code).data(Qt::BackgroundRole).isValid());
         QCOMPARE(model->index(goodRow, 0).data(Qt::BackgroundRole).value<QBrush>().color(),
-                 QApplication::palette().color(QPalette::Button));
+            QApplication::palette().color(QPalette::Button));
         m_form->DBGrid1->setCurrentIndex(model->index(goodRow, 1));
         m_form->DBGrid1->scrollTo(model->index(errorRow, code));
         const QRect cell = m_form->DBGrid1->visualRect(model->index(errorRow, code));
@@ -341,7 +360,8 @@ private slots:
         m_form->CVSSaveAction->trigger();
         const QString csvPath = out.filePath(QStringLiteral("names.CSV"));
         const QByteArray bytes = readAll(csvPath);
-        QVERIFY(bytes.startsWith("\xEF\xBB\xBF\"ID\",\"名前1\",\"名前2\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\"\r\n"));
+        QVERIFY(bytes.startsWith(
+            "\xEF\xBB\xBF\"ID\",\"名前1\",\"名前2\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\"\r\n"));
         const AddressCells cells = SplitAddressText(LoadTextWithEncoding(csvPath).text);
         QCOMPARE(cells.rows.size(), shown + 1);
         for (int r = 0; r < shown; ++r) {
@@ -388,16 +408,19 @@ private slots:
                                                              "8\t𠮷田 花子\t150-0002\t東京都渋谷区渋谷2-21-1\r\n"));
         m_form->Action1->trigger();
         const QString clip = UserFilePath(AddressList::ClipboardFileName);
-        QCOMPARE(m_import.opened, QStringList{clip});
-        QCOMPARE(readAll(clip), QByteArray("\xEF\xBB\xBF") + QStringLiteral("番号,氏名,郵便番号,住所1\r\n"
-                                                                        "7,山田 太郎,100-0005,東京都千代田区丸の内1-9-1\r\n"
-                                                                        "8,𠮷田 花子,150-0002,東京都渋谷区渋谷2-21-1\r\n")
-                                                                 .toUtf8());
+        QCOMPARE(m_import.opened, QStringList {clip});
+        QCOMPARE(readAll(clip),
+            QByteArray("\xEF\xBB\xBF")
+                + QStringLiteral("番号,氏名,郵便番号,住所1\r\n"
+                                 "7,山田 太郎,100-0005,東京都千代田区丸の内1-9-1\r\n"
+                                 "8,𠮷田 花子,150-0002,東京都渋谷区渋谷2-21-1\r\n")
+                      .toUtf8());
         QCOMPARE(list().rowCount(), 2);
         QCOMPARE(list().valueAt(1, QStringLiteral("Name1")).toString(), QStringLiteral("𠮷田 花子"));
 
         m_form->PasteAddressText(QStringLiteral("山田 太郎\r\n佐藤 花子\r\n"));
-        QCOMPARE(m_dialogs.calls.last().text, QStringLiteral("クリップボードが住所データとして適切な形式ではありません"));
+        QCOMPARE(
+            m_dialogs.calls.last().text, QStringLiteral("クリップボードが住所データとして適切な形式ではありません"));
         QCOMPARE(m_dialogs.calls.last().kind, MsgKind::Warning);
         QCOMPARE(m_dialogs.calls.last().buttons, MsgButtons(MsgButton::Close));
         m_form->PasteAddressText(QString());
@@ -421,11 +444,11 @@ private slots:
             QApplication::sendEvent(m_form.get(), &event);
         };
         drop({testDataFile(0), testDataFile(1)});
-        QCOMPARE(m_dialogs.messages(), QStringList{QStringLiteral("ドロップするファイルは1つにしてください")});
+        QCOMPARE(m_dialogs.messages(), QStringList {QStringLiteral("ドロップするファイルは1つにしてください")});
         QVERIFY(m_import.opened.isEmpty());
         QCOMPARE(list().rowCount(), 0);
         drop({testDataFile(1)});
-        QCOMPARE(m_import.opened, QStringList{testDataFile(1)});
+        QCOMPARE(m_import.opened, QStringList {testDataFile(1)});
         QCOMPARE(list().rowCount(), 30);
     }
 
@@ -437,13 +460,13 @@ private slots:
         QFile(text).open(QIODevice::WriteOnly);
         m_dialogs.values.enqueue(text);
         m_form->ActionLoadNewAtena->trigger();
-        QCOMPARE(m_shell, QStringList{text});
-        QCOMPARE(m_recorded, QStringList{text});
+        QCOMPARE(m_shell, QStringList {text});
+        QCOMPARE(m_recorded, QStringList {text});
         QVERIFY(m_import.opened.isEmpty());
 
         // A missing file leaves the history.
         m_form->OpenAddressFile(out.filePath(QStringLiteral("gone.csv")), 1);
-        QCOMPARE(m_deleted, QStringList{out.filePath(QStringLiteral("gone.csv"))});
+        QCOMPARE(m_deleted, QStringList {out.filePath(QStringLiteral("gone.csv"))});
 
         // Mode 1 reopens from the snapshot when the history can.
         const QString csv = testDataFile(2);
@@ -457,8 +480,8 @@ private slots:
         m_import.result = ImportCancelled;
         m_recorded.clear();
         m_form->OpenAddressFile(csv, 0);
-        QCOMPARE(m_import.opened, QStringList{csv});
-        QCOMPARE(m_recorded, QStringList{csv});
+        QCOMPARE(m_import.opened, QStringList {csv});
+        QCOMPARE(m_recorded, QStringList {csv});
         QVERIFY(m_snapshots.isEmpty());
 
         // The column assignment again: the history's current file, with ReShow.
@@ -466,14 +489,14 @@ private slots:
         m_form->currentHistoryFile = [csv] { return csv; };
         m_form->ActionCSVTitleReset->trigger();
         QCOMPARE(m_import.reShows.last(), true);
-        QCOMPARE(m_snapshots, QStringList{csv});
+        QCOMPARE(m_snapshots, QStringList {csv});
 
         // Import and go on to printing: the print data is prepared before the panel shows the file.
         m_import.result = ImportAndPrint;
         m_dialogs.answers.enqueue(MsgButton::Ignore); // the test data has barcode errors
         m_form->OpenAddressFile(csv, 0);
         QCOMPARE(m_printDataSets, 1);
-        QCOMPARE(m_designer, QList<bool>{false});
+        QCOMPARE(m_designer, QList<bool> {false});
     }
 
     void stepToPrintingChecksBarcodesAndEmptyLists()
@@ -489,7 +512,7 @@ private slots:
         m_dialogs.answers.enqueue(MsgButton::Ignore);
         QTest::mouseClick(m_form->EnvelopeStyleSetButton, Qt::LeftButton);
         QCOMPARE(m_printDataSets, 1);
-        QCOMPARE(m_designer, QList<bool>{false});
+        QCOMPARE(m_designer, QList<bool> {false});
 
         // Errors only in rows not printed: no question.
         const int calls = m_dialogs.calls.size();
