@@ -1,5 +1,9 @@
 #include "app/main_window.h"
 #include "app/option_set_form.h"
+#include "app/used_file_history.h"
+#include "import/load_option_form.h"
+#include "print/print_data.h"
+#include "print/print_job.h"
 #include "app/processing_form.h"
 #include "app/unix_signals.h"
 #include "common/dialogs_widget.h"
@@ -8,7 +12,9 @@
 #include "designer/style_rules.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QTimer>
 
 int main(int argc, char *argv[])
@@ -23,6 +29,8 @@ int main(int argc, char *argv[])
                                               QStringLiteral("Saves a picture of the main window to FILE and ends."),
                                               QStringLiteral("FILE"));
     parser.addOption(screenshotOption);
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("An address file to open at start, as from the history."),
+                                 QStringLiteral("[FILE]"));
     parser.process(app);
 
     WidgetDialogs dialogs;
@@ -38,13 +46,33 @@ int main(int argc, char *argv[])
     mainForm.setDataModule(&atenaDB);
     // The remaining long-lived windows in their order; the processing dialog is last.
     TOptionSetForm optionSetForm(&mainForm); // reads the colour settings
+    TLoadOptionForm loadOptionForm(atenaDB.CustDataMT, &mainForm);
+    loadOptionForm.UserFolderCleared = [&mainForm] { return mainForm.UserFolderCleared; };
+    QObject::connect(&loadOptionForm, &TLoadOptionForm::dataChanged, &mainForm, [&mainForm] { mainForm.DataChanged = true; });
+    QObject::connect(&loadOptionForm, &TLoadOptionForm::terminateRequested, &mainForm,
+                     [&mainForm] { mainForm.ActionTerminateOperations->trigger(); });
+    mainForm.runImportDialog = ImportDialogRunner(loadOptionForm);
     TProcessingForm processingForm;
+
+    // Printing: the rows of the chosen category with their print flag become the print data.
+    mainForm.ActionPrintDataSet = [&atenaDB, &mainForm] {
+        const QString category = mainForm.FilterComboBox->currentText();
+        ActionPrintDataSet(atenaDB, category == AddressList::AllCategories ? std::nullopt : std::optional<QString>(category));
+    };
+    SetLastPrintRecorder([&mainForm](const QString &path, const PrintOptions &) {
+        if (UsedFileHistory *history = mainForm.usedFileHistory())
+            history->UsedFileListEntry(path);
+    });
 
     UnixSignalWatcher signalWatcher;
     QObject::connect(&signalWatcher, &UnixSignalWatcher::terminationRequested, &mainForm,
                      [&mainForm] { mainForm.ActionTerminateOperations->trigger(); });
 
     mainForm.show();
+    if (!parser.positionalArguments().isEmpty()) {
+        const QString file = QFileInfo(parser.positionalArguments().constFirst()).absoluteFilePath();
+        QTimer::singleShot(0, &mainForm, [&mainForm, file] { mainForm.OpenAddressFile(file, 1); });
+    }
     if (parser.isSet(screenshotOption)) {
         const QString path = parser.value(screenshotOption);
         QTimer::singleShot(1500, &mainForm, [&mainForm, path] {

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/address_grid_model.h"
 #include "app/caution_form.h"
 #include "app/master_fm0_form.h"
 #include "app/used_file_history.h"
@@ -12,18 +13,76 @@
 #include "data/atena_db.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+using namespace AddressList;
 
 namespace {
 
 const QString MainFormSection = QStringLiteral("MainForm");
+const QString DropOneFileMessage = QStringLiteral("ドロップするファイルは1つにしてください");
+const QString BarcodeErrorMessage = QStringLiteral("バーコードエラーがあります\r\n必要ならエラーチェックをしてください");
+const QString NoAddressMessage = QStringLiteral("宛名データがありません。\r\n署名のみ印刷できます。");
+const QString NotReadableSuffix = QStringLiteral(" は読み込めませんでした。");
+
+// The filter box fills its list when it is opened, from the categories of the whole list.
+class FilterBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> dropDown;
+
+    void showPopup() override
+    {
+        if (dropDown)
+            dropDown();
+        QComboBox::showPopup();
+    }
+};
+
+// Codes, zip codes and the print flag are typed with the input method off.
+class AddressCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const auto *model = qobject_cast<const AddressGridModel *>(index.model());
+        const QString field = model ? model->fieldOfColumn(index.column()) : QString();
+        if (editor && (field == QLatin1String("CustCode") || field == QLatin1String("PostCode")))
+            editor->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
+        return editor;
+    }
+};
+
+QString testDataFolder()
+{
+    return (AppDir.isEmpty() ? ProgramDir() : AppDir) + QStringLiteral("Temp");
+}
 
 } // namespace
 
@@ -32,8 +91,10 @@ TMainForm::TMainForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("TMainForm"));
     move(100, 100);
+    openFileWithShell = [](const QString &path) { return OpenFileWithShell(path); };
     createActions();
     createMenus();
+    createCentralArea();
     createStatusBar();
     readGeometry();
     setWindowTitle(ProgramFileBaseName() + u' ' + ProgramVersionText());
@@ -63,9 +124,7 @@ void TMainForm::createActions()
     make(ActionTerminateOperations, QStringLiteral("ActionTerminateOperations"), QStringLiteral("終了(&X)"));
     make(ActionInitializeAndFinish, QStringLiteral("ActionInitializeAndFinish"),
          QStringLiteral("ユーザー使用履歴を初期化して終了(&V)"));
-    // Commands of the address list, the history and the tools arrive with their windows;
-    // until then they are shown disabled so the menus keep their final shape.
-    make(ActionLoadNewAtena, QStringLiteral("ActionLoadNewAtena"), QStringLiteral("宛名を開く(&Z)"), false);
+    make(ActionLoadNewAtena, QStringLiteral("ActionLoadNewAtena"), QStringLiteral("宛名を開く(&Z)"));
     for (int i = 0; i < int(ActionUsedFileList.size()); ++i) {
         make(ActionUsedFileList[i], QStringLiteral("ActionUsedFileList%1").arg(i), QString::number(i));
         ActionUsedFileList[i]->setVisible(false);
@@ -76,24 +135,27 @@ void TMainForm::createActions()
     ActionFileHistoryAll->setVisible(false);
     make(ActionDeleteUsedHistory, QStringLiteral("ActionDeleteUsedHistory"), QStringLiteral("使用履歴削除(&Q)"));
     ActionDeleteUsedHistory->setVisible(false);
-    make(ActionTestData0, QStringLiteral("ActionTestData0"), QStringLiteral("テストデータ1"), false);
-    make(ActionTestData1, QStringLiteral("ActionTestData1"), QStringLiteral("テストデータ2"), false);
-    make(ActionTestData2, QStringLiteral("ActionTestData2"), QStringLiteral("テストデータ3"), false);
-    make(CVSSaveAction, QStringLiteral("CVSSaveAction"), QStringLiteral("CSVで保存(&C)"), false);
-    make(ActionSaveJson, QStringLiteral("ActionSaveJson"), QStringLiteral("Jsonで保存(&J)"), false);
+    make(ActionTestData0, QStringLiteral("ActionTestData0"), QStringLiteral("0"));
+    make(ActionTestData1, QStringLiteral("ActionTestData1"), QStringLiteral("1"));
+    make(ActionTestData2, QStringLiteral("ActionTestData2"), QStringLiteral("2"));
+    for (QAction *action : {ActionTestData0, ActionTestData1, ActionTestData2})
+        action->setVisible(false);
+    make(CVSSaveAction, QStringLiteral("CVSSaveAction"), QStringLiteral("CSVで保存(&C)"));
+    make(ActionSaveJson, QStringLiteral("ActionSaveJson"), QStringLiteral("Jsonで保存(&J)"));
     make(ActionCreateShortcut, QStringLiteral("ActionCreateShortcut"),
          QStringLiteral("デスクトップにショートカットを作成(&Y)"), false);
-    make(Action1, QStringLiteral("Action1"), QStringLiteral("クリップボードから貼付け(&V)"), false);
+    make(Action1, QStringLiteral("Action1"), QStringLiteral("クリップボードから貼付け(&V)"));
     Action1->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
-    make(ActionCSVTitleReset, QStringLiteral("ActionCSVTitleReset"), QStringLiteral("CSV列項目の再セット(&C)"), false);
+    make(ActionCSVTitleReset, QStringLiteral("ActionCSVTitleReset"), QStringLiteral("CSV列項目の再セット(&C)"));
     ActionCSVTitleReset->setVisible(false);
-    make(EnvelopeStyleSetAction, QStringLiteral("EnvelopeStyleSetAction"), QStringLiteral("ラベル・封筒印刷(&W)"), false);
+    make(EnvelopeStyleSetAction, QStringLiteral("EnvelopeStyleSetAction"), QStringLiteral("ラベル・封筒印刷(&W)"));
     make(ActionCompactDBJRO, QStringLiteral("ActionCompactDBJRO"), QStringLiteral("DBの最適化(&D)"), false);
     make(ActionUpDatePostCodeTable, QStringLiteral("ActionUpDatePostCodeTable"), QStringLiteral("郵便番号DB更新(&B)"), false);
-    make(ActionSortClear, QStringLiteral("ActionSortClear"), QStringLiteral("ソート クリアー(&X)"), false);
+    make(ActionSortClear, QStringLiteral("ActionSortClear"), QStringLiteral("ソート クリアー(&X)"));
     ActionSortClear->setVisible(false);
     make(ActionUpgrade, QStringLiteral("ActionUpgrade"), QStringLiteral("(新しいバージョンが利用できます)(&Y)"), false);
     ActionUpgrade->setVisible(false);
+    make(AllPrintBTrueAction, QStringLiteral("AllPrintBTrueAction"), QStringLiteral("All 選択Y⇔N"));
 
     connect(ActionTerminateOperations, &QAction::triggered, this, &TMainForm::terminateOperations);
     connect(ActionFileHistoryAll, &QAction::triggered, this, &TMainForm::showFullHistory);
@@ -106,6 +168,17 @@ void TMainForm::createActions()
         });
     }
     connect(ActionInitializeAndFinish, &QAction::triggered, this, &TMainForm::initializeAndFinish);
+    connect(ActionLoadNewAtena, &QAction::triggered, this, &TMainForm::LoadNewAtena);
+    connect(Action1, &QAction::triggered, this, &TMainForm::PasteFromClipboard);
+    // History entries and test data are files the program knows: a valid snapshot is reused.
+    connect(this, &TMainForm::openHistoryEntry, this, [this](const QString &path) { OpenAddressFile(path, 1); });
+    connect(this, &TMainForm::openTestData, this, [this](const QString &path) { OpenAddressFile(path, 1); });
+    connect(CVSSaveAction, &QAction::triggered, this, &TMainForm::SaveCsv);
+    connect(ActionSaveJson, &QAction::triggered, this, &TMainForm::SaveJson);
+    connect(ActionCSVTitleReset, &QAction::triggered, this, &TMainForm::CSVTitleReset);
+    connect(EnvelopeStyleSetAction, &QAction::triggered, this, &TMainForm::EnvelopeStyleSet);
+    connect(ActionSortClear, &QAction::triggered, this, &TMainForm::SortClear);
+    connect(AllPrintBTrueAction, &QAction::triggered, this, &TMainForm::AllPrintBTrue);
 }
 
 void TMainForm::createMenus()
@@ -145,6 +218,140 @@ void TMainForm::createMenus()
     ActionToolBar1->setObjectName(QStringLiteral("ActionToolBar1"));
     ActionToolBar1->addAction(ActionCompactDBJRO);
     ActionToolBar1->hide();
+}
+
+void TMainForm::createCentralArea()
+{
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The panel above the grid places its controls by the grid's columns.
+    auto *panel = new QWidget(central);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFixedHeight(44);
+    EnvelopeStyleSetButton = new QPushButton(QStringLiteral("ラベル・封筒印刷"), panel);
+    EnvelopeStyleSetButton->setObjectName(QStringLiteral("EnvelopeStyleSetButton"));
+    EnvelopeStyleSetButton->setGeometry(8, 5, 170, 34);
+    QFont big = EnvelopeStyleSetButton->font();
+    big.setBold(true);
+    EnvelopeStyleSetButton->setFont(big);
+    connect(EnvelopeStyleSetButton, &QPushButton::clicked, EnvelopeStyleSetAction, &QAction::trigger);
+    FilterLabel = new QLabel(QStringLiteral("分類Filter"), panel);
+    FilterLabel->setObjectName(QStringLiteral("FilterLabel"));
+    auto *filterBox = new FilterBox(panel);
+    filterBox->dropDown = [this] { FilterComboBoxDropDown(); };
+    FilterComboBox = filterBox;
+    FilterComboBox->setObjectName(QStringLiteral("FilterComboBox"));
+    FilterComboBox->setFixedWidth(120);
+    FilterComboBox->addItem(AllCategories);
+    connect(FilterComboBox, &QComboBox::activated, this,
+            [this](int index) { FilterComboBoxChange(FilterComboBox->itemText(index)); });
+    PrintBBitBtn = new QToolButton(panel);
+    PrintBBitBtn->setObjectName(QStringLiteral("PrintBBitBtn"));
+    PrintBBitBtn->setDefaultAction(AllPrintBTrueAction);
+    PrintBBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    PrintBBitBtn->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    PrintBBitBtn->setFixedSize(28, 28);
+    layout->addWidget(panel);
+
+    DBGrid1 = new QTableView(central);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setToolTip(QStringLiteral("タイトルクリックでソート"));
+    QFont gridFont(QStringLiteral("ＭＳ Ｐゴシック"));
+    gridFont.setPixelSize(15);
+    DBGrid1->setFont(gridFont);
+    DBGrid1->verticalHeader()->hide(); // the line numbers are a column of their own
+    DBGrid1->verticalHeader()->setDefaultSectionSize(QFontMetrics(gridFont).height() + 6);
+    DBGrid1->horizontalHeader()->setSectionsClickable(true);
+    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    DBGrid1->horizontalHeader()->setHighlightSections(false);
+    DBGrid1->setSortingEnabled(false);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed);
+    DBGrid1->setItemDelegate(new AddressCellDelegate(DBGrid1));
+    m_gridModel = new AddressGridModel(nullptr, this);
+    m_gridModel->setTitleSort(&m_titleSort);
+    DBGrid1->setModel(m_gridModel);
+    DBGrid1->viewport()->installEventFilter(this);
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMainForm::DBGrid1TitleClick);
+    connect(DBGrid1, &QTableView::doubleClicked, this, &TMainForm::DBGrid1DblClick);
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, &TMainForm::placeFilterControls);
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        RecordSet *list = m_gridModel->recordSet();
+        if (list && current.isValid() && list->currentRow() != current.row())
+            list->setCurrentRow(current.row());
+    });
+    layout->addWidget(DBGrid1, 1);
+
+    // For looking into the history tables; revealed by a hidden key.
+    UsedListPanel = new QWidget(central);
+    UsedListPanel->setObjectName(QStringLiteral("UsedListPanel"));
+    auto *usedLayout = new QHBoxLayout(UsedListPanel);
+    usedLayout->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 2; ++i) {
+        auto *grid = new QTableView(UsedListPanel);
+        grid->setObjectName(i == 0 ? QStringLiteral("UsedFileListGrid") : QStringLiteral("PrintOptionGrid"));
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        usedLayout->addWidget(grid);
+        m_usedListGrids << grid;
+    }
+    UsedListPanel->setFixedHeight(180);
+    UsedListPanel->hide();
+    layout->addWidget(UsedListPanel);
+
+    setCentralWidget(central);
+    placeFilterControls();
+}
+
+void TMainForm::placeFilterControls()
+{
+    // The filter box ends 5 pixels left of the right edge of the category column, the label
+    // sits 10 pixels left of the box, the all-flags button 3 pixels right of it.
+    int right = DBGrid1->frameWidth();
+    for (int c = 0; c < 8; ++c)
+        right += DBGrid1->columnWidth(c);
+    const int left = right - 5 - FilterComboBox->width();
+    const int top = (FilterComboBox->parentWidget()->height() - FilterComboBox->sizeHint().height()) / 2;
+    FilterComboBox->move(left, top);
+    FilterLabel->adjustSize();
+    FilterLabel->move(left - 10 - FilterLabel->width(), top + (FilterComboBox->sizeHint().height() - FilterLabel->height()) / 2);
+    PrintBBitBtn->move(left + FilterComboBox->width() + 3, (PrintBBitBtn->parentWidget()->height() - PrintBBitBtn->height()) / 2);
+}
+
+void TMainForm::setDataModule(TAtenaDB *atenaDB)
+{
+    m_atenaDB = atenaDB;
+    delete m_history;
+    m_history = atenaDB ? new UsedFileHistory(atenaDB, this) : nullptr;
+    if (m_history) {
+        connect(m_history, &UsedFileHistory::menuRefreshNeeded, this, &TMainForm::ActionFileListMenuSet);
+        connectHistory();
+    }
+    m_gridModel->setRecordSet(atenaDB ? atenaDB->CustDataMT : nullptr);
+    // The columns exist once the grid has its table.
+    const auto &columns = AddressGridModel::Columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns.at(c).width > 0)
+            DBGrid1->setColumnWidth(c, columns.at(c).width);
+    }
+    placeFilterControls();
+    if (!atenaDB)
+        return;
+    connect(atenaDB->CustDataMT, &RecordSet::currentChanged, this, [this](int pos) {
+        const QModelIndex current = DBGrid1->currentIndex();
+        if (pos >= 0 && pos < m_gridModel->rowCount() && current.row() != pos)
+            DBGrid1->setCurrentIndex(m_gridModel->index(pos, std::max(0, current.column())));
+    });
+    auto *history = new TableModel(atenaDB->UsedFileListMemT, this);
+    history->setReadOnly(true);
+    m_usedListGrids[0]->setModel(history);
+    auto *options = new TableModel(atenaDB->PrintOptionMemT, this);
+    options->setReadOnly(true);
+    options->setColumns({QStringLiteral("OriginalFileFull"), QStringLiteral("EnvelopeName"), QStringLiteral("SignatureQTitle")});
+    m_usedListGrids[1]->setModel(options);
 }
 
 void TMainForm::createStatusBar()
@@ -196,13 +403,19 @@ void TMainForm::showEvent(QShowEvent *event)
     }
 }
 
-void TMainForm::setDataModule(TAtenaDB *atenaDB)
+// The address list reaches the used-file history through these hooks (tests replace them).
+void TMainForm::connectHistory()
 {
-    m_atenaDB = atenaDB;
-    delete m_history;
-    m_history = atenaDB ? new UsedFileHistory(atenaDB, this) : nullptr;
-    if (m_history)
-        connect(m_history, &UsedFileHistory::menuRefreshNeeded, this, &TMainForm::ActionFileListMenuSet);
+    UsedFileHistory *history = m_history;
+    deleteFromHistory = [history](const QString &path) { history->DeleteUsedFileListRec(path); };
+    reconcileWithHistory = [history](const QString &path) { history->Reconcile(path); };
+    reopenFromHistory = [history](const QString &path) { return history->Reopen(path).reopened; };
+    recordInHistory = [history](const QString &path) {
+        if (!history->isClipboardFile(path))
+            history->UsedFileListEntry(path);
+    };
+    recordSnapshot = [history](const QString &path) { history->RecordSnapshot(path); };
+    currentHistoryFile = [history] { return history->entryCount() > 0 ? history->entryPath(0) : QString(); };
 }
 
 void TMainForm::FormShow()
@@ -211,6 +424,7 @@ void TMainForm::FormShow()
     // The zip-code refresh joins here, before the session row, with the zip-code tables.
     if (m_atenaDB)
         m_atenaDB->AppendSessionRow(CurrentIdentity(), QDateTime::currentDateTime());
+    InstallTestData();
     // The version check joins here with its window, before the history menu.
     ActionFileListMenuSet();
     m_idleWatch.start();
@@ -315,12 +529,41 @@ void TMainForm::hideIdleWarning()
         CautionForm->hide();
 }
 
+bool TMainForm::hiddenKey(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers all = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier;
+    if ((event->modifiers() & ~Qt::KeypadModifier) != all)
+        return false;
+    if (event->key() == Qt::Key_F5) {
+        toggleToolBar();
+        return true;
+    }
+    if (event->key() == Qt::Key_F11) {
+        toggleUsedListPanel();
+        return true;
+    }
+    return false;
+}
+
+void TMainForm::toggleToolBar()
+{
+    ActionToolBar1->setVisible(!ActionToolBar1->isVisible());
+}
+
+void TMainForm::toggleUsedListPanel()
+{
+    UsedListPanel->setVisible(!UsedListPanel->isVisible());
+}
+
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    // The key rules of the common dialog base, for keys pressed in this window's controls.
+    // The key rules of the common dialog base, for keys pressed in this window's controls,
+    // then the hidden keys of this window.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this
-        && (watched == focusWidget() || (!focusWidget() && watched == this))) {
+        && (watched == focusWidget() || watched == this)) {
+        if (hiddenKey(static_cast<QKeyEvent *>(event)))
+            return true;
         switch (MasterFM0Keys::ActionFor(focusWidget(), static_cast<QKeyEvent *>(event))) {
         case MasterFM0Keys::Action::Help:
             OpenFormHelp(MasterFM0Keys::ComponentName(this));
@@ -337,9 +580,22 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyRelease) {
         m_idleWatch.noteActivity();
-    } else if (event->type() == QEvent::MouseButtonRelease
-               && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        m_idleWatch.noteActivity();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton)
+            m_idleWatch.noteActivity();
+        if (watched == menuBar() && mouse->modifiers() == (Qt::ControlModifier | Qt::AltModifier))
+            toggleToolBar();
+    } else if (event->type() == QEvent::Wheel && DBGrid1 && watched == DBGrid1->viewport()) {
+        // Each notch moves the current row by one and scrolls the grid by one line.
+        const int notches = static_cast<QWheelEvent *>(event)->angleDelta().y() / 120;
+        RecordSet *list = m_gridModel->recordSet();
+        if (notches != 0 && list && !list->isEmpty()) {
+            const int target = std::clamp(list->currentRow() - notches, 0, list->rowCount() - 1);
+            list->setCurrentRow(target);
+            DBGrid1->verticalScrollBar()->setValue(DBGrid1->verticalScrollBar()->value() - notches);
+        }
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -393,4 +649,287 @@ void TMainForm::endApplication()
             w->close();
     }
     QCoreApplication::quit();
+}
+
+void TMainForm::InstallTestData()
+{
+    InstallTestDataFiles(testDataFolder());
+}
+
+void TMainForm::OpenAddressFile(const QString &path, int mode)
+{
+    SortClear();
+    if (!QFileInfo(path).isFile()) {
+        if (deleteFromHistory)
+            deleteFromHistory(path);
+        return;
+    }
+    if (reconcileWithHistory)
+        reconcileWithHistory(path);
+    const FileKind kind = FileKindOf(path);
+    if (mode == 1 && reopenFromHistory && reopenFromHistory(path)) {
+        listReplaced(path, kind == FileKind::Csv);
+        return;
+    }
+    switch (kind) {
+    case FileKind::Csv:
+        importFinished(path, runImportDialog ? runImportDialog(path, mode == 2) : int(ImportCancelled));
+        break;
+    case FileKind::Json: {
+        if (!m_atenaDB)
+            return;
+        if (!m_atenaDB->CustDataMT->load(path)) {
+            AppDialogs().message(MsgKind::Warning, path + NotReadableSuffix, MsgButton::Ok);
+            return;
+        }
+        if (recordInHistory)
+            recordInHistory(path);
+        listReplaced(path, false);
+        break;
+    }
+    case FileKind::Other:
+        if (recordInHistory)
+            recordInHistory(path);
+        ActionCSVTitleReset->setVisible(false);
+        if (openFileWithShell)
+            openFileWithShell(path);
+        break;
+    }
+}
+
+void TMainForm::importFinished(const QString &path, int result)
+{
+    if (recordInHistory)
+        recordInHistory(path);
+    if (result != ImportOk && result != ImportAndPrint)
+        return;
+    if (recordSnapshot)
+        recordSnapshot(path);
+    if (result == ImportAndPrint) {
+        resetCategoryFilter();
+        EnvelopeStyleSet();
+    }
+    listReplaced(path, true);
+}
+
+void TMainForm::listReplaced(const QString &path, bool csv)
+{
+    for (QAction *action : {CVSSaveAction, AllPrintBTrueAction, EnvelopeStyleSetAction})
+        action->setEnabled(true);
+    m_panels[2]->setText(path);
+    ActionCSVTitleReset->setVisible(csv);
+    // A new list starts unfiltered; a category of the old one may not exist in it.
+    resetCategoryFilter();
+    if (m_gridModel->rowCount() > 0)
+        DBGrid1->setCurrentIndex(m_gridModel->index(0, 0));
+}
+
+void TMainForm::resetCategoryFilter()
+{
+    FilterComboBox->clear();
+    FilterComboBox->addItem(AllCategories);
+    if (RecordSet *list = m_gridModel->recordSet())
+        SetCategoryFilter(*list, AllCategories);
+}
+
+void TMainForm::LoadNewAtena()
+{
+    QGuiApplication::clipboard()->clear();
+    const QString file = AppDialogs().openFileName(QStringLiteral("宛名を開く"), QString(), QString());
+    if (!file.isEmpty())
+        OpenAddressFile(file, 0);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    event->acceptProposedAction();
+    FilesDropped(paths);
+}
+
+void TMainForm::FilesDropped(const QStringList &paths)
+{
+    if (paths.size() > 1) {
+        AppDialogs().message(MsgKind::Warning, DropOneFileMessage, MsgButton::Ok);
+        return;
+    }
+    if (paths.size() == 1)
+        OpenAddressFile(paths.first(), 0);
+}
+
+void TMainForm::PasteFromClipboard()
+{
+    PasteAddressText(QGuiApplication::clipboard()->text());
+}
+
+void TMainForm::PasteAddressText(const QString &text)
+{
+    const ClipboardCsv csv = ClipboardTextToCsv(text);
+    if (!csv.ok()) {
+        AppDialogs().message(MsgKind::Warning, csv.error, MsgButton::Close);
+        return;
+    }
+    const QString path = UserFilePath(ClipboardFileName);
+    const DataResult written = WriteTextLines(csv.lines, path);
+    if (!written) {
+        AppDialogs().message(MsgKind::Error, written.message, MsgButton::Ok);
+        return;
+    }
+    OpenAddressFile(path, 0);
+}
+
+void TMainForm::CSVTitleReset()
+{
+    const QString current = currentHistoryFile ? currentHistoryFile() : QString();
+    if (FileKindOf(current) == FileKind::Csv) {
+        OpenAddressFile(current, 2);
+        return;
+    }
+    const QString shown = m_panels[2]->text();
+    if (FileKindOf(shown) == FileKind::Csv && QFileInfo::exists(shown))
+        OpenAddressFile(shown, 2);
+}
+
+void TMainForm::showProgress(int maximum)
+{
+    m_progressBar->setRange(0, std::max(1, maximum));
+    m_progressBar->setValue(0);
+    m_progressBar->show();
+}
+
+void TMainForm::hideProgress()
+{
+    m_progressBar->hide();
+}
+
+void TMainForm::SaveCsv()
+{
+    RecordSet *list = m_gridModel->recordSet();
+    if (!list)
+        return;
+    const QString chosen = AppDialogs().saveFileName(QStringLiteral("CSVで保存"), QString(), QStringLiteral("CSV (*.csv)"));
+    if (chosen.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    showProgress(list->rowCount());
+    const DataResult written = ExportAddressCsv(*list, CsvExportFileName(chosen), [this](int done) {
+        m_progressBar->setValue(done);
+    });
+    hideProgress();
+    QApplication::restoreOverrideCursor();
+    if (!written)
+        AppDialogs().message(MsgKind::Error, written.message, MsgButton::Ok);
+}
+
+void TMainForm::SaveJson()
+{
+    if (!m_atenaDB)
+        return;
+    const QString chosen = AppDialogs().saveFileName(QStringLiteral("Jsonで保存"), QString(),
+                                                     QStringLiteral("Json files (*.Json)"));
+    if (chosen.isEmpty())
+        return;
+    const QString path = JsonExportFileName(chosen);
+    if (ExportAddressJson(*m_atenaDB->CustDataMT, path) && recordInHistory)
+        recordInHistory(path);
+}
+
+void TMainForm::EnvelopeStyleSet()
+{
+    RecordSet *list = m_gridModel->recordSet();
+    if (!list)
+        return;
+    // The rows shown are the rows to print: the category filter is the only filter here.
+    if (PrintableBarcodeErrorRows(*list) > 0
+        && AppDialogs().message(MsgKind::Error, BarcodeErrorMessage, MsgButton::Cancel | MsgButton::Ignore)
+               != MsgButton::Ignore)
+        return;
+    bool senderOnly = false;
+    if (!list->isEmpty()) {
+        if (ActionPrintDataSet)
+            ActionPrintDataSet();
+    } else {
+        if (AppDialogs().message(MsgKind::Warning, NoAddressMessage, MsgButton::Ok | MsgButton::Cancel) != MsgButton::Ok)
+            return;
+        senderOnly = true;
+    }
+    if (showEnvelopeStyleSetForm)
+        showEnvelopeStyleSetForm(senderOnly);
+}
+
+void TMainForm::SortClear()
+{
+    m_titleSort.clear();
+    if (RecordSet *list = m_gridModel->recordSet())
+        m_titleSort.apply(*list);
+    m_gridModel->titlesChanged();
+    ActionSortClear->setVisible(false);
+}
+
+void TMainForm::DBGrid1TitleClick(int column)
+{
+    RecordSet *list = m_gridModel->recordSet();
+    const QString field = m_gridModel->fieldOfColumn(column);
+    if (!list || field.isEmpty())
+        return;
+    m_titleSort.click(field);
+    m_titleSort.apply(*list);
+    m_gridModel->titlesChanged();
+    ActionSortClear->setVisible(m_titleSort.isActive());
+}
+
+void TMainForm::DBGrid1DblClick(const QModelIndex &index)
+{
+    RecordSet *list = m_gridModel->recordSet();
+    if (list && index.isValid() && m_gridModel->fieldOfColumn(index.column()) == QLatin1String("PrintB"))
+        TogglePrintFlag(*list, index.row());
+}
+
+void TMainForm::AllPrintBTrue()
+{
+    RecordSet *list = m_gridModel->recordSet();
+    if (!list || list->isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    showProgress(list->rowCount());
+    int shownStep = 0;
+    ToggleAllPrintFlags(*list, [&](int done) {
+        // Repainting every row would cost more than the loop itself.
+        if (done * 100 / std::max(1, m_progressBar->maximum()) != shownStep || done == m_progressBar->maximum()) {
+            shownStep = done * 100 / std::max(1, m_progressBar->maximum());
+            m_progressBar->setValue(done);
+            m_progressBar->repaint();
+        }
+    });
+    hideProgress();
+    QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::FilterComboBoxDropDown()
+{
+    RecordSet *list = m_gridModel->recordSet();
+    if (!list)
+        return;
+    const QString current = FilterComboBox->currentText();
+    const QStringList items = CategoryItems(*list);
+    FilterComboBox->clear();
+    FilterComboBox->addItems(items);
+    const qsizetype kept = items.indexOf(current);
+    FilterComboBox->setCurrentIndex(int(kept >= 0 ? kept : items.indexOf(AllCategories)));
+}
+
+void TMainForm::FilterComboBoxChange(const QString &entry)
+{
+    if (RecordSet *list = m_gridModel->recordSet())
+        SetCategoryFilter(*list, entry);
 }

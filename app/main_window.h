@@ -1,6 +1,8 @@
 #pragma once
-// The main window: menus with the used-file history, status bar, window memory, the session row and the idle watch.
+// The main window: the address list with its filter, sort, print flags, imports and exports,
+// menus with the used-file history, status bar, window memory, the session row and the idle watch.
 
+#include "app/address_list.h"
 #include "app/idle_watch.h"
 
 #include <QAction>
@@ -13,10 +15,33 @@
 
 #include <array>
 
+#include <functional>
+
+class AddressGridModel;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+class QToolButton;
 class TAtenaDB;
 class TCautionForm;
 class TUsedFileHistoryForm;
 class UsedFileHistory;
+
+// The modal results of the import dialog that the main window acts on.
+enum ImportModalResult : int { ImportCancelled = 0, ImportOk = 1, ImportAndPrint = 6 };
+
+// Shows the import dialog for a file the way the main window needs it: its file name in
+// SpecifyOpenFileName, ReShow when the previous column assignment is to be kept, modal.
+template <class LoadOptionForm>
+std::function<int(const QString &, bool)> ImportDialogRunner(LoadOptionForm &form)
+{
+    return [&form](const QString &path, bool reShow) {
+        form.SpecifyOpenFileName = path;
+        form.ReShow = reShow;
+        return int(form.exec());
+    };
+}
 
 class TMainForm : public QMainWindow
 {
@@ -35,8 +60,38 @@ public:
     UsedFileHistory *usedFileHistory() const { return m_history; }
     IdleWatch &idleWatch() { return m_idleWatch; }
 
-    // The first showing: session row, idle watch.
+    // The first showing: session row, test data, idle watch.
     void FormShow();
+
+    // The one entry through which every address file is opened. Mode 0: a file just chosen,
+    // dropped or pasted (CSV files always go through the import dialog); 1: reopened from
+    // the history or the test data (a valid snapshot is reused); 2: the column assignment of
+    // an open CSV file is run again.
+    void OpenAddressFile(const QString &path, int mode);
+    // Captions and visibility of the three test-data entries from AppDir/Temp.
+    // Copies the shipped test-data files into AppDir/Temp when it holds none.
+    void InstallTestData();
+
+    // What other parts of the program provide; main.cpp joins them. Unset ones are skipped.
+    // The import dialog: shows TLoadOptionForm for a file (see ImportDialogRunner) and
+    // returns its ImportModalResult.
+    std::function<int(const QString &path, bool reShow)> runImportDialog;
+    // The used-file history: forget a file that is gone, check an entry against the disk,
+    // reopen from a snapshot in mode 1 (true when the list was loaded), record a file (also
+    // refreshes the history menu), record the snapshot of the list just imported, and the
+    // original file of the current entry.
+    std::function<void(const QString &path)> deleteFromHistory;
+    std::function<void(const QString &path)> reconcileWithHistory;
+    std::function<bool(const QString &path)> reopenFromHistory;
+    std::function<void(const QString &path)> recordInHistory;
+    std::function<void(const QString &path)> recordSnapshot;
+    std::function<QString()> currentHistoryFile;
+    // Printing: the data module's ActionPrintDataSet (copies the rows to print into the print
+    // data) and the layout designer, shown modally (senderOnly: print the sender block alone).
+    std::function<void()> ActionPrintDataSet;
+    std::function<void(bool senderOnly)> showEnvelopeStyleSetForm;
+    // Files of other kinds go to the desktop's registered program.
+    std::function<bool(const QString &path)> openFileWithShell;
 
     QAction *ActionTerminateOperations = nullptr;
     QAction *ActionInitializeAndFinish = nullptr;
@@ -57,6 +112,18 @@ public:
     QAction *ActionUpDatePostCodeTable = nullptr;
     QAction *ActionSortClear = nullptr;
     QAction *ActionUpgrade = nullptr;
+    QAction *AllPrintBTrueAction = nullptr;
+
+    QTableView *DBGrid1 = nullptr;
+    QComboBox *FilterComboBox = nullptr;
+    QLabel *FilterLabel = nullptr;
+    QToolButton *PrintBBitBtn = nullptr;
+    QPushButton *EnvelopeStyleSetButton = nullptr;
+    QWidget *UsedListPanel = nullptr;
+    QToolBar *toolBar() const { return ActionToolBar1; }
+    QProgressBar *progressBar() const { return m_progressBar; }
+    AddressGridModel *gridModel() const { return m_gridModel; }
+    const AddressList::TitleSort &titleSort() const { return m_titleSort; }
 
     bool DataChanged = false;
     bool UserFolderCleared = false;
@@ -71,6 +138,15 @@ public:
     // The idle warning; created on first use.
     TCautionForm *cautionForm() const { return CautionForm; }
 
+    // Handlers of the grid and the filter box, public for the tests that drive them.
+    void DBGrid1TitleClick(int column);
+    void DBGrid1DblClick(const QModelIndex &index);
+    void FilterComboBoxDropDown();
+    void FilterComboBoxChange(const QString &entry);
+    // Opens exactly one dropped file; more than one gives a warning.
+    void FilesDropped(const QStringList &paths);
+    // The clipboard command on a given text (the command passes the clipboard's).
+    void PasteAddressText(const QString &text);
 signals:
     // A file chosen from the history (its menu entries or the full-history window) or from the
     // test data, to be opened as a known file.
@@ -81,11 +157,33 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createActions();
     void createMenus();
     void createStatusBar();
+    void createCentralArea();
+    void placeFilterControls();
+    void connectAddressList();
+    void connectHistory();
+    void LoadNewAtena();
+    void PasteFromClipboard();
+    void CSVTitleReset();
+    void SaveCsv();
+    void SaveJson();
+    void EnvelopeStyleSet();
+    void SortClear();
+    void AllPrintBTrue();
+    void importFinished(const QString &path, int result);
+    void listReplaced(const QString &path, bool csv);
+    void resetCategoryFilter();
+    void toggleToolBar();
+    void toggleUsedListPanel();
+    void showProgress(int maximum);
+    void hideProgress();
+    bool hiddenKey(const QKeyEvent *event);
     void readGeometry();
     void writeGeometry();
     void terminateOperations();
@@ -108,6 +206,9 @@ private:
     QMenu *m_fileMenu = nullptr;
     QList<QLabel *> m_panels;
     QProgressBar *m_progressBar = nullptr;
+    AddressGridModel *m_gridModel = nullptr;
+    QList<QTableView *> m_usedListGrids;
+    AddressList::TitleSort m_titleSort;
     bool m_shown = false;
     bool m_ending = false;
 };

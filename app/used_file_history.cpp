@@ -1,5 +1,7 @@
 #include "app/used_file_history.h"
 
+#include "app/address_list.h"
+
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "data/atena_db.h"
@@ -442,12 +444,9 @@ QList<UsedFileHistory::MenuEntry> UsedFileHistory::TestDataFiles()
     const QString folder = (AppDir.isEmpty() ? ProgramDir() : AppDir) + QStringLiteral("Temp");
     const QDir dir(folder);
     QList<MenuEntry> files;
-    const QStringList names = dir.entryList(QDir::Files, QDir::Name);
-    for (const QString &name : names) {
-        if (files.size() == TestDataCount)
-            break;
+    const QStringList names = AddressList::TestDataFiles(folder);
+    for (const QString &name : names.mid(0, TestDataCount))
         files.append({QString::number(files.size()) + u' ' + name, dir.filePath(name)});
-    }
     return files;
 }
 

@@ -24,6 +24,7 @@ enum class MsgButton {
     Abort = 0x10,
     Retry = 0x20,
     Ignore = 0x40,
+    Close = 0x80,
 };
 Q_DECLARE_FLAGS(MsgButtons, MsgButton)
 Q_DECLARE_OPERATORS_FOR_FLAGS(MsgButtons)

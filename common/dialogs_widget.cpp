@@ -18,7 +18,7 @@ const struct {
     {MsgButton::Ok, QMessageBox::Ok},       {MsgButton::Cancel, QMessageBox::Cancel},
     {MsgButton::Yes, QMessageBox::Yes},     {MsgButton::No, QMessageBox::No},
     {MsgButton::Abort, QMessageBox::Abort}, {MsgButton::Retry, QMessageBox::Retry},
-    {MsgButton::Ignore, QMessageBox::Ignore},
+    {MsgButton::Ignore, QMessageBox::Ignore}, {MsgButton::Close, QMessageBox::Close},
 };
 
 } // namespace

@@ -1,0 +1,565 @@
+#include "app/main_window.h"
+
+#include "app/address_grid_model.h"
+#include "common/app_paths.h"
+#include "common/dialogs.h"
+#include "common/platform.h"
+#include "data/address_record.h"
+#include "data/atena_db.h"
+#include "import/address_text.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// Stands in for the import dialog: the same two fields and the modal call, and a conversion
+// that takes the columns by their header names.
+struct StandInLoadOptionForm
+{
+    QString SpecifyOpenFileName;
+    bool ReShow = false;
+    int result = ImportOk;
+    MemTable *list = nullptr;
+    QStringList opened;
+    QList<bool> reShows;
+
+    int exec()
+    {
+        opened << SpecifyOpenFileName;
+        reShows << ReShow;
+        if (result == ImportOk || result == ImportAndPrint)
+            convert();
+        return result;
+    }
+
+    void convert()
+    {
+        static const QHash<QString, QString> fieldOf = {
+            {QStringLiteral("番号"), QStringLiteral("CustCode")},
+            {QStringLiteral("氏名"), QStringLiteral("Name1")},
+            {QStringLiteral("氏名2"), QStringLiteral("Name2")},
+            {QStringLiteral("郵便番号"), QStringLiteral("PostCode")},
+            {QStringLiteral("住所1"), QStringLiteral("Add1")},
+            {QStringLiteral("住所2"), QStringLiteral("Add2")},
+            {QStringLiteral("分類"), QStringLiteral("Bunrui")},
+            {QStringLiteral("印刷"), QStringLiteral("PrintB")},
+        };
+        const AddressCells cells = SplitAddressText(LoadTextWithEncoding(SpecifyOpenFileName).text);
+        list->setFiltered(false);
+        list->setCalculationEnabled(false);
+        list->open();
+        list->emptyTable();
+        const QStringList header = cells.rows.value(0);
+        for (int r = 1; r < cells.rows.size(); ++r) {
+            QVariantMap values {{QStringLiteral("LineNo"), r}};
+            for (int c = 0; c < header.size() && c < cells.rows.at(r).size(); ++c) {
+                const QString field = fieldOf.value(header.at(c));
+                if (field == QLatin1String("PrintB"))
+                    values.insert(field, cells.rows.at(r).at(c).compare(QLatin1String("N"), Qt::CaseInsensitive) != 0);
+                else if (!field.isEmpty())
+                    values.insert(field, cells.rows.at(r).at(c));
+            }
+            list->appendRecord(values);
+        }
+        list->setCalculationEnabled(true);
+        list->first();
+    }
+};
+
+QStringList columnValues(const QAbstractItemModel *model, int column)
+{
+    QStringList values;
+    for (int r = 0; r < model->rowCount(); ++r)
+        values << model->index(r, column).data().toString();
+    return values;
+}
+
+int columnOf(const QString &field)
+{
+    const auto &columns = AddressGridModel::Columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns.at(c).field == field)
+            return c;
+    }
+    return -1;
+}
+
+void clickTitle(QTableView *grid, int column)
+{
+    QHeaderView *header = grid->horizontalHeader();
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestMainList : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_appDir;
+    ScriptedDialogs m_dialogs;
+    std::unique_ptr<TAtenaDB> m_atena;
+    std::unique_ptr<TMainForm> m_form;
+    StandInLoadOptionForm m_import;
+    QStringList m_deleted, m_reconciled, m_recorded, m_snapshots, m_shell;
+    int m_printDataSets = 0;
+    QList<bool> m_designer;
+
+    MemTable &list() { return *m_atena->CustDataMT; }
+    QString testDataFile(int i) const
+    {
+        return AppDir + QStringLiteral("Temp/") + AddressList::TestDataFiles(AppDir + QStringLiteral("Temp")).at(i);
+    }
+
+    void openFirstTestData()
+    {
+        m_form->ActionTestData0->trigger();
+        QCOMPARE(list().rowCount(), 30);
+    }
+
+private slots:
+    void init()
+    {
+        m_appDir = std::make_unique<QTemporaryDir>();
+        qputenv("LUMETTA_APPDIR", m_appDir->path().toUtf8());
+        SetPlatformIdentity({QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("010.000.000.002"),
+            QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
+        m_dialogs = ScriptedDialogs();
+        SetAppDialogs(&m_dialogs);
+        m_form = std::make_unique<TMainForm>();
+        m_atena = std::make_unique<TAtenaDB>();
+        QVERIFY(m_atena->StartUp());
+        m_form->setDataModule(m_atena.get());
+        m_import = StandInLoadOptionForm();
+        m_import.list = m_atena->CustDataMT;
+        m_form->runImportDialog = ImportDialogRunner(m_import);
+        m_deleted.clear();
+        m_reconciled.clear();
+        m_recorded.clear();
+        m_snapshots.clear();
+        m_shell.clear();
+        m_printDataSets = 0;
+        m_designer.clear();
+        m_form->deleteFromHistory = [this](const QString &p) { m_deleted << p; };
+        m_form->reconcileWithHistory = [this](const QString &p) { m_reconciled << p; };
+        m_form->recordInHistory = [this](const QString &p) { m_recorded << p; };
+        m_form->recordSnapshot = [this](const QString &p) { m_snapshots << p; };
+        m_form->openFileWithShell = [this](const QString &p) {
+            m_shell << p;
+            return true;
+        };
+        m_form->ActionPrintDataSet = [this] { ++m_printDataSets; };
+        m_form->showEnvelopeStyleSetForm = [this](bool senderOnly) { m_designer << senderOnly; };
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_atena.reset();
+        SetAppDialogs(nullptr);
+    }
+
+    void testDataOpensThroughTheImportDialogAndShowsErrorRows()
+    {
+        QVERIFY(m_form->ActionTestData0->isVisible());
+        QVERIFY(m_form->ActionTestData2->isVisible());
+        QCOMPARE(m_form->ActionTestData0->text(), QStringLiteral("0 テストデータ1_ShiftJIS.csv"));
+        openFirstTestData();
+        const QString path = testDataFile(0);
+        QCOMPARE(m_import.opened, QStringList {path});
+        QCOMPARE(m_import.reShows, QList<bool> {false});
+        QCOMPARE(m_reconciled, QStringList {path});
+        QCOMPARE(m_recorded, QStringList {path});
+        QCOMPARE(m_snapshots, QStringList {path});
+        QCOMPARE(m_form->statusPanel(2)->text(), path);
+        QVERIFY(m_form->ActionCSVTitleReset->isVisible());
+
+        QAbstractItemModel *model = m_form->DBGrid1->model();
+        QCOMPARE(model->rowCount(), 30);
+        QCOMPARE(model->columnCount(), 11);
+        QStringList titles;
+        for (int c = 0; c < model->columnCount(); ++c)
+            titles << model->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles,
+            (QStringList {"行", "ｺｰﾄﾞ", "名前 1行目", "名前 2行目", "郵便番号", "住所 1行目", "住所 2行目", "分類",
+                "印刷", "抽出文字列", "BarCode"}));
+        QCOMPARE(m_form->DBGrid1->columnWidth(columnOf("Add1")), 200);
+        QCOMPARE(m_form->DBGrid1->columnWidth(columnOf("PostBarCode2")), 155);
+        // The filter box ends 5 pixels inside the category column; the flag button follows it.
+        QTableView *grid = m_form->DBGrid1;
+        const int bunrui = columnOf("Bunrui");
+        const int columnRight
+            = grid->viewport()
+                  ->mapTo(m_form.get(), QPoint(grid->columnViewportPosition(bunrui) + grid->columnWidth(bunrui), 0))
+                  .x();
+        const int boxRight
+            = m_form->FilterComboBox->mapTo(m_form.get(), QPoint(m_form->FilterComboBox->width(), 0)).x();
+        QCOMPARE(boxRight, columnRight - 5);
+        QCOMPARE(m_form->PrintBBitBtn->mapTo(m_form.get(), QPoint(0, 0)).x(), boxRight + 3);
+        for (const char *field : {"LineNo", "PostBarCode3", "PostBarCode2", "PrintB"})
+            QVERIFY(!(model->flags(model->index(0, columnOf(field))) & Qt::ItemIsEditable));
+        QVERIFY(model->flags(model->index(0, columnOf("Name1"))) & Qt::ItemIsEditable);
+        const QStringList flags = columnValues(model, columnOf("PrintB"));
+        QVERIFY(flags.contains("Y") && flags.contains("N"));
+        QCOMPARE(flags.count("Y") + flags.count("N"), 30);
+
+        // Error rows: a pale pink barcode cell, painted as such.
+        const int code = columnOf("PostBarCode3");
+        int errorRow = -1, goodRow = -1;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            int &found = HasBarcodeError(model->index(r, code).data().toString()) ? errorRow : goodRow;
+            if (found < 0)
+                found = r;
+        }
+        QVERIFY(errorRow >= 0 && goodRow >= 0);
+        QCOMPARE(model->index(errorRow, code).data(Qt::BackgroundRole).value<QColor>(), QColor(254, 218, 251));
+        QVERIFY(!model->index(goodRow, code).data(Qt::BackgroundRole).isValid());
+        QCOMPARE(model->index(goodRow, 0).data(Qt::BackgroundRole).value<QBrush>().color(),
+            QApplication::palette().color(QPalette::Button));
+        m_form->DBGrid1->setCurrentIndex(model->index(goodRow, 1));
+        m_form->DBGrid1->scrollTo(model->index(errorRow, code));
+        const QRect cell = m_form->DBGrid1->visualRect(model->index(errorRow, code));
+        const QImage shot = m_form->DBGrid1->viewport()->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(cell.left() + 2, cell.center().y())), QColor(254, 218, 251));
+    }
+
+    void titleClicksSortByTwoColumns()
+    {
+        openFirstTestData();
+        QTableView *grid = m_form->DBGrid1;
+        QAbstractItemModel *model = grid->model();
+        const int bunrui = columnOf("Bunrui"), name1 = columnOf("Name1");
+        clickTitle(grid, bunrui);
+        clickTitle(grid, name1);
+        QCOMPARE(model->headerData(bunrui, Qt::Horizontal).toString(), QStringLiteral("分類↓"));
+        QCOMPARE(model->headerData(name1, Qt::Horizontal).toString(), QStringLiteral("名前 1行目↓"));
+        QVERIFY(m_form->ActionSortClear->isVisible());
+        QStringList keys;
+        for (int r = 0; r < model->rowCount(); ++r)
+            keys << model->index(r, bunrui).data().toString() + u'\t' + model->index(r, name1).data().toString();
+        QStringList sorted = keys;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(keys, sorted);
+
+        clickTitle(grid, bunrui); // the first key turns descending, the second stays
+        QCOMPARE(model->headerData(bunrui, Qt::Horizontal).toString(), QStringLiteral("分類↑"));
+        const QStringList categories = columnValues(model, bunrui);
+        QStringList descending = categories;
+        std::sort(descending.begin(), descending.end(), std::greater<>());
+        QCOMPARE(categories, descending);
+
+        m_form->ActionSortClear->trigger();
+        QVERIFY(!m_form->ActionSortClear->isVisible());
+        QCOMPARE(model->headerData(bunrui, Qt::Horizontal).toString(), QStringLiteral("分類"));
+        QCOMPARE(model->headerData(name1, Qt::Horizontal).toString(), QStringLiteral("名前 1行目"));
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("1"));
+        QCOMPARE(model->index(29, 0).data().toString(), QStringLiteral("30"));
+
+        // Three clicks on one title come back to the unsorted list.
+        for (int i = 0; i < 3; ++i)
+            clickTitle(grid, name1);
+        QVERIFY(!m_form->ActionSortClear->isVisible());
+        QCOMPARE(model->headerData(name1, Qt::Horizontal).toString(), QStringLiteral("名前 1行目"));
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("1"));
+    }
+
+    void categoryFilterShowsOneCategory()
+    {
+        openFirstTestData();
+        QAbstractItemModel *model = m_form->DBGrid1->model();
+        // A category with a quote in it, typed into the grid.
+        QVERIFY(model->setData(model->index(2, columnOf("Bunrui")), QStringLiteral("O'Brien's会")));
+        m_form->FilterComboBox->showPopup();
+        m_form->FilterComboBox->hidePopup();
+        QStringList items;
+        for (int i = 0; i < m_form->FilterComboBox->count(); ++i)
+            items << m_form->FilterComboBox->itemText(i);
+        QVERIFY(items.contains(AddressList::AllCategories));
+        QVERIFY(items.contains(QStringLiteral("親戚")));
+        QVERIFY(items.contains(QStringLiteral("O'Brien's会")));
+        QCOMPARE(items.size(), 6);
+
+        m_form->FilterComboBoxChange(QStringLiteral("親戚"));
+        QVERIFY(model->rowCount() > 0 && model->rowCount() < 30);
+        QCOMPARE(columnValues(model, columnOf("Bunrui")).count(QStringLiteral("親戚")), model->rowCount());
+        m_form->FilterComboBoxChange(QStringLiteral("O'Brien's会"));
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("3"));
+        m_form->FilterComboBoxChange(AddressList::AllCategories);
+        QCOMPARE(model->rowCount(), 30);
+    }
+
+    void printFlagsToggleOneAndAll()
+    {
+        openFirstTestData();
+        QTableView *grid = m_form->DBGrid1;
+        QAbstractItemModel *model = grid->model();
+        const int printB = columnOf("PrintB");
+        const QString before = model->index(1, printB).data().toString();
+        grid->scrollTo(model->index(1, printB));
+        const QPoint cell = grid->visualRect(model->index(1, printB)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell); // a double click begins as a click
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QCOMPARE(model->index(1, printB).data().toString(), before == "Y" ? QStringLiteral("N") : QStringLiteral("Y"));
+        const QList<QWidget *> editors = grid->viewport()->findChildren<QWidget *>();
+        QVERIFY(std::none_of(editors.cbegin(), editors.cend(), [](QWidget *w) { return w->isVisible(); }));
+
+        // The all-flags button: every shown row gets the opposite of the first row's flag.
+        const QString barcodeBefore = model->index(0, columnOf("PostBarCode2")).data().toString();
+        bool barShown = false;
+        int barMaximum = 0;
+        connect(m_form->progressBar(), &QProgressBar::valueChanged, this, [&](int) {
+            barShown = barShown || m_form->progressBar()->isVisible();
+            barMaximum = m_form->progressBar()->maximum();
+        });
+        const QString first = model->index(0, printB).data().toString();
+        QTest::mouseClick(m_form->PrintBBitBtn, Qt::LeftButton);
+        const QString expected = first == "Y" ? QStringLiteral("N") : QStringLiteral("Y");
+        QCOMPARE(columnValues(model, printB), QStringList(30, expected));
+        QVERIFY(barShown);
+        QCOMPARE(barMaximum, 30);
+        QVERIFY(!m_form->progressBar()->isVisible());
+        QCOMPARE(model->index(0, columnOf("PostBarCode2")).data().toString(), barcodeBefore);
+        m_form->AllPrintBTrueAction->trigger();
+        QCOMPARE(columnValues(model, printB), QStringList(30, first == "Y" ? "Y" : "N"));
+
+        // With a category chosen only its rows change.
+        m_form->FilterComboBoxChange(QStringLiteral("友人"));
+        const int shown = model->rowCount();
+        m_form->AllPrintBTrueAction->trigger();
+        m_form->FilterComboBoxChange(AddressList::AllCategories);
+        QCOMPARE(columnValues(model, printB).count(expected), shown);
+    }
+
+    void exportsReadBack()
+    {
+        openFirstTestData();
+        QTemporaryDir out;
+        m_form->FilterComboBoxChange(QStringLiteral("同窓会"));
+        const int shown = list().rowCount();
+        m_dialogs.values.enqueue(out.filePath(QStringLiteral("names.txt")));
+        m_form->CVSSaveAction->trigger();
+        const QString csvPath = out.filePath(QStringLiteral("names.CSV"));
+        const QByteArray bytes = readAll(csvPath);
+        QVERIFY(bytes.startsWith(
+            "\xEF\xBB\xBF\"ID\",\"名前1\",\"名前2\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\"\r\n"));
+        const AddressCells cells = SplitAddressText(LoadTextWithEncoding(csvPath).text);
+        QCOMPARE(cells.rows.size(), shown + 1);
+        for (int r = 0; r < shown; ++r) {
+            QCOMPARE(cells.rows.at(r + 1).at(1), list().valueAt(r, QStringLiteral("Name1")).toString());
+            QCOMPARE(cells.rows.at(r + 1).at(4), list().valueAt(r, QStringLiteral("Add1")).toString());
+            QCOMPARE(cells.rows.at(r + 1).at(6), QStringLiteral("同窓会"));
+        }
+        QVERIFY(!m_recorded.contains(csvPath)); // exports are not history entries
+
+        // The JSON export holds the whole list and is recorded; reading it back restores it.
+        m_form->FilterComboBoxChange(AddressList::AllCategories);
+        const QString jsonPath = out.filePath(QStringLiteral("names.Json"));
+        m_dialogs.values.enqueue(out.filePath(QStringLiteral("names")));
+        m_form->ActionSaveJson->trigger();
+        QVERIFY(QFileInfo::exists(jsonPath));
+        QCOMPARE(m_recorded.last(), jsonPath);
+        const QString name = list().valueAt(5, QStringLiteral("Name1")).toString();
+        const QString code = list().valueAt(5, QStringLiteral("PostBarCode3")).toString();
+        list().emptyTable();
+        m_form->OpenAddressFile(jsonPath, 0);
+        QCOMPARE(list().rowCount(), 30);
+        QCOMPARE(list().valueAt(5, QStringLiteral("Name1")).toString(), name);
+        QCOMPARE(list().valueAt(5, QStringLiteral("PostBarCode3")).toString(), code);
+        QCOMPARE(m_form->statusPanel(2)->text(), jsonPath);
+        QVERIFY(!m_form->ActionCSVTitleReset->isVisible());
+        QCOMPARE(m_import.opened.size(), 1); // no import dialog for a snapshot
+
+        // A file that is not a list: the message, the list unchanged.
+        const QString broken = out.filePath(QStringLiteral("broken.json"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{ not json");
+        file.close();
+        m_form->OpenAddressFile(broken, 0);
+        QCOMPARE(m_dialogs.messages().last(), broken + QStringLiteral(" は読み込めませんでした。"));
+        QCOMPARE(list().rowCount(), 30);
+        QCOMPARE(m_form->statusPanel(2)->text(), jsonPath);
+    }
+
+    void pastedTextBecomesTheClipboardFile()
+    {
+        QGuiApplication::clipboard()->setText(QStringLiteral("番号\t氏名\t郵便番号\t住所1\r\n"
+                                                             "7\t山田 太郎\t100-0005\t東京都千代田区丸の内1-9-1\r\n"
+                                                             "8\t𠮷田 花子\t150-0002\t東京都渋谷区渋谷2-21-1\r\n"));
+        m_form->Action1->trigger();
+        const QString clip = UserFilePath(AddressList::ClipboardFileName);
+        QCOMPARE(m_import.opened, QStringList {clip});
+        QCOMPARE(readAll(clip),
+            QByteArray("\xEF\xBB\xBF")
+                + QStringLiteral("番号,氏名,郵便番号,住所1\r\n"
+                                 "7,山田 太郎,100-0005,東京都千代田区丸の内1-9-1\r\n"
+                                 "8,𠮷田 花子,150-0002,東京都渋谷区渋谷2-21-1\r\n")
+                      .toUtf8());
+        QCOMPARE(list().rowCount(), 2);
+        QCOMPARE(list().valueAt(1, QStringLiteral("Name1")).toString(), QStringLiteral("𠮷田 花子"));
+
+        m_form->PasteAddressText(QStringLiteral("山田 太郎\r\n佐藤 花子\r\n"));
+        QCOMPARE(
+            m_dialogs.calls.last().text, QStringLiteral("クリップボードが住所データとして適切な形式ではありません"));
+        QCOMPARE(m_dialogs.calls.last().kind, MsgKind::Warning);
+        QCOMPARE(m_dialogs.calls.last().buttons, MsgButtons(MsgButton::Close));
+        m_form->PasteAddressText(QString());
+        QCOMPARE(m_dialogs.calls.last().text, QStringLiteral("クリップボードが空です"));
+        QCOMPARE(m_import.opened.size(), 1);
+    }
+
+    void droppingTwoFilesWarnsAndOneFileOpens()
+    {
+        auto drop = [this](const QStringList &paths) {
+            QMimeData data;
+            QList<QUrl> urls;
+            for (const QString &p : paths)
+                urls << QUrl::fromLocalFile(p);
+            data.setUrls(urls);
+            // The drop goes to the widget that accepted the drag when it entered.
+            QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(m_form.get(), &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent event(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(m_form.get(), &event);
+        };
+        drop({testDataFile(0), testDataFile(1)});
+        QCOMPARE(m_dialogs.messages(), QStringList {QStringLiteral("ドロップするファイルは1つにしてください")});
+        QVERIFY(m_import.opened.isEmpty());
+        QCOMPARE(list().rowCount(), 0);
+        drop({testDataFile(1)});
+        QCOMPARE(m_import.opened, QStringList {testDataFile(1)});
+        QCOMPARE(list().rowCount(), 30);
+    }
+
+    void openingDispatchesByExtensionAndMode()
+    {
+        QTemporaryDir out;
+        // Another kind of file: recorded and handed to the desktop; the list stays.
+        const QString text = out.filePath(QStringLiteral("memo.txt"));
+        QFile(text).open(QIODevice::WriteOnly);
+        m_dialogs.values.enqueue(text);
+        m_form->ActionLoadNewAtena->trigger();
+        QCOMPARE(m_shell, QStringList {text});
+        QCOMPARE(m_recorded, QStringList {text});
+        QVERIFY(m_import.opened.isEmpty());
+
+        // A missing file leaves the history.
+        m_form->OpenAddressFile(out.filePath(QStringLiteral("gone.csv")), 1);
+        QCOMPARE(m_deleted, QStringList {out.filePath(QStringLiteral("gone.csv"))});
+
+        // Mode 1 reopens from the snapshot when the history can.
+        const QString csv = testDataFile(2);
+        m_form->reopenFromHistory = [](const QString &) { return true; };
+        m_form->OpenAddressFile(csv, 1);
+        QVERIFY(m_import.opened.isEmpty());
+        QCOMPARE(m_form->statusPanel(2)->text(), csv);
+        QVERIFY(m_form->ActionCSVTitleReset->isVisible());
+
+        // Mode 0 always imports; a cancelled import is recorded without a snapshot.
+        m_import.result = ImportCancelled;
+        m_recorded.clear();
+        m_form->OpenAddressFile(csv, 0);
+        QCOMPARE(m_import.opened, QStringList {csv});
+        QCOMPARE(m_recorded, QStringList {csv});
+        QVERIFY(m_snapshots.isEmpty());
+
+        // The column assignment again: the history's current file, with ReShow.
+        m_import.result = ImportOk;
+        m_form->currentHistoryFile = [csv] { return csv; };
+        m_form->ActionCSVTitleReset->trigger();
+        QCOMPARE(m_import.reShows.last(), true);
+        QCOMPARE(m_snapshots, QStringList {csv});
+
+        // Import and go on to printing: the print data is prepared before the panel shows the file.
+        m_import.result = ImportAndPrint;
+        m_dialogs.answers.enqueue(MsgButton::Ignore); // the test data has barcode errors
+        m_form->OpenAddressFile(csv, 0);
+        QCOMPARE(m_printDataSets, 1);
+        QCOMPARE(m_designer, QList<bool> {false});
+    }
+
+    void stepToPrintingChecksBarcodesAndEmptyLists()
+    {
+        openFirstTestData();
+        const QString question = QStringLiteral("バーコードエラーがあります\r\n必要ならエラーチェックをしてください");
+        m_dialogs.answers.enqueue(MsgButton::Cancel);
+        m_form->EnvelopeStyleSetAction->trigger();
+        QCOMPARE(m_dialogs.calls.last().text, question);
+        QCOMPARE(m_dialogs.calls.last().kind, MsgKind::Error);
+        QCOMPARE(m_dialogs.calls.last().buttons, MsgButton::Cancel | MsgButton::Ignore);
+        QCOMPARE(m_printDataSets, 0);
+        m_dialogs.answers.enqueue(MsgButton::Ignore);
+        QTest::mouseClick(m_form->EnvelopeStyleSetButton, Qt::LeftButton);
+        QCOMPARE(m_printDataSets, 1);
+        QCOMPARE(m_designer, QList<bool> {false});
+
+        // Errors only in rows not printed: no question.
+        const int calls = m_dialogs.calls.size();
+        for (int r = 0; r < list().rowCount(); ++r) {
+            if (HasBarcodeError(list().valueAt(r, QStringLiteral("PostBarCode3")).toString())
+                && list().valueAt(r, QStringLiteral("PrintB")).toBool())
+                QVERIFY(AddressList::TogglePrintFlag(list(), r));
+        }
+        m_form->EnvelopeStyleSetAction->trigger();
+        QCOMPARE(m_dialogs.calls.size(), calls);
+        QCOMPARE(m_printDataSets, 2);
+
+        // An empty list: the sender-only question.
+        list().emptyTable();
+        m_dialogs.answers.enqueue(MsgButton::Cancel);
+        m_form->EnvelopeStyleSetAction->trigger();
+        QCOMPARE(m_dialogs.calls.last().text, QStringLiteral("宛名データがありません。\r\n署名のみ印刷できます。"));
+        QCOMPARE(m_designer.size(), 2);
+        m_form->EnvelopeStyleSetAction->trigger();
+        QCOMPARE(m_designer.last(), true);
+        QCOMPARE(m_printDataSets, 2);
+    }
+
+    void hiddenKeysShowToolBarAndHistoryPanel()
+    {
+        QVERIFY(!m_form->toolBar()->isVisible());
+        const auto all = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier;
+        m_form->DBGrid1->setFocus();
+        QTest::keyClick(m_form->DBGrid1, Qt::Key_F5, all);
+        QVERIFY(m_form->toolBar()->isVisible());
+        QTest::keyClick(m_form->DBGrid1, Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(m_form->toolBar()->isVisible());
+        QTest::keyClick(m_form->DBGrid1, Qt::Key_F5, all);
+        QVERIFY(!m_form->toolBar()->isVisible());
+
+        QVERIFY(!m_form->UsedListPanel->isVisible());
+        QTest::keyClick(m_form->DBGrid1, Qt::Key_F11, all);
+        QVERIFY(m_form->UsedListPanel->isVisible());
+
+        QMenuBar *bar = m_form->menuBar();
+        const QPoint empty(bar->width() - 5, bar->height() / 2);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier, empty);
+        QVERIFY(m_form->toolBar()->isVisible());
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::ControlModifier, empty);
+        QVERIFY(m_form->toolBar()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestMainList)
+#include "tst_main_list_ui.moc"
