@@ -12,6 +12,7 @@ struct CliCommand
     const char *usage;   // one line: arguments
     const char *summary; // one line: what it does
     int (*run)(const QStringList &args);
+    bool paints = false; // draws pages: needs the GUI application (without any window)
 };
 
 std::span<const CliCommand> CliCommands();

@@ -149,67 +149,15 @@ int RunImportCommand(const QStringList &args)
         }
     }
 
-    // The file first: bad input must not create or touch the database.
-    const AddressText text = LoadTextWithEncoding(fileName);
-    if (!text.ok()) {
-        err << "import: " << oneLine(text.error) << Qt::endl;
-        return 2;
-    }
-    if (text.codePage == CodePageBinary) {
-        err << "import: " << fileName << " is not an address text file (binary data); 読込件数=0件" << Qt::endl;
-        return 2;
-    }
-    const AddressCells cells = SplitAddressText(text.text, ColumnBoxCount);
-    if (dataStartRow < 0)
-        dataStartRow = cells.rows.size() == 1 ? 0 : 1; // a file of one row is data
-    const bool guessed = boxes.isEmpty();
-    if (guessed)
-        boxes = GuessColumnItems(cells.rows);
-
-    err << "import: " << QFileInfo(fileName).absoluteFilePath() << '\n'
-        << "  encoding: " << encodingName(text) << '\n';
-    if (text.badChars > 0)
-        err << "  unreadable characters: " << text.badChars << " (each written as U+FFFD)\n";
-    err << "  records: " << cells.rows.size() << " (first row " << (dataStartRow == 1 ? "header" : "data") << ")\n"
-        << "  columns (" << (guessed ? "recognised" : "given") << "):";
-    for (int k = 0; k < ColumnBoxCount; ++k) {
-        if (boxes[k] != ColumnItem::None)
-            err << ' ' << QChar(u'A' + k) << '=' << columnWord(boxes[k]);
-    }
-    err << '\n';
-    const QString missing = ColumnCheckMessages(boxes);
-    if (!missing.isEmpty())
-        err << "  warning: " << missing.trimmed().replace(QStringLiteral("\r\n"), QStringLiteral(", ")) << '\n';
-    err.flush();
-
-    // The database holds the zip-code tables the barcode fields are computed with.
-    const QString appDir = parser.isSet(dbOption) ? parser.value(dbOption) : QString();
-    if (!appDir.isEmpty()) {
-        if (!QFileInfo(appDir).isDir()) {
-            err << "import: --db " << appDir << " is not a folder" << Qt::endl;
-            return 2;
-        }
-        qputenv("LUMETTA_APPDIR", QDir(appDir).absolutePath().toLocal8Bit());
-    }
-    ScriptedDialogs dialogs;
-    SetAppDialogs(&dialogs);
+    ImportFileSettings settings;
+    settings.dataStartRow = dataStartRow;
+    settings.codeFormat = codeFormat;
+    settings.columns = boxes;
+    settings.appDir = parser.isSet(dbOption) ? parser.value(dbOption) : QString();
     TAtenaDB atena;
-    const bool started = atena.StartUp();
-    for (const QString &message : dialogs.messages())
-        err << "import: " << oneLine(message) << '\n';
-    SetAppDialogs(nullptr);
-    if (!started)
+    AddressImportResult result;
+    if (!ImportAddressFile(fileName, settings, atena, err, QStringLiteral("import"), &result))
         return 2;
-
-    AddressImportOptions options;
-    options.columns = AssignColumns(boxes);
-    options.dataStartRow = dataStartRow;
-    options.codeFormat = codeFormat;
-    const AddressImportResult result = ConvertAddressRows(cells.rows, options, *atena.CustDataMT);
-    if (!result.ok()) {
-        err << "import: " << result.error << Qt::endl;
-        return 2;
-    }
 
     int barcodeErrors = 0;
     const int barField = atena.CustDataMT->fieldIndex(QStringLiteral("PostBarCode3"));
@@ -240,4 +188,71 @@ int RunImportCommand(const QStringList &args)
         err << "  written: " << QFileInfo(outName).absoluteFilePath() << '\n';
     err.flush();
     return 0;
+}
+
+bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settings, TAtenaDB &atena,
+                       QTextStream &err, const QString &command, AddressImportResult *imported)
+{
+    const QString prefix = command + QStringLiteral(": ");
+    // The file first: bad input must not create or touch the database.
+    const AddressText text = LoadTextWithEncoding(fileName);
+    if (!text.ok()) {
+        err << prefix << oneLine(text.error) << Qt::endl;
+        return false;
+    }
+    if (text.codePage == CodePageBinary) {
+        err << prefix << fileName << " is not an address text file (binary data); 読込件数=0件" << Qt::endl;
+        return false;
+    }
+    const AddressCells cells = SplitAddressText(text.text, ColumnBoxCount);
+    // A file of one row is data.
+    const int dataStartRow = settings.dataStartRow >= 0 ? settings.dataStartRow : cells.rows.size() == 1 ? 0 : 1;
+    const bool guessed = settings.columns.isEmpty();
+    const QList<ColumnItem> boxes = guessed ? GuessColumnItems(cells.rows) : settings.columns;
+
+    err << prefix << QFileInfo(fileName).absoluteFilePath() << '\n'
+        << "  encoding: " << encodingName(text) << '\n';
+    if (text.badChars > 0)
+        err << "  unreadable characters: " << text.badChars << " (each written as U+FFFD)\n";
+    err << "  records: " << cells.rows.size() << " (first row " << (dataStartRow == 1 ? "header" : "data") << ")\n"
+        << "  columns (" << (guessed ? "recognised" : "given") << "):";
+    for (int k = 0; k < ColumnBoxCount; ++k) {
+        if (boxes[k] != ColumnItem::None)
+            err << ' ' << QChar(u'A' + k) << '=' << columnWord(boxes[k]);
+    }
+    err << '\n';
+    const QString missing = ColumnCheckMessages(boxes);
+    if (!missing.isEmpty())
+        err << "  warning: " << missing.trimmed().replace(QStringLiteral("\r\n"), QStringLiteral(", ")) << '\n';
+    err.flush();
+
+    // The database holds the zip-code tables the barcode fields are computed with.
+    if (!settings.appDir.isEmpty()) {
+        if (!QFileInfo(settings.appDir).isDir()) {
+            err << prefix << "--db " << settings.appDir << " is not a folder" << Qt::endl;
+            return false;
+        }
+        qputenv("LUMETTA_APPDIR", QDir(settings.appDir).absolutePath().toLocal8Bit());
+    }
+    ScriptedDialogs dialogs;
+    SetAppDialogs(&dialogs);
+    const bool started = atena.StartUp();
+    for (const QString &message : dialogs.messages())
+        err << prefix << oneLine(message) << '\n';
+    SetAppDialogs(nullptr);
+    if (!started)
+        return false;
+
+    AddressImportOptions options;
+    options.columns = AssignColumns(boxes);
+    options.dataStartRow = dataStartRow;
+    options.codeFormat = settings.codeFormat;
+    const AddressImportResult result = ConvertAddressRows(cells.rows, options, *atena.CustDataMT);
+    if (!result.ok()) {
+        err << prefix << result.error << Qt::endl;
+        return false;
+    }
+    if (imported)
+        *imported = result;
+    return true;
 }

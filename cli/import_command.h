@@ -2,8 +2,31 @@
 // lumetta-cli import: an address file through encoding detection, column assignment and
 // conversion into the address list, written as a JSON snapshot or as the address CSV.
 
+#include "import/address_import.h"
+
+#include <QList>
+#include <QString>
 #include <QStringList>
+
+class QTextStream;
+class TAtenaDB;
 
 // The arguments after the word "import". Returns 0 when the list was written, 2 when the file
 // or the arguments could not be used (nothing is written then).
 int RunImportCommand(const QStringList &args);
+
+// How the batch commands read an address file.
+struct ImportFileSettings
+{
+    int dataStartRow = -1; // 1 the first row is a header, 0 it is data, -1 decided from the file
+    CodeFormat codeFormat = CodeFormat::Number;
+    QList<ColumnItem> columns; // empty: recognised from the first rows
+    QString appDir; // the program folder whose database is used; empty: this program's
+};
+
+// Reads an address file into atena's address list as the import does: the file is checked
+// before the database of settings.appDir is started (and created when missing), then its rows
+// are converted with their barcode fields. What was read is reported on err, each line of it
+// headed by command. False when the file, the folder or the database could not be used.
+bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settings, TAtenaDB &atena,
+                       QTextStream &err, const QString &command, AddressImportResult *imported = nullptr);

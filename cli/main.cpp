@@ -2,7 +2,11 @@
 #include "common/platform.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
+
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -25,11 +29,22 @@ void printHelp(QTextStream &out)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("lumetta-cli"));
+    // Commands that draw pages need fonts, which come with the GUI application; they run on the
+    // offscreen platform unless one is chosen, so no display is needed. The GUI application is
+    // shown the program name only: it would take options such as --style for itself.
+    bool paints = false;
+    for (const CliCommand &command : CliCommands())
+        paints = paints || (argc > 1 && std::strcmp(argv[1], command.name) == 0 && command.paints);
+    if (paints && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int guiArgc = 1;
+    [[maybe_unused]] const std::unique_ptr<QCoreApplication> application
+        = paints ? std::make_unique<QGuiApplication>(guiArgc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QStringList args;
+    for (int k = 1; k < argc; ++k)
+        args << QString::fromLocal8Bit(argv[k]);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         printHelp(out);
         return args.isEmpty() ? 2 : 0;

@@ -13,6 +13,7 @@
 #include "designer/style_fonts.h"
 #include "designer/style_geometry.h"
 #include "designer/style_record.h"
+#include "print/print_data.h" // FillerLineNo: a filler row takes a label position and prints nothing
 #include "print/print_options.h"
 #include "print/sender_block.h"
 
@@ -33,8 +34,6 @@ class QPainter;
 inline const QString ReportSetUpFailedText = QStringLiteral("設定が不適当です ！！");
 inline const QString ReportTitle = QStringLiteral("封筒・ハガキ印刷");
 
-// A filler row takes one label position and prints nothing of its own.
-inline constexpr int FillerLineNo = -99;
 // The allowance added to a measured line before it is compared with its limit.
 inline constexpr int WrapAllowancePx = 7;
 // The seven digits printed into a postcard's zip boxes, whatever the style's fonts.

@@ -2,8 +2,11 @@
 // A sender block (署名) as the report prints it: rich text inside an optional frame, placed from
 // the label corner like the address items. The fields carry the column names of a Signature row.
 
+#include <QByteArray>
 #include <QString>
 #include <Qt>
+
+class RecordSet;
 
 struct SenderBlock
 {
@@ -47,3 +50,11 @@ inline Qt::PenStyle SenderFramePenStyle(qint32 fPenStyle)
         return Qt::SolidLine;
     }
 }
+
+// The stored text of a sender block (SignatureImage) as HTML for the report. Rich text written
+// as RTF keeps its paragraphs and characters (its formatting is not read); HTML is taken as it
+// is; any other text is plain text.
+QString SenderHtmlFromStored(const QByteArray &stored);
+
+// The sender block of the current row of a Signature dataset; an empty block when it has none.
+SenderBlock CurrentSenderBlock(const RecordSet &signatures);

@@ -1,0 +1,291 @@
+#include "cli/render_command.h"
+
+#include "cli/import_command.h"
+#include "common/dialogs.h"
+#include "common/font_substitution.h"
+#include "common/platform.h"
+#include "data/atena_db.h"
+#include "data/schema.h"
+#include "designer/style_fonts.h"
+#include "designer/style_rules.h"
+#include "print/print_data.h"
+#include "print/print_job.h"
+#include "print/report_renderer.h"
+#include "print/sender_block.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+const QString Usage = QStringLiteral(
+    "usage: lumetta-cli render --style NAME --out FILE.pdf [--db APPDIR] [options] ADDRESSFILE\n"
+    "Imports the address file as 'lumetta-cli import' does, makes the print data of its rows\n"
+    "marked for printing and draws every page with the style NAME to FILE.pdf.\n"
+    "  --style NAME        the style (書式) to print with, by its exact name\n"
+    "  --out FILE.pdf      the PDF file to write\n"
+    "  --db APPDIR         the program folder whose database holds the styles and sender blocks\n"
+    "                      (default: the folder of this program; created when missing)\n"
+    "  --honorific TEXT    the honorific after the name (default 様; e.g. 御中)\n"
+    "  --barcode, --no-barcode  print the customer barcode (default) or leave it out\n"
+    "  --custcode          print the customer code\n"
+    "  --copies N          each address N times in a row (1 to 30)\n"
+    "  --start N           the first label position used on the first sheet\n"
+    "  --cut-marks         cut marks on label sheets whose labels reach the paper's edge\n"
+    "  --sender TITLE      the sender block (署名) to print (default: the newest one)\n"
+    "  --content address|both|sender  what is printed (default: address)\n"
+    "  --header yes|no     the address file's first row is a header (default: recognised)\n"
+    "Exit status: 0 the PDF was written, 2 the input or the arguments could not be used.\n");
+
+QString oneLine(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+}
+
+// The values of one column over the rows of a dataset, in its order.
+QStringList columnValues(const RecordSet &set, const QString &column)
+{
+    QStringList values;
+    const int field = set.fieldIndex(column);
+    for (int pos = 0; pos < set.rowCount(); ++pos)
+        values << set.valueAt(pos, field).toString();
+    return values;
+}
+
+QString nameList(const QStringList &names)
+{
+    return names.isEmpty() ? QStringLiteral("(none)") : u"\"" + names.join(QStringLiteral("\", \"")) + u"\"";
+}
+
+QList<AddressRecord> printRows(const RecordSet &print)
+{
+    const auto text = [&](int pos, int field) { return print.valueAt(pos, field).toString(); };
+    const int lineNo = print.fieldIndex(QStringLiteral("LineNo"));
+    const int custCode = print.fieldIndex(QStringLiteral("CustCode"));
+    const int name1 = print.fieldIndex(QStringLiteral("Name1"));
+    const int name2 = print.fieldIndex(QStringLiteral("Name2"));
+    const int postCode = print.fieldIndex(QStringLiteral("PostCode"));
+    const int add1 = print.fieldIndex(QStringLiteral("Add1"));
+    const int add2 = print.fieldIndex(QStringLiteral("Add2"));
+    const int bunrui = print.fieldIndex(QStringLiteral("Bunrui"));
+    const int printB = print.fieldIndex(QStringLiteral("PrintB"));
+    const int bar3 = print.fieldIndex(QStringLiteral("PostBarCode3"));
+    const int add1Kanji = print.fieldIndex(QStringLiteral("Add1Kanji"));
+    const int add2Kanji = print.fieldIndex(QStringLiteral("Add2Kanji"));
+    QList<AddressRecord> rows;
+    rows.reserve(print.rowCount());
+    for (int pos = 0; pos < print.rowCount(); ++pos) {
+        AddressRecord row;
+        row.LineNo = print.valueAt(pos, lineNo).toInt();
+        row.CustCode = text(pos, custCode);
+        row.Name1 = text(pos, name1);
+        row.Name2 = text(pos, name2);
+        row.PostCode = text(pos, postCode);
+        row.Add1 = text(pos, add1);
+        row.Add2 = text(pos, add2);
+        row.Bunrui = text(pos, bunrui);
+        row.PrintB = print.valueAt(pos, printB).toBool();
+        row.PostBarCode3 = text(pos, bar3);
+        row.Add1Kanji = text(pos, add1Kanji);
+        row.Add2Kanji = text(pos, add2Kanji);
+        rows.append(row);
+    }
+    return rows;
+}
+
+bool readCount(const QCommandLineParser &parser, const QCommandLineOption &option, int *value, QTextStream &err)
+{
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    *value = parser.value(option).toInt(&ok);
+    if (!ok || *value < 1) {
+        err << "render: --" << option.names().first() << " takes a whole number from 1\n";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int RunRenderCommand(const QStringList &args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    const QCommandLineOption styleOption(QStringLiteral("style"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption outOption(QStringLiteral("out"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption dbOption(QStringLiteral("db"), QString(), QStringLiteral("APPDIR"));
+    const QCommandLineOption honorificOption(QStringLiteral("honorific"), QString(), QStringLiteral("TEXT"));
+    const QCommandLineOption barcodeOption(QStringLiteral("barcode"));
+    const QCommandLineOption noBarcodeOption(QStringLiteral("no-barcode"));
+    const QCommandLineOption custCodeOption(QStringLiteral("custcode"));
+    const QCommandLineOption copiesOption(QStringLiteral("copies"), QString(), QStringLiteral("N"));
+    const QCommandLineOption startOption(QStringLiteral("start"), QString(), QStringLiteral("N"));
+    const QCommandLineOption cutMarksOption(QStringLiteral("cut-marks"));
+    const QCommandLineOption senderOption(QStringLiteral("sender"), QString(), QStringLiteral("TITLE"));
+    const QCommandLineOption contentOption(QStringLiteral("content"), QString(), QStringLiteral("KIND"));
+    const QCommandLineOption headerOption(QStringLiteral("header"), QString(), QStringLiteral("yes|no"));
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOptions({styleOption, outOption, dbOption, honorificOption, barcodeOption, noBarcodeOption,
+                       custCodeOption, copiesOption, startOption, cutMarksOption, senderOption, contentOption,
+                       headerOption, helpOption});
+    if (!parser.parse(QStringList{QStringLiteral("lumetta-cli render")} + args)) {
+        err << "render: " << parser.errorText() << "\n" << Usage;
+        return 2;
+    }
+    if (parser.isSet(helpOption)) {
+        out << Usage;
+        return 0;
+    }
+    if (parser.positionalArguments().size() != 1 || !parser.isSet(styleOption) || !parser.isSet(outOption)) {
+        err << Usage;
+        return 2;
+    }
+    if (parser.isSet(barcodeOption) && parser.isSet(noBarcodeOption)) {
+        err << "render: --barcode and --no-barcode exclude each other\n";
+        return 2;
+    }
+
+    PrintOptions options;
+    if (parser.isSet(honorificOption))
+        options.SamaComboBox = parser.value(honorificOption);
+    options.CheckBoxPrintBarCode = !parser.isSet(noBarcodeOption);
+    options.CustCodePrintCheckBox = parser.isSet(custCodeOption);
+    options.CutMarkCheckBox = parser.isSet(cutMarksOption);
+    if (parser.isSet(contentOption)) {
+        const QString kind = parser.value(contentOption).toLower();
+        if (kind == u"address")
+            options.SignPrintRadioGroup = qint32(PrintContent::AddressOnly);
+        else if (kind == u"both")
+            options.SignPrintRadioGroup = qint32(PrintContent::AddressAndSender);
+        else if (kind == u"sender")
+            options.SignPrintRadioGroup = qint32(PrintContent::SenderOnly);
+        else {
+            err << "render: --content takes address, both or sender\n";
+            return 2;
+        }
+    }
+    PrintRunSettings run;
+    if (!readCount(parser, copiesOption, &run.NumberOfCcuts, err) || !readCount(parser, startOption, &run.PrintPos, err))
+        return 2;
+    if (run.NumberOfCcuts > MaxNumberOfCcuts) {
+        err << "render: --copies takes at most " << MaxNumberOfCcuts << '\n';
+        return 2;
+    }
+    ImportFileSettings settings;
+    if (parser.isSet(headerOption)) {
+        const QString value = parser.value(headerOption).toLower();
+        if (value != u"yes" && value != u"no") {
+            err << "render: --header takes yes or no\n";
+            return 2;
+        }
+        settings.dataStartRow = value == u"yes" ? 1 : 0;
+    }
+    settings.appDir = parser.value(dbOption);
+
+    TAtenaDB atena;
+    if (!ImportAddressFile(parser.positionalArguments().first(), settings, atena, err, QStringLiteral("render")))
+        return 2;
+    InstallFontSubstitutions();
+
+    // The rules go on before the styles open, so the calculated columns exist.
+    if (atena.EnvelopeStyleQ->isActive())
+        atena.EnvelopeStyleQ->close();
+    if (atena.EnvFontQ->isActive())
+        atena.EnvFontQ->close();
+    StyleRules rules(atena);
+    // Every style this user may print with: own, shared and public ones.
+    atena.EnvelopeStyleQ->setSql(StyleListStatement(StyleListKind::AllStyles, GetLoginUserName()));
+    if (const DataResult opened = atena.EnvelopeStyleQ->open(); !opened) {
+        err << "render: the styles cannot be read: " << opened.message << Qt::endl;
+        return 2;
+    }
+    atena.EnvFontQ->open();
+    const QString styleName = parser.value(styleOption);
+    if (!atena.EnvelopeStyleQ->locate(QStringLiteral("EnvelopeName"), styleName)) {
+        err << "render: no style named \"" << styleName << "\"; the styles are: "
+            << nameList(columnValues(*atena.EnvelopeStyleQ, QStringLiteral("EnvelopeName"))) << Qt::endl;
+        return 2;
+    }
+    const EnvelopeStyleRecord style = rules.CurrentStyle();
+
+    // The sender block: the one named, else the newest (the list's first row).
+    Dataset &signatures = *atena.SignatureQ;
+    if (signatures.isActive())
+        signatures.close();
+    signatures.setSql(atena.SignatureQText);
+    if (const DataResult opened = signatures.open(); !opened) {
+        err << "render: the sender blocks cannot be read: " << opened.message << Qt::endl;
+        return 2;
+    }
+    const QStringList titles = columnValues(signatures, QStringLiteral("Title"));
+    if (parser.isSet(senderOption)) {
+        const QString title = parser.value(senderOption);
+        if (!signatures.locate(QStringLiteral("Title"), title)) {
+            err << "render: no sender block titled \"" << title << "\"; the sender blocks are: " << nameList(titles)
+                << Qt::endl;
+            return 2;
+        }
+    } else if (options.content() != PrintContent::AddressOnly && signatures.isEmpty()) {
+        err << "render: --content " << parser.value(contentOption) << " needs a sender block; the database has none"
+            << Qt::endl;
+        return 2;
+    }
+
+    ActionIsLabelPrintOptinSet(style, options, run);
+    if (parser.isSet(cutMarksOption) && !options.CutMarkCheckBox)
+        err << "render: no cut marks: " << CutMarkNotNeededMessage << '\n';
+
+    ScriptedDialogs dialogs;
+    if (options.content() != PrintContent::SenderOnly) {
+        const PrintDataResult data = ActionPrintDataSet(atena, std::nullopt);
+        if (!data.result) {
+            err << "render: the print data cannot be made: " << data.result.message << Qt::endl;
+            return 2;
+        }
+    }
+
+    ReportSetup setup;
+    setup.style = style;
+    setup.fonts = LoadItemFonts(rules.CurrentFont(), style.HoriVerti, {}).fonts;
+    setup.options = options;
+    if (options.content() != PrintContent::AddressOnly)
+        setup.sender = CurrentSenderBlock(signatures);
+
+    // The print command builds the report rows (copies, fillers, the sender-only row) and puts
+    // the print data back afterwards. Writing a PDF here is not a print by the user, so the
+    // run answers "not printed" and nothing is recorded as printed.
+    const QString outName = parser.value(outOption);
+    ReportStatus status = ReportStatus::failure(QString(), QStringLiteral("the report did not run"));
+    int rows = 0;
+    const PrintJobResult job = ActionPrint(atena, options, run,
+                                           [&] {
+                                               const QList<AddressRecord> report = printRows(*atena.CustDataPT);
+                                               rows = int(report.size());
+                                               status = RenderToPdf(outName, setup, report);
+                                               return false;
+                                           },
+                                           dialogs);
+    for (const QString &message : dialogs.messages())
+        err << "render: " << oneLine(message) << '\n';
+    if (job.outcome != PrintJobResult::Outcome::NotPrinted) {
+        if (!job.message.isEmpty())
+            err << "render: " << oneLine(job.message) << '\n';
+        err.flush();
+        return 2;
+    }
+    if (!status) {
+        err << "render: " << (status.message.isEmpty() ? QString() : status.message + u' ') << status.reason
+            << Qt::endl;
+        return 2;
+    }
+    err << "  style: " << style.EnvelopeName << '\n'
+        << "  report rows: " << rows << '\n'
+        << "  pages: " << status.pages << '\n'
+        << "  written: " << QFileInfo(outName).absoluteFilePath() << '\n';
+    err.flush();
+    return 0;
+}

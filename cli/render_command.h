@@ -1,0 +1,9 @@
+#pragma once
+// lumetta-cli render: an address file imported as the import command does, made into print
+// data with the print command's rules and drawn with one style of the database to a PDF file.
+
+#include <QStringList>
+
+// The arguments after the word "render". Returns 0 when the PDF was written, 2 when the file,
+// the style, the sender block or the arguments could not be used.
+int RunRenderCommand(const QStringList &args);

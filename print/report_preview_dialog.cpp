@@ -1,0 +1,88 @@
+#include "print/report_preview_dialog.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QToolBar>
+
+void SetPrinterToReport(QPrinter &printer, const ReportRenderer &report, const QString &paperName)
+{
+    const QSizeF size = report.pageSizeMm();
+    // QPageSize keeps sizes upright; a wide paper is the same size turned.
+    const bool landscape = size.width() > size.height();
+    const QPageSize pageSize(landscape ? size.transposed() : size, QPageSize::Millimeter, paperName,
+                             QPageSize::ExactMatch);
+    printer.setPageLayout(QPageLayout(pageSize, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    // After the layout, which brings its own mode: the painter's origin is the paper's corner.
+    printer.setFullPage(true);
+    printer.setDocName(ReportTitle);
+}
+
+void PaintReportPages(QPrinter *printer, const ReportRenderer &report)
+{
+    QPainter painter;
+    if (!painter.begin(printer))
+        return;
+    const int pages = report.pageCount();
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            printer->newPage();
+        report.paintPage(painter, page);
+    }
+    painter.end();
+}
+
+TReportPreviewDialog::TReportPreviewDialog(const ReportSetup &setup, const QList<AddressRecord> &rows, QWidget *parent)
+    : QPrintPreviewDialog(parent)
+{
+    // The dialog's own printer, at a printer's resolution rather than the screen's.
+    printer()->setResolution(PrinterResolutionDpi);
+    setObjectName(QStringLiteral("ReportPreviewDialog"));
+    setWindowTitle(ReportTitle);
+    m_status = m_report.setUp(setup, rows);
+    SetPrinterToReport(*printer(), m_report, setup.style.EnvelopeName);
+    connect(this, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter *printer) { PaintReportPages(printer, m_report); });
+
+    m_pdfAction = new QAction(QStringLiteral("PDF"), this);
+    m_pdfAction->setObjectName(QStringLiteral("ActionPreviewPdf"));
+    m_pdfAction->setToolTip(QStringLiteral("PDFファイルに保存"));
+    connect(m_pdfAction, &QAction::triggered, this, &TReportPreviewDialog::askPdfFile);
+    if (auto *toolBar = findChild<QToolBar *>()) {
+        toolBar->addSeparator();
+        toolBar->addAction(m_pdfAction);
+    }
+}
+
+TReportPreviewDialog::~TReportPreviewDialog() = default;
+
+bool TReportPreviewDialog::exportPdf(const QString &path, QString *error)
+{
+    const ReportStatus written = RenderToPdf(path, m_report.setup(), m_report.rows());
+    if (!written && error)
+        *error = written.message.isEmpty() ? written.reason : written.message;
+    return bool(written);
+}
+
+void TReportPreviewDialog::askPdfFile()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("PDFファイルに保存"),
+                                                      m_report.setup().style.EnvelopeName + QStringLiteral(".pdf"),
+                                                      QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!exportPdf(path, &error))
+        QMessageBox::warning(this, windowTitle(), error);
+}
+
+bool ShowReportPreview(const ReportSetup &setup, const QList<AddressRecord> &rows, QWidget *parent)
+{
+    TReportPreviewDialog dialog(setup, rows, parent);
+    // The preview accepts itself only after its print command has sent the pages to the printer.
+    return dialog.exec() == QDialog::Accepted;
+}

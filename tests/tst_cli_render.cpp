@@ -1,0 +1,210 @@
+// lumetta-cli render as a user runs it: the PDF written, its pages, and the errors for names
+// that do not exist.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString LabelStyle = QStringLiteral("A4 ラベル 12面");
+const QString PostcardStyle = QStringLiteral("はがき 縦書き");
+
+struct Run
+{
+    int exitCode = -1;
+    QString err;
+};
+
+Run render(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(LUMETTA_CLI), QStringList{QStringLiteral("render")} + args);
+    Run run;
+    if (!process.waitForFinished(120000))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QString tool(const QString &name, const QStringList &args)
+{
+    QProcess process;
+    process.start(name, args);
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int pdfPages(const QString &path)
+{
+    const QRegularExpressionMatch m
+        = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(tool(QStringLiteral("pdfinfo"), {path}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// An address file of count rows in UTF-8 with a header.
+QString writeAddresses(const QString &folder, int count)
+{
+    const QString path = folder + QStringLiteral("/addresses.csv");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    QByteArray bytes = QStringLiteral("番号,氏名,郵便番号,住所1,住所2\r\n").toUtf8();
+    for (int n = 1; n <= count; ++n)
+        bytes += QStringLiteral("%1,宛名 太郎%1,100-0013,東京都千代田区霞が関1-3-%1,第%1ビル\r\n").arg(n).toUtf8();
+    file.write(bytes);
+    return path;
+}
+
+} // namespace
+
+class TestCliRender : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        for (const char *name : {"pdfinfo", "pdftotext"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty())
+                QSKIP("poppler-utils is not installed");
+        }
+    }
+
+    // Labels fill the sheets of 12; copies repeat each address, a later start leaves the first
+    // positions of the first sheet empty.
+    void labelSheetPages_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("12 rows: one sheet") << 12 << QStringList{} << 1;
+        QTest::newRow("13 rows: two sheets") << 13 << QStringList{} << 2;
+        QTest::newRow("30 rows: three sheets") << 30 << QStringList{} << 3;
+        QTest::newRow("6 rows, 2 copies: one sheet") << 6 << QStringList{u"--copies"_qs, u"2"_qs} << 1;
+        QTest::newRow("7 rows, 2 copies: two sheets") << 7 << QStringList{u"--copies"_qs, u"2"_qs} << 2;
+        QTest::newRow("9 rows from label 4: one sheet") << 9 << QStringList{u"--start"_qs, u"4"_qs} << 1;
+        QTest::newRow("10 rows from label 4: two sheets") << 10 << QStringList{u"--start"_qs, u"4"_qs} << 2;
+    }
+    void labelSheetPages()
+    {
+        QFETCH(int, rows);
+        QFETCH(QStringList, options);
+        QFETCH(int, pages);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+        const Run run = render(QStringList{u"--db"_qs, dir.path(), u"--style"_qs, LabelStyle, u"--out"_qs, pdf}
+                               + options + QStringList{writeAddresses(dir.path(), rows)});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(pdfPages(pdf), pages);
+        QVERIFY2(run.err.contains(QStringLiteral("pages: %1\n").arg(pages)), qPrintable(run.err));
+        // The database was created in the folder as the program creates it.
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("DataBase/AtenaData.db"))));
+    }
+
+    void printOptionsReachThePage()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("postcards.pdf"));
+        const Run run = render({u"--db"_qs, dir.path(), u"--style"_qs, u"はがき 横書き"_qs, u"--out"_qs, pdf,
+                                u"--honorific"_qs, u"御中"_qs, u"--no-barcode"_qs, writeAddresses(dir.path(), 2)});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(pdfPages(pdf), 2);
+        const QString text = tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY2(text.contains(QStringLiteral("御中")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("様")), qPrintable(text));
+    }
+
+    void unknownStyleListsTheStyles()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("none.pdf"));
+        const Run run = render({u"--db"_qs, dir.path(), u"--style"_qs, u"B5 ラベル 99面"_qs, u"--out"_qs, pdf,
+                                writeAddresses(dir.path(), 3)});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("no style named \"B5 ラベル 99面\"")), qPrintable(run.err));
+        for (const QString &name : {LabelStyle, PostcardStyle, QStringLiteral("A4 ラベル 24面")})
+            QVERIFY2(run.err.contains(u'"' + name + u'"'), qPrintable(run.err));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    // The sender-only page carries the sender block alone, whatever the address file holds;
+    // a title that does not exist is answered with the titles there are.
+    void senderBlocks()
+    {
+        QTemporaryDir dir;
+        const QString addresses = writeAddresses(dir.path(), 5);
+        const QString pdf = dir.filePath(QStringLiteral("sender.pdf"));
+        const QStringList base{u"--db"_qs, dir.path(), u"--style"_qs, u"はがき 横書き"_qs, u"--out"_qs, pdf};
+
+        // No sender block in a new database.
+        Run run = render(base + QStringList{u"--content"_qs, u"sender"_qs, addresses});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("has none")), qPrintable(run.err));
+
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("render-test"));
+            db.setDatabaseName(dir.filePath(QStringLiteral("DataBase/AtenaData.db")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.prepare(QStringLiteral(
+                "INSERT INTO Signature (Title, SignatureImage, FTop, FLeft, FWidth, FHeight, FPrint, FPenStyle, "
+                "FPenWidth, FRoundRect, TTop, TLeft, RegisteredDate) "
+                "VALUES (:title, :text, 90, 10, 80, 40, 1, 0, 1, 0, 3, 5, '2024-06-01 10:00:00.000')")));
+            q.bindValue(QStringLiteral(":title"), QStringLiteral("本社"));
+            // RTF as rich-text editors write it: Shift-JIS bytes and \u characters.
+            q.bindValue(QStringLiteral(":text"),
+                        QByteArray("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0 MS Mincho;}}\\f0 "
+                                   "\\'93\\'8c\\'8b\\'9e\\uc1\\u37117?\\u21315? Lumetta\\par 03-1234-5678}"));
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("render-test"));
+
+        run = render(base + QStringList{u"--sender"_qs, u"支店"_qs, u"--content"_qs, u"both"_qs, addresses});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("no sender block titled \"支店\"; the sender blocks are: \"本社\"")),
+                 qPrintable(run.err));
+
+        run = render(base + QStringList{u"--sender"_qs, u"本社"_qs, u"--content"_qs, u"sender"_qs, addresses});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(pdfPages(pdf), 1);
+        const QString text = tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY2(text.contains(QStringLiteral("東京都千 Lumetta")) && text.contains(QStringLiteral("03-1234-5678")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("宛名")), qPrintable(text));
+    }
+
+    void badArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no style") << QStringList{u"--out"_qs, u"x.pdf"_qs, u"a.csv"_qs} << u"usage:"_qs;
+        QTest::newRow("bad content") << QStringList{u"--style"_qs, u"s"_qs, u"--out"_qs, u"x.pdf"_qs, u"--content"_qs,
+                                                    u"all"_qs, u"a.csv"_qs}
+                                     << u"--content takes address, both or sender"_qs;
+        QTest::newRow("copies 0") << QStringList{u"--style"_qs, u"s"_qs, u"--out"_qs, u"x.pdf"_qs, u"--copies"_qs,
+                                                 u"0"_qs, u"a.csv"_qs}
+                                  << u"--copies takes a whole number from 1"_qs;
+        QTest::newRow("copies 31") << QStringList{u"--style"_qs, u"s"_qs, u"--out"_qs, u"x.pdf"_qs, u"--copies"_qs,
+                                                  u"31"_qs, u"a.csv"_qs}
+                                   << u"--copies takes at most 30"_qs;
+    }
+    void badArguments()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        const Run run = render(args);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliRender)
+#include "tst_cli_render.moc"
