@@ -20,8 +20,11 @@ public:
     }
     ~TestProgramFolder()
     {
-        SetAppDialogs(nullptr);
-        qunsetenv("LUMETTA_APPDIR");
+        // A folder made for the next test may already have taken over.
+        if (&AppDialogs() == &dialogs)
+            SetAppDialogs(nullptr);
+        if (qEnvironmentVariable("LUMETTA_APPDIR") == m_dir.path())
+            qunsetenv("LUMETTA_APPDIR");
     }
     TestProgramFolder(const TestProgramFolder &) = delete;
     TestProgramFolder &operator=(const TestProgramFolder &) = delete;

@@ -9,6 +9,8 @@
 #include "data/memory_tables.h"
 #include "import/address_text.h"
 
+#include "test_support.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
@@ -49,8 +51,7 @@ class TestLoadOptionForm : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_appDir;
-    ScriptedDialogs m_dialogs;
+    std::unique_ptr<TestProgramFolder> m_folder;
     std::unique_ptr<MemTable> m_list;
 
     // A form that has read a fixture as the main window makes it: file name set, then shown.
@@ -71,12 +72,8 @@ private:
 private slots:
     void init()
     {
-        m_appDir = std::make_unique<QTemporaryDir>();
-        qputenv("LUMETTA_APPDIR", m_appDir->path().toUtf8());
-        SetPlatformIdentity({QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("010.000.000.002"),
+        m_folder = std::make_unique<TestProgramFolder>(PlatformIdentity{QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("010.000.000.002"),
                              QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
-        m_dialogs = ScriptedDialogs();
-        SetAppDialogs(&m_dialogs);
         m_list = std::make_unique<MemTable>(QStringLiteral("CustDataMT"));
         m_list->setFields(CustDataMTFields());
         m_list->open();
@@ -84,7 +81,6 @@ private slots:
     }
     void cleanup()
     {
-        SetAppDialogs(nullptr);
         m_list.reset();
     }
 
@@ -195,20 +191,20 @@ private slots:
         // ID,Name,Zip,Address1,Address2: the code from the header, the zip code from the data.
         QCOMPARE(boxTexts(*form, 5), (QStringList{QStringLiteral("整理コード"), QString(), QStringLiteral("郵便番号"),
                                                   QString(), QString()}));
-        m_dialogs.answers.clear();
-        m_dialogs.answers << MsgButton::Abort;
+        m_folder->dialogs.answers.clear();
+        m_folder->dialogs.answers << MsgButton::Abort;
         form->ActionLoadAtena->trigger();
         QVERIFY(form->isVisible());
-        QCOMPARE(m_dialogs.messages(),
+        QCOMPARE(m_folder->dialogs.messages(),
                  QStringList{QStringLiteral("列指定を確認してください\r\n名前列の指定なし\r\n住所列の指定なし\r\n")});
-        QCOMPARE(m_dialogs.calls.first().kind, MsgKind::Warning);
+        QCOMPARE(m_folder->dialogs.calls.first().kind, MsgKind::Warning);
         QCOMPARE(m_list->recordCount(), 1); // the previous list is untouched
 
         form->ComboBoxes[1]->setCurrentIndex(int(ColumnItem::Name1));
-        m_dialogs.answers.clear();
-        m_dialogs.answers << MsgButton::Ignore;
+        m_folder->dialogs.answers.clear();
+        m_folder->dialogs.answers << MsgButton::Ignore;
         form->ActionLoadAndPrint->trigger();
-        QCOMPARE(m_dialogs.messages().last(), QStringLiteral("列指定を確認してください\r\n住所列の指定なし\r\n"));
+        QCOMPARE(m_folder->dialogs.messages().last(), QStringLiteral("列指定を確認してください\r\n住所列の指定なし\r\n"));
         QCOMPARE(form->result(), int(TLoadOptionForm::mrYes));
         QCOMPARE(m_list->recordCount(), 3);
         QCOMPARE(m_list->valueAt(0, QStringLiteral("Name1")).toString(), QStringLiteral("Customer 01"));
@@ -222,15 +218,15 @@ private slots:
         const QModelIndex columnB = form->StringGrid1->model()->index(0, 1);
         selection->select(columnB, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Columns);
 
-        m_dialogs.answers.clear();
-        m_dialogs.answers << MsgButton::Cancel;
+        m_folder->dialogs.answers.clear();
+        m_folder->dialogs.answers << MsgButton::Cancel;
         pressCtrl(form->StringGrid1, Qt::Key_Delete);
-        QCOMPARE(m_dialogs.messages(), QStringList{QStringLiteral("選択した列を削除してよろしいですか?")});
-        QCOMPARE(m_dialogs.calls.last().buttons, MsgButton::Yes | MsgButton::Cancel);
+        QCOMPARE(m_folder->dialogs.messages(), QStringList{QStringLiteral("選択した列を削除してよろしいですか?")});
+        QCOMPARE(m_folder->dialogs.calls.last().buttons, MsgButton::Yes | MsgButton::Cancel);
         QCOMPARE(form->Cells.cell(2, 1), QStringLiteral("山田太郎"));
 
-        m_dialogs.answers.clear();
-        m_dialogs.answers << MsgButton::Yes;
+        m_folder->dialogs.answers.clear();
+        m_folder->dialogs.answers << MsgButton::Yes;
         pressCtrl(form->StringGrid1, Qt::Key_Delete);
         QCOMPARE(form->Cells.cell(2, 1), QStringLiteral("100-0001"));
         QCOMPARE(form->Cells.colCount(), 13);
@@ -243,8 +239,8 @@ private slots:
         // Whole rows with Ctrl + the keypad minus; the rows are numbered again.
         selection->select(form->StringGrid1->model()->index(0, 0),
                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        m_dialogs.answers.clear();
-        m_dialogs.answers << MsgButton::Yes;
+        m_folder->dialogs.answers.clear();
+        m_folder->dialogs.answers << MsgButton::Yes;
         pressCtrl(form->StringGrid1, Qt::Key_Minus, Qt::KeypadModifier);
         QCOMPARE(form->StringGrid1->model()->rowCount(), 2);
         QCOMPARE(viewCell(*form, 0, 0), QStringLiteral("2"));
@@ -253,9 +249,9 @@ private slots:
 
         // Without whole rows or columns selected nothing is asked.
         selection->select(form->StringGrid1->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
-        const qsizetype asked = m_dialogs.calls.size();
+        const qsizetype asked = m_folder->dialogs.calls.size();
         pressCtrl(form->StringGrid1, Qt::Key_Delete);
-        QCOMPARE(m_dialogs.calls.size(), asked);
+        QCOMPARE(m_folder->dialogs.calls.size(), asked);
     }
 
     void draggingAColumnTakesItsBoxAlong()
@@ -350,11 +346,11 @@ private slots:
         form->hide();
         form->show();
         if (message.isEmpty()) {
-            QVERIFY(m_dialogs.calls.isEmpty());
+            QVERIFY(m_folder->dialogs.calls.isEmpty());
         } else {
-            QCOMPARE(m_dialogs.calls.size(), 1);
-            QCOMPARE(m_dialogs.calls.first().kind, MsgKind::Error);
-            QVERIFY2(m_dialogs.messages().first().startsWith(message), qPrintable(m_dialogs.messages().first()));
+            QCOMPARE(m_folder->dialogs.calls.size(), 1);
+            QCOMPARE(m_folder->dialogs.calls.first().kind, MsgKind::Error);
+            QVERIFY2(m_folder->dialogs.messages().first().startsWith(message), qPrintable(m_folder->dialogs.messages().first()));
         }
         QCOMPARE(form->statusText(1), count);
         QCOMPARE(form->Cells.rowCount(), 0);

@@ -8,6 +8,8 @@
 #include "data/atena_db.h"
 #include "import/address_text.h"
 
+#include "test_support.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -114,8 +116,7 @@ class TestMainList : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_appDir;
-    ScriptedDialogs m_dialogs;
+    std::unique_ptr<TestProgramFolder> m_folder;
     std::unique_ptr<TAtenaDB> m_atena;
     std::unique_ptr<TMainForm> m_form;
     StandInLoadOptionForm m_import;
@@ -138,12 +139,8 @@ private:
 private slots:
     void init()
     {
-        m_appDir = std::make_unique<QTemporaryDir>();
-        qputenv("LUMETTA_APPDIR", m_appDir->path().toUtf8());
-        SetPlatformIdentity({QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("010.000.000.002"),
+        m_folder = std::make_unique<TestProgramFolder>(PlatformIdentity{QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("010.000.000.002"),
             QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
-        m_dialogs = ScriptedDialogs();
-        SetAppDialogs(&m_dialogs);
         m_form = std::make_unique<TMainForm>();
         m_atena = std::make_unique<TAtenaDB>();
         QVERIFY(m_atena->StartUp());
@@ -175,7 +172,6 @@ private slots:
     {
         m_form.reset();
         m_atena.reset();
-        SetAppDialogs(nullptr);
     }
 
     void testDataOpensThroughTheImportDialogAndShowsErrorRows()
@@ -356,7 +352,7 @@ private slots:
         QTemporaryDir out;
         m_form->FilterComboBoxChange(QStringLiteral("同窓会"));
         const int shown = list().rowCount();
-        m_dialogs.values.enqueue(out.filePath(QStringLiteral("names.txt")));
+        m_folder->dialogs.values.enqueue(out.filePath(QStringLiteral("names.txt")));
         m_form->CVSSaveAction->trigger();
         const QString csvPath = out.filePath(QStringLiteral("names.CSV"));
         const QByteArray bytes = readAll(csvPath);
@@ -374,7 +370,7 @@ private slots:
         // The JSON export holds the whole list and is recorded; reading it back restores it.
         m_form->FilterComboBoxChange(AddressList::AllCategories);
         const QString jsonPath = out.filePath(QStringLiteral("names.Json"));
-        m_dialogs.values.enqueue(out.filePath(QStringLiteral("names")));
+        m_folder->dialogs.values.enqueue(out.filePath(QStringLiteral("names")));
         m_form->ActionSaveJson->trigger();
         QVERIFY(QFileInfo::exists(jsonPath));
         QCOMPARE(m_recorded.last(), jsonPath);
@@ -396,7 +392,7 @@ private slots:
         file.write("{ not json");
         file.close();
         m_form->OpenAddressFile(broken, 0);
-        QCOMPARE(m_dialogs.messages().last(), broken + QStringLiteral(" は読み込めませんでした。"));
+        QCOMPARE(m_folder->dialogs.messages().last(), broken + QStringLiteral(" は読み込めませんでした。"));
         QCOMPARE(list().rowCount(), 30);
         QCOMPARE(m_form->statusPanel(2)->text(), jsonPath);
     }
@@ -420,11 +416,11 @@ private slots:
 
         m_form->PasteAddressText(QStringLiteral("山田 太郎\r\n佐藤 花子\r\n"));
         QCOMPARE(
-            m_dialogs.calls.last().text, QStringLiteral("クリップボードが住所データとして適切な形式ではありません"));
-        QCOMPARE(m_dialogs.calls.last().kind, MsgKind::Warning);
-        QCOMPARE(m_dialogs.calls.last().buttons, MsgButtons(MsgButton::Close));
+            m_folder->dialogs.calls.last().text, QStringLiteral("クリップボードが住所データとして適切な形式ではありません"));
+        QCOMPARE(m_folder->dialogs.calls.last().kind, MsgKind::Warning);
+        QCOMPARE(m_folder->dialogs.calls.last().buttons, MsgButtons(MsgButton::Close));
         m_form->PasteAddressText(QString());
-        QCOMPARE(m_dialogs.calls.last().text, QStringLiteral("クリップボードが空です"));
+        QCOMPARE(m_folder->dialogs.calls.last().text, QStringLiteral("クリップボードが空です"));
         QCOMPARE(m_import.opened.size(), 1);
     }
 
@@ -444,7 +440,7 @@ private slots:
             QApplication::sendEvent(m_form.get(), &event);
         };
         drop({testDataFile(0), testDataFile(1)});
-        QCOMPARE(m_dialogs.messages(), QStringList {QStringLiteral("ドロップするファイルは1つにしてください")});
+        QCOMPARE(m_folder->dialogs.messages(), QStringList {QStringLiteral("ドロップするファイルは1つにしてください")});
         QVERIFY(m_import.opened.isEmpty());
         QCOMPARE(list().rowCount(), 0);
         drop({testDataFile(1)});
@@ -458,7 +454,7 @@ private slots:
         // Another kind of file: recorded and handed to the desktop; the list stays.
         const QString text = out.filePath(QStringLiteral("memo.txt"));
         QFile(text).open(QIODevice::WriteOnly);
-        m_dialogs.values.enqueue(text);
+        m_folder->dialogs.values.enqueue(text);
         m_form->ActionLoadNewAtena->trigger();
         QCOMPARE(m_shell, QStringList {text});
         QCOMPARE(m_recorded, QStringList {text});
@@ -493,7 +489,7 @@ private slots:
 
         // Import and go on to printing: the print data is prepared before the panel shows the file.
         m_import.result = ImportAndPrint;
-        m_dialogs.answers.enqueue(MsgButton::Ignore); // the test data has barcode errors
+        m_folder->dialogs.answers.enqueue(MsgButton::Ignore); // the test data has barcode errors
         m_form->OpenAddressFile(csv, 0);
         QCOMPARE(m_printDataSets, 1);
         QCOMPARE(m_designer, QList<bool> {false});
@@ -503,33 +499,33 @@ private slots:
     {
         openFirstTestData();
         const QString question = QStringLiteral("バーコードエラーがあります\r\n必要ならエラーチェックをしてください");
-        m_dialogs.answers.enqueue(MsgButton::Cancel);
+        m_folder->dialogs.answers.enqueue(MsgButton::Cancel);
         m_form->EnvelopeStyleSetAction->trigger();
-        QCOMPARE(m_dialogs.calls.last().text, question);
-        QCOMPARE(m_dialogs.calls.last().kind, MsgKind::Error);
-        QCOMPARE(m_dialogs.calls.last().buttons, MsgButton::Cancel | MsgButton::Ignore);
+        QCOMPARE(m_folder->dialogs.calls.last().text, question);
+        QCOMPARE(m_folder->dialogs.calls.last().kind, MsgKind::Error);
+        QCOMPARE(m_folder->dialogs.calls.last().buttons, MsgButton::Cancel | MsgButton::Ignore);
         QCOMPARE(m_printDataSets, 0);
-        m_dialogs.answers.enqueue(MsgButton::Ignore);
+        m_folder->dialogs.answers.enqueue(MsgButton::Ignore);
         QTest::mouseClick(m_form->EnvelopeStyleSetButton, Qt::LeftButton);
         QCOMPARE(m_printDataSets, 1);
         QCOMPARE(m_designer, QList<bool> {false});
 
         // Errors only in rows not printed: no question.
-        const int calls = m_dialogs.calls.size();
+        const int calls = m_folder->dialogs.calls.size();
         for (int r = 0; r < list().rowCount(); ++r) {
             if (HasBarcodeError(list().valueAt(r, QStringLiteral("PostBarCode3")).toString())
                 && list().valueAt(r, QStringLiteral("PrintB")).toBool())
                 QVERIFY(AddressList::TogglePrintFlag(list(), r));
         }
         m_form->EnvelopeStyleSetAction->trigger();
-        QCOMPARE(m_dialogs.calls.size(), calls);
+        QCOMPARE(m_folder->dialogs.calls.size(), calls);
         QCOMPARE(m_printDataSets, 2);
 
         // An empty list: the sender-only question.
         list().emptyTable();
-        m_dialogs.answers.enqueue(MsgButton::Cancel);
+        m_folder->dialogs.answers.enqueue(MsgButton::Cancel);
         m_form->EnvelopeStyleSetAction->trigger();
-        QCOMPARE(m_dialogs.calls.last().text, QStringLiteral("宛名データがありません。\r\n署名のみ印刷できます。"));
+        QCOMPARE(m_folder->dialogs.calls.last().text, QStringLiteral("宛名データがありません。\r\n署名のみ印刷できます。"));
         QCOMPARE(m_designer.size(), 2);
         m_form->EnvelopeStyleSetAction->trigger();
         QCOMPARE(m_designer.last(), true);

@@ -6,6 +6,8 @@
 #include "common/ini_file.h"
 #include "common/platform.h"
 
+#include "test_support.h"
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,18 +30,13 @@ class TestOptionSetForm : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_appDir;
-    ScriptedDialogs m_dialogs;
+    std::unique_ptr<TestProgramFolder> m_folder;
 
 private slots:
     void init()
     {
-        m_appDir = std::make_unique<QTemporaryDir>();
-        qputenv("LUMETTA_APPDIR", m_appDir->path().toUtf8());
-        SetPlatformIdentity({QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("010.000.000.002"),
+        m_folder = std::make_unique<TestProgramFolder>(PlatformIdentity{QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("010.000.000.002"),
             QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
-        m_dialogs = ScriptedDialogs();
-        SetAppDialogs(&m_dialogs);
         // A new run starts from the fixed defaults.
         AppColors::instance().setCurrent(ColorSettings {});
     }
@@ -84,16 +81,16 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-        m_dialogs.values.enqueue(QColor(1, 2, 3));
+        m_folder->dialogs.values.enqueue(QColor(1, 2, 3));
         QTest::mouseClick(form.PanelPaperColor, Qt::LeftButton);
-        QCOMPARE(m_dialogs.calls.size(), 1);
-        QCOMPARE(m_dialogs.calls.first().what, QStringLiteral("chooseColor"));
+        QCOMPARE(m_folder->dialogs.calls.size(), 1);
+        QCOMPARE(m_folder->dialogs.calls.first().what, QStringLiteral("chooseColor"));
         QCOMPARE(panelColor(form.PanelPaperColor), QColor(1, 2, 3));
         QCOMPARE(PaperColor(), QColor(1, 2, 3));
         QCOMPARE(applied.count(), 0);
 
         // Cancelling the colour dialog changes nothing.
-        m_dialogs.values.enqueue(QVariant());
+        m_folder->dialogs.values.enqueue(QVariant());
         QTest::mouseClick(form.PanelFixedColor, Qt::LeftButton);
         QCOMPARE(panelColor(form.PanelFixedColor), ColorSettings {}.FixedColor);
         QCOMPARE(FixedColor(), ColorSettings {}.FixedColor);
@@ -166,9 +163,9 @@ private slots:
         QSignalSpy applied(&AppColors::instance(), &AppColors::applied);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        m_dialogs.values.enqueue(QColor(10, 20, 30));
+        m_folder->dialogs.values.enqueue(QColor(10, 20, 30));
         QTest::mouseClick(form.Panel24TimeUsed, Qt::LeftButton);
-        m_dialogs.values.enqueue(QColor(40, 50, 60));
+        m_folder->dialogs.values.enqueue(QColor(40, 50, 60));
         QTest::mouseClick(form.PanelEditColor, Qt::LeftButton);
         form.EditSignRoundFacter->setValue(0.9);
         form.ActionClose->trigger();

@@ -10,6 +10,8 @@
 #include "data/mem_table.h"
 #include "print/print_option_store.h"
 
+#include "test_support.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,8 +88,7 @@ class TestPrintData : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_appDir;
-    ScriptedDialogs m_dialogs;
+    std::unique_ptr<TestProgramFolder> m_folder;
 
     void insertSignature(TAtenaDB &atena, const QString &title)
     {
@@ -104,23 +105,18 @@ private:
 private slots:
     void init()
     {
-        m_appDir = std::make_unique<QTemporaryDir>();
-        qputenv("LUMETTA_APPDIR", m_appDir->path().toUtf8());
-        SetPlatformIdentity({QStringLiteral("PC01"), QStringLiteral("o'hara"), QStringLiteral("192.168.001.010"),
+        m_folder = std::make_unique<TestProgramFolder>(PlatformIdentity{QStringLiteral("PC01"), QStringLiteral("o'hara"), QStringLiteral("192.168.001.010"),
                              QStringLiteral("Debian GNU/Linux 12 x86_64 64-bit"), QStringLiteral("1920×1080")});
-        m_dialogs = ScriptedDialogs();
-        SetAppDialogs(&m_dialogs);
     }
     void cleanup()
     {
-        SetAppDialogs(nullptr);
         SetProcessingView(nullptr);
         ResetPlatformIdentity();
     }
 
     void iniSectionRoundTrip()
     {
-        IniFile ini(m_appDir->path() + QStringLiteral("/Lumetta.Ini"));
+        IniFile ini(m_folder->path() + QStringLiteral("/Lumetta.Ini"));
         // Nothing written yet: the values the designer is built with.
         QCOMPARE(ReadPrintOptions(ini), PrintOptions{});
 
@@ -426,14 +422,14 @@ private slots:
 
     void cutMarksRefusedWithMargins()
     {
-        QVERIFY(CutMarkCheckBoxClicked(sheet(2, 6, 1.0, 0.5), true, m_dialogs));
-        QVERIFY(!CutMarkCheckBoxClicked(sheet(2, 6, 0.0, 0.0), false, m_dialogs));
-        QVERIFY(m_dialogs.calls.isEmpty());
+        QVERIFY(CutMarkCheckBoxClicked(sheet(2, 6, 1.0, 0.5), true, m_folder->dialogs));
+        QVERIFY(!CutMarkCheckBoxClicked(sheet(2, 6, 0.0, 0.0), false, m_folder->dialogs));
+        QVERIFY(m_folder->dialogs.calls.isEmpty());
 
-        QVERIFY(!CutMarkCheckBoxClicked(sheet(2, 6, 0.0, 1.01), true, m_dialogs));
-        QCOMPARE(m_dialogs.messages(), QStringList{QStringLiteral("余白が設定されいますので、トンボは不要と判断します")});
-        QCOMPARE(m_dialogs.calls.first().kind, MsgKind::Information);
-        QCOMPARE(m_dialogs.calls.first().buttons, MsgButtons(MsgButton::Ok));
+        QVERIFY(!CutMarkCheckBoxClicked(sheet(2, 6, 0.0, 1.01), true, m_folder->dialogs));
+        QCOMPARE(m_folder->dialogs.messages(), QStringList{QStringLiteral("余白が設定されいますので、トンボは不要と判断します")});
+        QCOMPARE(m_folder->dialogs.calls.first().kind, MsgKind::Information);
+        QCOMPARE(m_folder->dialogs.calls.first().buttons, MsgButtons(MsgButton::Ok));
     }
 
     void signPosition_data()
@@ -461,12 +457,12 @@ private slots:
         QFETCH(bool, fits);
         // The text margins count against the frame: TTop 2 and TLeft 2 below.
         const SignatureFrame frame{fTop, fLeft, fWidth, fHeight, 2, 2};
-        QCOMPARE(CheckSignPosition(PrintContent(content), sheet(2, 4), frame, m_dialogs), fits);
+        QCOMPARE(CheckSignPosition(PrintContent(content), sheet(2, 4), frame, m_folder->dialogs), fits);
         if (fits) {
-            QVERIFY(m_dialogs.calls.isEmpty());
+            QVERIFY(m_folder->dialogs.calls.isEmpty());
         } else {
-            QCOMPARE(m_dialogs.messages(), QStringList{QStringLiteral("署名の位置が不適当です。！！")});
-            QCOMPARE(m_dialogs.calls.first().kind, MsgKind::Error);
+            QCOMPARE(m_folder->dialogs.messages(), QStringList{QStringLiteral("署名の位置が不適当です。！！")});
+            QCOMPARE(m_folder->dialogs.calls.first().kind, MsgKind::Error);
         }
     }
 };

@@ -10,6 +10,8 @@
 #include "data/memory_tables.h"
 #include "print/print_option_store.h"
 
+#include "test_support.h"
+
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -49,8 +51,7 @@ class TestPrintJob : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_appDir;
-    ScriptedDialogs m_dialogs;
+    std::unique_ptr<TestProgramFolder> m_folder;
     std::unique_ptr<TAtenaDB> m_atena;
     QList<RecorderCall> m_recorded;
     int m_styleId = 0;
@@ -110,12 +111,8 @@ private:
 private slots:
     void init()
     {
-        m_appDir = std::make_unique<QTemporaryDir>();
-        qputenv("LUMETTA_APPDIR", m_appDir->path().toUtf8());
-        SetPlatformIdentity({QStringLiteral("PC01"), QStringLiteral("o'hara"), QStringLiteral("192.168.001.010"),
+        m_folder = std::make_unique<TestProgramFolder>(PlatformIdentity{QStringLiteral("PC01"), QStringLiteral("o'hara"), QStringLiteral("192.168.001.010"),
                              QStringLiteral("Debian GNU/Linux 12 x86_64 64-bit"), QStringLiteral("1920×1080")});
-        m_dialogs = ScriptedDialogs();
-        SetAppDialogs(&m_dialogs);
         m_recorded.clear();
         SetLastPrintRecorder([this](const QString &path, const PrintOptions &options) {
             m_recorded.append({path, options});
@@ -135,7 +132,6 @@ private slots:
         m_atena.reset();
         SetLastPrintRecorder(nullptr);
         SetProcessingView(nullptr);
-        SetAppDialogs(nullptr);
         ResetPlatformIdentity();
     }
 
@@ -173,7 +169,7 @@ private slots:
 
         QList<int> seen;
         QStringList names;
-        const PrintJobResult result = ActionPrint(*m_atena, PrintOptions{}, {count, start}, report(printed, &seen, &names), m_dialogs);
+        const PrintJobResult result = ActionPrint(*m_atena, PrintOptions{}, {count, start}, report(printed, &seen, &names), m_folder->dialogs);
         QCOMPARE(result.outcome, printed ? PrintJobResult::Outcome::Printed : PrintJobResult::Outcome::NotPrinted);
         QCOMPARE(seen, expected);
         QCOMPARE(result.reportRows, int(expected.size()));
@@ -192,7 +188,7 @@ private slots:
         QCOMPARE(scrolls, 1);
         QVERIFY(m_atena->CustDataPTEditHistryRecord);
         QVERIFY(m_atena->CustDataPEditHistoryT->isEmpty());
-        QVERIFY(m_dialogs.calls.isEmpty());
+        QVERIFY(m_folder->dialogs.calls.isEmpty());
     }
 
     void longRunsShowTheirProgress()
@@ -221,14 +217,14 @@ private slots:
             return false;
         };
         // 30 addresses twice over: 60 rows, more than the 50 that need a progress bar.
-        ActionPrint(*m_atena, PrintOptions{}, {2, 1}, run, m_dialogs);
+        ActionPrint(*m_atena, PrintOptions{}, {2, 1}, run, m_folder->dialogs);
         QCOMPARE(view.messages, QStringList{QStringLiteral("60件の印刷レイアウトを作成中！！ しばらくお待ちください")});
         QCOMPARE(view.maxima, QList<int>{60});
         QCOMPARE(position, 59);
         QVERIFY(!ProcessingShowing());
 
         // 30 rows: no progress bar.
-        ActionPrint(*m_atena, PrintOptions{}, {1, 1}, run, m_dialogs);
+        ActionPrint(*m_atena, PrintOptions{}, {1, 1}, run, m_folder->dialogs);
         QCOMPARE(view.messages.size(), 1);
         SetProcessingView(nullptr);
     }
@@ -239,7 +235,7 @@ private slots:
         PrintOptions options;
         options.SignPrintRadioGroup = int(PrintContent::AddressAndSender);
         QList<int> seen;
-        const PrintJobResult result = ActionPrint(*m_atena, options, {}, report(false, &seen), m_dialogs);
+        const PrintJobResult result = ActionPrint(*m_atena, options, {}, report(false, &seen), m_folder->dialogs);
         QCOMPARE(result.outcome, PrintJobResult::Outcome::NotPrinted);
         QCOMPARE(countRows(*m_atena, QStringLiteral("SELECT count(*) FROM PrintUserStyle")), 0);
         QVERIFY(!QFile::exists(lastPrintPath()));
@@ -267,7 +263,7 @@ private slots:
         options.CustCodePrintCheckBox = true;
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         QList<int> seen;
-        const PrintJobResult result = ActionPrint(*m_atena, options, {2, 2}, report(true, &seen), m_dialogs);
+        const PrintJobResult result = ActionPrint(*m_atena, options, {2, 2}, report(true, &seen), m_folder->dialogs);
         QCOMPARE(result.outcome, PrintJobResult::Outcome::Printed);
         QVERIFY2(result.message.isEmpty(), qPrintable(result.message));
         QCOMPARE(refusedEdits, 0);
@@ -324,7 +320,7 @@ private slots:
         QVERIFY(styles.edit());
         QVERIFY(styles.setValue(QStringLiteral("EnvelopeName"), QStringLiteral("変更中")));
         QList<int> seen;
-        QCOMPARE(ActionPrint(*m_atena, PrintOptions{}, {}, report(true, &seen), m_dialogs).outcome,
+        QCOMPARE(ActionPrint(*m_atena, PrintOptions{}, {}, report(true, &seen), m_folder->dialogs).outcome,
                  PrintJobResult::Outcome::Printed);
         // The pending edit stays for the designer to post, now with the time of the print.
         QCOMPARE(styles.state(), DatasetState::Edit);
@@ -344,7 +340,7 @@ private slots:
         PrintOptions options;
         options.SignPrintRadioGroup = int(PrintContent::SenderOnly);
         QList<int> seen;
-        const PrintJobResult result = ActionPrint(*m_atena, options, {1, 1}, report(false, &seen), m_dialogs);
+        const PrintJobResult result = ActionPrint(*m_atena, options, {1, 1}, report(false, &seen), m_folder->dialogs);
         QCOMPARE(result.outcome, PrintJobResult::Outcome::NotPrinted);
         QCOMPARE(seen, QList<int>{SenderOnlyLineNo});
         QVERIFY(m_atena->CustDataPT->isEmpty());
@@ -352,11 +348,11 @@ private slots:
 
         // With addresses present the sender-only page replaces them for the run alone.
         fillPrintData(3);
-        QCOMPARE(ActionPrint(*m_atena, options, {2, 1}, report(false, &seen), m_dialogs).outcome,
+        QCOMPARE(ActionPrint(*m_atena, options, {2, 1}, report(false, &seen), m_folder->dialogs).outcome,
                  PrintJobResult::Outcome::NotPrinted);
         QCOMPARE(seen, (QList<int>{0, 0}));
         QCOMPARE(lineNos(*m_atena->CustDataPT), (QList<int>{1, 2, 3}));
-        QVERIFY(m_dialogs.calls.isEmpty());
+        QVERIFY(m_folder->dialogs.calls.isEmpty());
     }
 
     void refusedBeforeAnythingChanges_data()
@@ -387,12 +383,12 @@ private slots:
         PrintOptions options;
         options.SignPrintRadioGroup = content;
         bool ran = false;
-        const PrintJobResult result = ActionPrint(*m_atena, options, {3, 4}, [&ran] { return ran = true; }, m_dialogs);
+        const PrintJobResult result = ActionPrint(*m_atena, options, {3, 4}, [&ran] { return ran = true; }, m_folder->dialogs);
         QCOMPARE(int(result.outcome), outcome);
         QVERIFY(!ran);
-        QCOMPARE(m_dialogs.messages(), QStringList{message});
-        QCOMPARE(m_dialogs.calls.first().kind, MsgKind::Error);
-        QCOMPARE(m_dialogs.calls.first().buttons, MsgButtons(MsgButton::Ok));
+        QCOMPARE(m_folder->dialogs.messages(), QStringList{message});
+        QCOMPARE(m_folder->dialogs.calls.first().kind, MsgKind::Error);
+        QCOMPARE(m_folder->dialogs.calls.first().buttons, MsgButtons(MsgButton::Ok));
         QCOMPARE(lineNos(*m_atena->CustDataPT), (withRows ? QList<int>{1, 2} : QList<int>{}));
         QVERIFY(!QFile::exists(UserJsonPath(QStringLiteral("TempBeforPrintData.json"))));
     }

@@ -6,6 +6,8 @@
 #include "data/atena_db.h"
 #include "data/mem_table.h"
 
+#include "test_support.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,12 +40,11 @@ class TestUsedFileHistory : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_appDir;
+    std::unique_ptr<TestProgramFolder> m_folder;
     std::unique_ptr<TAtenaDB> m_atena;
     std::unique_ptr<UsedFileHistory> m_history;
-    ScriptedDialogs m_dialogs;
 
-    QString addressFile(const QString &name) const { return m_appDir->path() + QStringLiteral("/addresses/") + name; }
+    QString addressFile(const QString &name) const { return m_folder->path() + QStringLiteral("/addresses/") + name; }
 
     QString makeFile(const QString &name, const QByteArray &content = "ID,名前\r\n")
     {
@@ -103,11 +104,7 @@ private:
 private slots:
     void init()
     {
-        m_appDir = std::make_unique<QTemporaryDir>();
-        qputenv("LUMETTA_APPDIR", m_appDir->path().toUtf8());
-        SetPlatformIdentity({QStringLiteral("PC01"), QStringLiteral("tanaka"), {}, {}, {}});
-        m_dialogs = ScriptedDialogs();
-        SetAppDialogs(&m_dialogs);
+        m_folder = std::make_unique<TestProgramFolder>(PlatformIdentity{QStringLiteral("PC01"), QStringLiteral("tanaka"), {}, {}, {}});
         m_atena = std::make_unique<TAtenaDB>();
         m_atena->LoadUserHistoryFiles();
         m_history = std::make_unique<UsedFileHistory>(m_atena.get());
@@ -116,7 +113,6 @@ private slots:
     {
         m_history.reset();
         m_atena.reset();
-        SetAppDialogs(nullptr);
     }
 
     void secondOpenFromTheHistoryReusesTheSnapshot()
@@ -244,7 +240,7 @@ private slots:
         addPrintOption(moved.toUpper()); // print options match with letter case
         addPrintOption(kept);
         const QString snapshot = SnapshotPath(moved);
-        QVERIFY(QFile::rename(moved, m_appDir->path() + QStringLiteral("/elsewhere.csv")));
+        QVERIFY(QFile::rename(moved, m_folder->path() + QStringLiteral("/elsewhere.csv")));
 
         const UsedFileHistory::FileMenu menu = m_history->ActionFileListMenuSet();
         QCOMPARE(menu.history.size(), 1);
@@ -387,17 +383,17 @@ private slots:
         QVERIFY(importList(path, {QStringLiteral("山田")}));
 
         QString name = addressFile(QStringLiteral("export.txt"));
-        QVERIFY(m_history->DBSaveAndEntryJson(m_atena->CustDataMT, name, m_dialogs));
+        QVERIFY(m_history->DBSaveAndEntryJson(m_atena->CustDataMT, name, m_folder->dialogs));
         QCOMPARE(name, addressFile(QStringLiteral("export.Json")));
         QVERIFY(QFileInfo(name).isFile());
         QCOMPARE(m_history->entryPath(0), name);
 
         // Asked for: a cancel ends it, a chosen name ending in .json is kept.
         QString asked;
-        m_dialogs.values.enqueue(QVariant());
-        QVERIFY(!m_history->DBSaveAndEntryJson(m_atena->CustDataMT, asked, m_dialogs));
-        m_dialogs.values.enqueue(addressFile(QStringLiteral("chosen.json")));
-        QVERIFY(m_history->DBSaveAndEntryJson(m_atena->CustDataMT, asked, m_dialogs));
+        m_folder->dialogs.values.enqueue(QVariant());
+        QVERIFY(!m_history->DBSaveAndEntryJson(m_atena->CustDataMT, asked, m_folder->dialogs));
+        m_folder->dialogs.values.enqueue(addressFile(QStringLiteral("chosen.json")));
+        QVERIFY(m_history->DBSaveAndEntryJson(m_atena->CustDataMT, asked, m_folder->dialogs));
         QCOMPARE(asked, addressFile(QStringLiteral("chosen.json")));
 
         // A recorded JSON file reopens from itself.
@@ -410,9 +406,9 @@ private slots:
         // A folder that cannot be written: false, no entry, no message.
         QString unwritable = addressFile(QStringLiteral("list.csv/inside.json"));
         const int entries = m_history->entryCount();
-        QVERIFY(!m_history->DBSaveAndEntryJson(m_atena->CustDataMT, unwritable, m_dialogs));
+        QVERIFY(!m_history->DBSaveAndEntryJson(m_atena->CustDataMT, unwritable, m_folder->dialogs));
         QCOMPARE(m_history->entryCount(), entries);
-        QVERIFY(m_dialogs.messages().isEmpty());
+        QVERIFY(m_folder->dialogs.messages().isEmpty());
     }
 
     void startupReopen_data()
@@ -446,7 +442,7 @@ private slots:
         m_history->setClock([then] { return then.addSecs(1); });
         path = addressFile(name);
         if (name.endsWith(QStringLiteral(".json"))) {
-            QVERIFY(m_history->DBSaveAndEntryJson(m_atena->CustDataMT, path, m_dialogs));
+            QVERIFY(m_history->DBSaveAndEntryJson(m_atena->CustDataMT, path, m_folder->dialogs));
         } else if (name.endsWith(QStringLiteral(".csv"))) {
             makeFile(name);
             QVERIFY(importList(path, {QStringLiteral("山田"), QStringLiteral("鈴木")}));
@@ -489,13 +485,13 @@ private slots:
     {
         for (const QString &name :
             {QStringLiteral("d.csv"), QStringLiteral("a.csv"), QStringLiteral("c.txt"), QStringLiteral("b.csv")})
-            QVERIFY(writeFile(m_appDir->path() + QStringLiteral("/Temp/") + name, "x"));
-        QDir().mkpath(m_appDir->path() + QStringLiteral("/Temp/folder"));
+            QVERIFY(writeFile(m_folder->path() + QStringLiteral("/Temp/") + name, "x"));
+        QDir().mkpath(m_folder->path() + QStringLiteral("/Temp/folder"));
         const QList<UsedFileHistory::MenuEntry> files = m_history->ActionFileListMenuSet().testData;
         QCOMPARE(files.size(), 3);
         QCOMPARE(files.at(0).caption, QStringLiteral("0 a.csv"));
         QCOMPARE(files.at(2).caption, QStringLiteral("2 c.txt"));
-        QCOMPARE(files.at(1).path, m_appDir->path() + QStringLiteral("/Temp/b.csv"));
+        QCOMPARE(files.at(1).path, m_folder->path() + QStringLiteral("/Temp/b.csv"));
     }
 };
 

@@ -8,6 +8,8 @@
 #include "data/atena_db.h"
 #include "data/mem_table.h"
 
+#include "test_support.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -52,8 +54,7 @@ class TestUsedFileHistoryUi : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_appDir;
-    ScriptedDialogs m_dialogs;
+    std::unique_ptr<TestProgramFolder> m_folder;
     std::unique_ptr<TAtenaDB> m_atena;
     std::unique_ptr<TMainForm> m_form;
     QDateTime m_clock;
@@ -65,7 +66,7 @@ private:
     {
         QStringList paths;
         for (int i = 0; i < count; ++i) {
-            paths << m_appDir->path() + QStringLiteral("/addresses/") + pattern.arg(i, 2, 10, QChar(u'0'));
+            paths << m_folder->path() + QStringLiteral("/addresses/") + pattern.arg(i, 2, 10, QChar(u'0'));
             writeFile(paths.last());
             m_clock = m_clock.addSecs(60);
             history()->UsedFileListEntry(paths.last());
@@ -76,12 +77,8 @@ private:
 private slots:
     void init()
     {
-        m_appDir = std::make_unique<QTemporaryDir>();
-        qputenv("LUMETTA_APPDIR", m_appDir->path().toUtf8());
-        SetPlatformIdentity({QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("010.000.000.002"),
+        m_folder = std::make_unique<TestProgramFolder>(PlatformIdentity{QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("010.000.000.002"),
             QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
-        m_dialogs = ScriptedDialogs();
-        SetAppDialogs(&m_dialogs);
         m_atena = std::make_unique<TAtenaDB>();
         QVERIFY(m_atena->StartUp());
         m_form = std::make_unique<TMainForm>();
@@ -93,7 +90,6 @@ private slots:
     {
         m_form.reset();
         m_atena.reset();
-        SetAppDialogs(nullptr);
     }
 
     void menuShowsTenEntriesWithoutStraySeparators()
@@ -132,12 +128,12 @@ private slots:
         QCOMPARE(history()->entryCount(), 9);
 
         // Emptying asks first.
-        m_dialogs.answers.enqueue(MsgButton::No);
+        m_folder->dialogs.answers.enqueue(MsgButton::No);
         m_form->ActionDeleteUsedHistory->trigger();
         QCOMPARE(history()->entryCount(), 9);
-        m_dialogs.answers.enqueue(MsgButton::Yes);
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
         m_form->ActionDeleteUsedHistory->trigger();
-        QCOMPARE(m_dialogs.messages(), QStringList(2, QStringLiteral("ファイル使用履歴を削除していいですか？")));
+        QCOMPARE(m_folder->dialogs.messages(), QStringList(2, QStringLiteral("ファイル使用履歴を削除していいですか？")));
         QCOMPARE(history()->entryCount(), 0);
         QCOMPARE(visibleItems(m_form->fileMenu()), empty);
     }
@@ -193,7 +189,7 @@ private slots:
         QCOMPARE(window.currentFile(), paths.at(2)); // the newest entry
 
         // Delete removes the current entry after a question.
-        m_dialogs.answers.enqueue(MsgButton::Yes);
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
         QTest::keyClick(window.DBGrid1, Qt::Key_Delete);
         QCOMPARE(history()->entryCount(), 2);
         QCOMPARE(window.currentFile(), paths.at(1));
@@ -224,7 +220,7 @@ private slots:
 
     void lastFileComesBackAtStart()
     {
-        const QString path = m_appDir->path() + QStringLiteral("/addresses/list.csv");
+        const QString path = m_folder->path() + QStringLiteral("/addresses/list.csv");
         QVERIFY(writeFile(path));
         MemTable *list = m_atena->CustDataMT;
         list->open();
