@@ -1,6 +1,8 @@
 #include "designer/envelope_style_set_form.h"
 
+#include "common/app_paths.h"
 #include "common/dialogs.h"
+#include "common/ini_file.h"
 #include "common/platform.h"
 #include "data/atena_db.h"
 #include "data/dataset.h"
@@ -365,15 +367,19 @@ bool TEnvelopeStyleSetForm::PrepareShow(bool senderOnly)
                         m_atena.EnvelopeStyleQ->setCurrentRow(index.row());
                 });
     }
-    if (styles.currentRow() >= 0)
-        EnvStyleDBGrid->selectRow(styles.currentRow());
-
-    PrintOptions options = m_options;
+    // The user's last options and style, then those remembered for the address file.
+    const IniFile ini(IniFilePath());
+    PrintOptions options = ReadPrintOptions(ini);
+    const QString lastStyle = ini.readString(LastUseSection, LastStyleKey);
     const QString file = currentAddressFile ? currentAddressFile() : QString();
     if (!file.isEmpty())
-        RestorePrintOptionsForFile(m_atena, file, styles.value(QStringLiteral("EnvelopeName")).toString(), options);
+        RestorePrintOptionsForFile(m_atena, file, lastStyle, options);
+    else if (!lastStyle.isEmpty())
+        styles.locate(QStringLiteral("EnvelopeName"), lastStyle);
     if (senderOnly)
         options.SignPrintRadioGroup = qint32(PrintContent::SenderOnly);
+    if (styles.currentRow() >= 0)
+        EnvStyleDBGrid->selectRow(styles.currentRow());
     setOptions(options);
     return true;
 }
@@ -391,6 +397,10 @@ void TEnvelopeStyleSetForm::ActionPrintExecute()
 
 void TEnvelopeStyleSetForm::storeOptions()
 {
+    IniFile ini(IniFilePath());
+    WritePrintOptions(ini, m_options);
+    if (m_atena.EnvelopeStyleQ->isActive() && !m_atena.EnvelopeStyleQ->isEmpty())
+        ini.writeString(LastUseSection, LastStyleKey, m_atena.EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString());
     const QString file = currentAddressFile ? currentAddressFile() : QString();
     if (file.isEmpty() || !m_atena.EnvelopeStyleQ->isActive())
         return;

@@ -14,6 +14,10 @@
 #include <functional>
 #include <memory>
 
+// Where the last used style is remembered in the user's ini file.
+inline const QString LastUseSection = QStringLiteral("最後の利用履歴");
+inline const QString LastStyleKey = QStringLiteral("封筒・ラベル");
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;

@@ -147,6 +147,22 @@ private slots:
         QVERIFY(again.AddOneLineCheckBox->isChecked());
     }
 
+    void reopensOnTheLastStyleUsed()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("はがき単票"))));
+        form.CloseButton->click();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("A4 10面"))));
+
+        TEnvelopeStyleSetForm again(*m_atena, *m_rules);
+        QVERIFY(again.PrepareShow(false));
+        QCOMPARE(m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("はがき単票"));
+        QCOMPARE(again.EnvStyleDBGrid->currentIndex().data().toString(), QStringLiteral("はがき単票"));
+        QCOMPARE(again.EnvPanel->pageSizeMm(), QSizeF(100, 148));
+    }
+
     void printWithAClosedPreviewRestoresThePrintDataAndRecordsNothing()
     {
         TEnvelopeStyleSetForm form(*m_atena, *m_rules);
