@@ -9,6 +9,7 @@
 #include "common/dialogs_widget.h"
 #include "common/font_substitution.h"
 #include "data/atena_db.h"
+#include "designer/envelope_style_set_form.h"
 #include "designer/style_rules.h"
 
 #include <QApplication>
@@ -44,6 +45,13 @@ int main(int argc, char *argv[])
         return 1;
     StyleRules styleRules(atenaDB);
     mainForm.setDataModule(&atenaDB);
+    TEnvelopeStyleSetForm envelopeStyleSetForm(atenaDB, styleRules, &mainForm);
+    envelopeStyleSetForm.currentAddressFile = [&mainForm] {
+        return mainForm.currentHistoryFile ? mainForm.currentHistoryFile() : QString();
+    };
+    mainForm.showEnvelopeStyleSetForm = [&envelopeStyleSetForm](bool senderOnly) {
+        envelopeStyleSetForm.ShowFor(senderOnly);
+    };
     // The remaining long-lived windows in their order; the processing dialog is last.
     TOptionSetForm optionSetForm(&mainForm); // reads the colour settings
     TLoadOptionForm loadOptionForm(atenaDB.CustDataMT, &mainForm);

@@ -1,0 +1,199 @@
+#include "designer/envelope_style_set_form.h"
+
+#include "data/atena_db.h"
+#include "data/dataset.h"
+#include "data/mem_table.h"
+#include "data/table_model.h"
+#include "designer/style_rules.h"
+#include "print/print_data.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+class TestEnvelopeStyleSetForm : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TAtenaDB> m_atena;
+    std::unique_ptr<StyleRules> m_rules;
+
+    int addStyle(const QString &name, double height, double width, int cols, int rows, bool isPrivate = false,
+                 const QString &user = QStringLiteral("tanaka"))
+    {
+        const SqlResult result = m_atena->db().exec(
+            QStringLiteral("INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, ColCount, RowCount, "
+                           "TopMargin, BottomMargin, LeftMargin, RightMargin, ColumnSpace, Fixed, Private, UserName) "
+                           "VALUES (:name, :h, :w, :cols, :rows, 0, 0, 0, 0, 0, 0, :private, :user)"),
+            {{QStringLiteral("name"), name},
+             {QStringLiteral("h"), height},
+             {QStringLiteral("w"), width},
+             {QStringLiteral("cols"), cols},
+             {QStringLiteral("rows"), rows},
+             {QStringLiteral("private"), isPrivate},
+             {QStringLiteral("user"), user}});
+        return result.ok ? result.lastInsertId.toInt() : 0;
+    }
+
+    int count(const QString &sql)
+    {
+        auto query = m_atena->db().select(sql);
+        return query.next() ? query.value(0).toInt() : -1;
+    }
+
+    QStringList listedNames(const TEnvelopeStyleSetForm &form)
+    {
+        QStringList names;
+        const QAbstractItemModel *model = form.EnvStyleDBGrid->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            names.append(model->index(row, 0).data().toString());
+        return names;
+    }
+
+    void fillPrintData()
+    {
+        MemTable &list = *m_atena->CustDataMT;
+        list.open();
+        list.emptyTable();
+        for (int i = 1; i <= 3; ++i) {
+            QVERIFY(list.appendRecord({{QStringLiteral("LineNo"), i},
+                                       {QStringLiteral("Name1"), QStringLiteral("宛名%1").arg(i)},
+                                       {QStringLiteral("PostCode"), QStringLiteral("1000001")},
+                                       {QStringLiteral("Add1"), QStringLiteral("東京都千代田区千代田%1-1").arg(i)}}));
+        }
+        QVERIFY(ActionPrintDataSet(*m_atena, std::nullopt).result);
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<TestProgramFolder>();
+        m_atena = std::make_unique<TAtenaDB>();
+        QVERIFY(m_atena->StartUp());
+        QVERIFY(addStyle(QStringLiteral("A4 10面"), 297, 210, 2, 5) > 0);
+        QVERIFY(addStyle(QStringLiteral("はがき単票"), 148, 100, 1, 1) > 0);
+        QVERIFY(addStyle(QStringLiteral("他人の非公開"), 235, 120, 1, 1, true, QStringLiteral("someone")) > 0);
+        m_rules = std::make_unique<StyleRules>(*m_atena);
+        fillPrintData();
+    }
+    void cleanup()
+    {
+        m_rules.reset();
+        m_atena.reset();
+        m_folder.reset();
+    }
+
+    void opensWithTheStylesListedAndFollowsTheChosenRow()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.windowTitle(), QStringLiteral("封筒・はがき・ラベルの書式設定"));
+        QCOMPARE(form.PageControl->tabText(0), QStringLiteral("用紙・宛名"));
+        QCOMPARE(form.PageControl->tabText(1), QStringLiteral("署名"));
+
+        // Everything this user may use, and nobody else's private style.
+        const QStringList names = listedNames(form);
+        QVERIFY(names.contains(QStringLiteral("A4 10面")));
+        QVERIFY(names.contains(QStringLiteral("はがき単票")));
+        QVERIFY(!names.contains(QStringLiteral("他人の非公開")));
+        QCOMPARE(names.size(), count(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle WHERE UserName = 'tanaka' "
+                                                    "OR UserName IS NULL OR Private = 0")));
+
+        const int hagaki = int(names.indexOf(QStringLiteral("はがき単票")));
+        const int a4 = int(names.indexOf(QStringLiteral("A4 10面")));
+        form.EnvStyleDBGrid->selectRow(hagaki);
+        QCOMPARE(m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("はがき単票"));
+        QCOMPARE(form.EnvPanel->pageSizeMm(), QSizeF(100, 148));
+        form.EnvStyleDBGrid->selectRow(a4);
+        QCOMPARE(form.EnvPanel->pageSizeMm(), QSizeF(210, 297));
+        // The label sheet allows a start position up to its ten labels; a single piece only 1.
+        QCOMPARE(form.PrintPos->maximum(), 10);
+        const QImage image = form.EnvPanel->grab().toImage();
+        QVERIFY(!image.isNull());
+        form.EnvStyleDBGrid->selectRow(hagaki);
+        QCOMPARE(form.PrintPos->maximum(), 1);
+    }
+
+    void optionsChangeReachesThePaperImageAndIsStoredPerFile()
+    {
+        const QString file = m_folder->path() + QStringLiteral("/住所録.csv");
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        form.currentAddressFile = [file] { return file; };
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        form.SamaComboBox->setCurrentText(QStringLiteral("御中"));
+        form.AddOneLineCheckBox->setChecked(true);
+        QCOMPARE(form.options().SamaComboBox, QStringLiteral("御中"));
+        QVERIFY(form.options().AddOneLineCheckBox);
+        QCOMPARE(form.currentSetup().options.SamaComboBox, QStringLiteral("御中"));
+        form.CloseButton->click();
+        QVERIFY(!form.isVisible());
+
+        // A new window for the same file gets them back.
+        TEnvelopeStyleSetForm again(*m_atena, *m_rules);
+        again.currentAddressFile = [file] { return file; };
+        QVERIFY(again.PrepareShow(false));
+        QCOMPARE(again.SamaComboBox->currentText(), QStringLiteral("御中"));
+        QVERIFY(again.AddOneLineCheckBox->isChecked());
+    }
+
+    void reopensOnTheLastStyleUsed()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("はがき単票"))));
+        form.CloseButton->click();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("A4 10面"))));
+
+        TEnvelopeStyleSetForm again(*m_atena, *m_rules);
+        QVERIFY(again.PrepareShow(false));
+        QCOMPARE(m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("はがき単票"));
+        QCOMPARE(again.EnvStyleDBGrid->currentIndex().data().toString(), QStringLiteral("はがき単票"));
+        QCOMPARE(again.EnvPanel->pageSizeMm(), QSizeF(100, 148));
+    }
+
+    void printWithAClosedPreviewRestoresThePrintDataAndRecordsNothing()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("A4 10面"))));
+        form.NumberOfCcuts->setValue(2);
+        form.PrintPos->setValue(3);
+
+        QList<int> seen;
+        QString styleSeen;
+        form.showPreview = [&](const ReportSetup &setup, const QList<AddressRecord> &rows, QWidget *) {
+            styleSeen = setup.style.EnvelopeName;
+            for (const AddressRecord &row : rows)
+                seen.append(row.LineNo);
+            return false;
+        };
+        const int printsBefore = count(QStringLiteral("SELECT COUNT(*) FROM PrintUserStyle"));
+        form.PrintButton->click();
+
+        QCOMPARE(styleSeen, QStringLiteral("A4 10面"));
+        QCOMPARE(seen, (QList<int>{FillerLineNo, FillerLineNo, 1, 1, 2, 2, 3, 3}));
+        QCOMPARE(form.lastPrint().outcome, PrintJobResult::Outcome::NotPrinted);
+        const MemTable &data = *m_atena->CustDataPT;
+        QCOMPARE(data.rowCount(), 3);
+        for (int pos = 0; pos < 3; ++pos)
+            QCOMPARE(data.valueAt(pos, QStringLiteral("LineNo")).toInt(), pos + 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintUserStyle")), printsBefore);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle WHERE LastUseDateTime IS NOT NULL")), 0);
+    }
+};
+
+QTEST_MAIN(TestEnvelopeStyleSetForm)
+#include "tst_envelope_style_set_form_ui.moc"
