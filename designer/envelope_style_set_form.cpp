@@ -266,28 +266,7 @@ PrintRunSettings TEnvelopeStyleSetForm::runSettings() const
 
 QList<AddressRecord> TEnvelopeStyleSetForm::printRows() const
 {
-    const RecordSet &print = *m_atena.CustDataPT;
-    QList<AddressRecord> rows;
-    if (!print.isActive())
-        return rows;
-    const auto text = [&](int pos, const QString &name) { return print.valueAt(pos, name).toString(); };
-    for (int pos = 0; pos < print.rowCount(); ++pos) {
-        AddressRecord row;
-        row.LineNo = print.valueAt(pos, QStringLiteral("LineNo")).toInt();
-        row.CustCode = text(pos, QStringLiteral("CustCode"));
-        row.Name1 = text(pos, QStringLiteral("Name1"));
-        row.Name2 = text(pos, QStringLiteral("Name2"));
-        row.PostCode = text(pos, QStringLiteral("PostCode"));
-        row.Add1 = text(pos, QStringLiteral("Add1"));
-        row.Add2 = text(pos, QStringLiteral("Add2"));
-        row.Bunrui = text(pos, QStringLiteral("Bunrui"));
-        row.PrintB = print.valueAt(pos, QStringLiteral("PrintB")).toBool();
-        row.PostBarCode3 = text(pos, QStringLiteral("PostBarCode3"));
-        row.Add1Kanji = text(pos, QStringLiteral("Add1Kanji"));
-        row.Add2Kanji = text(pos, QStringLiteral("Add2Kanji"));
-        rows.append(row);
-    }
-    return rows;
+    return PrintRowsOf(*m_atena.CustDataPT);
 }
 
 ReportSetup TEnvelopeStyleSetForm::currentSetup() const

@@ -189,3 +189,41 @@ bool CheckSignPosition(PrintContent content, const EnvelopeStyleRecord &style, c
     dialogs.message(MsgKind::Error, SignPositionMessage, MsgButton::Ok);
     return false;
 }
+
+QList<AddressRecord> PrintRowsOf(const RecordSet &print)
+{
+    if (!print.isActive())
+        return {};
+    const auto text = [&](int pos, int field) { return print.valueAt(pos, field).toString(); };
+    const int lineNo = print.fieldIndex(QStringLiteral("LineNo"));
+    const int custCode = print.fieldIndex(QStringLiteral("CustCode"));
+    const int name1 = print.fieldIndex(QStringLiteral("Name1"));
+    const int name2 = print.fieldIndex(QStringLiteral("Name2"));
+    const int postCode = print.fieldIndex(QStringLiteral("PostCode"));
+    const int add1 = print.fieldIndex(QStringLiteral("Add1"));
+    const int add2 = print.fieldIndex(QStringLiteral("Add2"));
+    const int bunrui = print.fieldIndex(QStringLiteral("Bunrui"));
+    const int printB = print.fieldIndex(QStringLiteral("PrintB"));
+    const int bar3 = print.fieldIndex(QStringLiteral("PostBarCode3"));
+    const int add1Kanji = print.fieldIndex(QStringLiteral("Add1Kanji"));
+    const int add2Kanji = print.fieldIndex(QStringLiteral("Add2Kanji"));
+    QList<AddressRecord> rows;
+    rows.reserve(print.rowCount());
+    for (int pos = 0; pos < print.rowCount(); ++pos) {
+        AddressRecord row;
+        row.LineNo = print.valueAt(pos, lineNo).toInt();
+        row.CustCode = text(pos, custCode);
+        row.Name1 = text(pos, name1);
+        row.Name2 = text(pos, name2);
+        row.PostCode = text(pos, postCode);
+        row.Add1 = text(pos, add1);
+        row.Add2 = text(pos, add2);
+        row.Bunrui = text(pos, bunrui);
+        row.PrintB = print.valueAt(pos, printB).toBool();
+        row.PostBarCode3 = text(pos, bar3);
+        row.Add1Kanji = text(pos, add1Kanji);
+        row.Add2Kanji = text(pos, add2Kanji);
+        rows.append(row);
+    }
+    return rows;
+}

@@ -3,6 +3,7 @@
 // print order; the sender-only row; and the rules that adapt the print options to the style
 // (single piece or label sheet, cut marks, the sender block's place on the label).
 
+#include "data/address_record.h"
 #include "data/record_set.h"
 #include "designer/style_record.h"
 #include "print/print_options.h"
@@ -93,3 +94,6 @@ bool SignPositionFits(PrintContent content, const EnvelopeStyleRecord &style, co
 bool CheckSignPosition(PrintContent content, const EnvelopeStyleRecord &style, const SignatureFrame &frame,
                        Dialogs &dialogs);
 inline const QString SignPositionMessage = QStringLiteral("署名の位置が不適当です。！！");
+
+// The rows of the print data as the report reads them.
+QList<AddressRecord> PrintRowsOf(const RecordSet &print);
