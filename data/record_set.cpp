@@ -658,28 +658,16 @@ DataResult RecordSet::edit()
 
 DataResult RecordSet::insert()
 {
-    if (!isActive())
-        return DataResult::failure(notOpenMessage());
-    const DataResult posted = checkBrowseMode();
-    if (!posted)
-        return posted;
-    if (hooks.beforeInsert && !hooks.beforeInsert(*this))
-        return DataResult::refusal();
-    const int pos = std::max(0, currentRow());
-    const int rowIndex = m_cur >= 0 ? m_cur : int(m_rows.size());
-    insertRowAt(pos, rowIndex, newRow());
-    m_cur = -1;
-    m_bof = m_eof = false;
-    setState(DatasetState::Insert);
-    moveTo(rowIndex, false);
-    if (hooks.afterInsert)
-        hooks.afterInsert(*this);
-    if (hooks.afterScroll)
-        hooks.afterScroll(*this);
-    return DataResult::success();
+    return startInsert(false);
 }
 
 DataResult RecordSet::append()
+{
+    return startInsert(true);
+}
+
+// A new row before the current one, or after the last one.
+DataResult RecordSet::startInsert(bool atEnd)
 {
     if (!isActive())
         return DataResult::failure(notOpenMessage());
@@ -688,8 +676,9 @@ DataResult RecordSet::append()
         return posted;
     if (hooks.beforeInsert && !hooks.beforeInsert(*this))
         return DataResult::refusal();
-    const int rowIndex = int(m_rows.size());
-    insertRowAt(rowCount(), rowIndex, newRow());
+    const int pos = atEnd ? rowCount() : std::max(0, currentRow());
+    const int rowIndex = !atEnd && m_cur >= 0 ? m_cur : int(m_rows.size());
+    insertRowAt(pos, rowIndex, newRow());
     m_cur = -1;
     m_bof = m_eof = false;
     setState(DatasetState::Insert);

@@ -215,6 +215,7 @@ protected:
     virtual DataResult storeDelete(const QVariantList &values);
 
     Row newRow() const;
+    DataResult startInsert(bool atEnd);
     // Replaces every row (refresh, load), re-applying filter and order; keeps the set's state.
     void replaceRows(std::vector<Row> rows);
     // Discards a pending change without hooks (refresh, load).
