@@ -564,19 +564,9 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         && (watched == focusWidget() || watched == this)) {
         if (hiddenKey(static_cast<QKeyEvent *>(event)))
             return true;
-        switch (MasterFM0Keys::ActionFor(focusWidget(), static_cast<QKeyEvent *>(event))) {
-        case MasterFM0Keys::Action::Help:
-            OpenFormHelp(MasterFM0Keys::ComponentName(this));
+        if (MasterFM0Keys::Apply(focusWidget(), static_cast<QKeyEvent *>(event), MasterFM0Keys::ComponentName(this),
+                                 [this](bool forward) { focusNextPrevChild(forward); }))
             return true;
-        case MasterFM0Keys::Action::FocusNext:
-            focusNextPrevChild(true);
-            return true;
-        case MasterFM0Keys::Action::FocusPrevious:
-            focusNextPrevChild(false);
-            return true;
-        case MasterFM0Keys::Action::None:
-            break;
-        }
     }
     if (event->type() == QEvent::KeyRelease) {
         m_idleWatch.noteActivity();

@@ -62,22 +62,29 @@ TMasterFM0Form::~TMasterFM0Form()
     qApp->removeEventFilter(this);
 }
 
-bool TMasterFM0Form::FormKeyDown(QKeyEvent *event)
+bool MasterFM0Keys::Apply(const QWidget *focus, const QKeyEvent *event, const QString &helpName,
+                          const std::function<void(bool forward)> &moveFocus)
 {
-    switch (MasterFM0Keys::ActionFor(focusWidget(), event)) {
-    case MasterFM0Keys::Action::Help:
-        OpenFormHelp(helpName());
+    switch (ActionFor(focus, event)) {
+    case Action::Help:
+        OpenFormHelp(helpName);
         return true;
-    case MasterFM0Keys::Action::FocusNext:
-        focusNextPrevChild(true);
+    case Action::FocusNext:
+        moveFocus(true);
         return true;
-    case MasterFM0Keys::Action::FocusPrevious:
-        focusNextPrevChild(false);
+    case Action::FocusPrevious:
+        moveFocus(false);
         return true;
-    case MasterFM0Keys::Action::None:
+    case Action::None:
         break;
     }
     return false;
+}
+
+bool TMasterFM0Form::FormKeyDown(QKeyEvent *event)
+{
+    return MasterFM0Keys::Apply(focusWidget(), event, helpName(),
+                                [this](bool forward) { focusNextPrevChild(forward); });
 }
 
 bool TMasterFM0Form::eventFilter(QObject *watched, QEvent *event)

@@ -6,10 +6,13 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QKeyEvent;
 
 // The key rules on their own, for windows that cannot derive from TMasterFM0Form (the main
 // window is a QMainWindow): the window asks what a key press means and acts on it.
+
 namespace MasterFM0Keys {
 
 enum class Action { None, Help, FocusNext, FocusPrevious };
@@ -21,6 +24,10 @@ Action ActionFor(const QWidget *focus, const QKeyEvent *event);
 // The component name of a window, the class name without its leading "T" (TMainForm → MainForm);
 // the help document of the window is named after it.
 QString ComponentName(const QObject *window);
+// Carries out the rule for a key pressed with focus in a window: F1 opens the window's help,
+// Enter moves the focus (moveFocus(true) forward, moveFocus(false) back). True when handled.
+bool Apply(const QWidget *focus, const QKeyEvent *event, const QString &helpName,
+           const std::function<void(bool forward)> &moveFocus);
 
 } // namespace MasterFM0Keys
 
