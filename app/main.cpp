@@ -11,12 +11,15 @@
 #include "data/atena_db.h"
 #include "designer/envelope_style_set_form.h"
 #include "designer/style_rules.h"
+#include "print/report_preview_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <utility>
 
 int main(int argc, char *argv[])
 {
@@ -52,8 +55,18 @@ int main(int argc, char *argv[])
     mainForm.showEnvelopeStyleSetForm = [&envelopeStyleSetForm](bool senderOnly) {
         envelopeStyleSetForm.ShowFor(senderOnly);
     };
+    envelopeStyleSetForm.takeDataChanged = [&mainForm] { return std::exchange(mainForm.DataChanged, false); };
+    envelopeStyleSetForm.userFolderCleared = [&mainForm] { return mainForm.UserFolderCleared; };
+    envelopeStyleSetForm.endProgram = [&mainForm] { mainForm.ActionTerminateOperations->trigger(); };
+    envelopeStyleSetForm.printerSetup = ShowPrinterSetup;
+    // Ending while the designer shows keeps its pending changes without asking.
+    mainForm.beforeTermination = [&envelopeStyleSetForm] {
+        if (envelopeStyleSetForm.isVisible())
+            envelopeStyleSetForm.ActionForcedTermination();
+    };
     // The remaining long-lived windows in their order; the processing dialog is last.
     TOptionSetForm optionSetForm(&mainForm); // reads the colour settings
+    envelopeStyleSetForm.showColorSettings = [&optionSetForm] { optionSetForm.exec(); };
     TLoadOptionForm loadOptionForm(atenaDB.CustDataMT, &mainForm);
     loadOptionForm.UserFolderCleared = [&mainForm] { return mainForm.UserFolderCleared; };
     QObject::connect(&loadOptionForm, &TLoadOptionForm::dataChanged, &mainForm, [&mainForm] { mainForm.DataChanged = true; });

@@ -37,6 +37,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <utility>
+
 using namespace AddressList;
 
 namespace {
@@ -601,6 +603,11 @@ void TMainForm::terminateOperations()
 {
     if (m_ending)
         return;
+    if (auto hook = std::exchange(beforeTermination, nullptr)) {
+        hook();
+        if (m_ending)
+            return;
+    }
     m_ending = true;
     m_idleWatch.stop();
     if (!UserFolderCleared) {

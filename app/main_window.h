@@ -126,6 +126,8 @@ public:
     const AddressList::TitleSort &titleSort() const { return m_titleSort; }
 
     bool DataChanged = false;
+    // Runs once before the program ends (the designer keeps its pending changes).
+    std::function<void()> beforeTermination;
     bool UserFolderCleared = false;
 
     // Drops history entries whose file is gone and refreshes the history and test-data entries

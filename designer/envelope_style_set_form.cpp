@@ -1,38 +1,53 @@
 #include "designer/envelope_style_set_form.h"
 
+#include "app/color_settings.h"
+#include "app/db_edit_widget.h"
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/ini_file.h"
 #include "common/platform.h"
+#include "common/shell.h"
 #include "data/atena_db.h"
 #include "data/dataset.h"
 #include "data/mem_table.h"
 #include "data/schema.h"
 #include "data/table_model.h"
+#include "designer/kihon_style_panel_widget.h"
 #include "designer/style_fonts.h"
+#include "designer/style_geometry.h"
 #include "designer/style_rules.h"
 #include "print/print_job.h"
 #include "print/print_option_store.h"
 #include "print/report_preview_dialog.h"
 #include "print/sender_block.h"
 
+#include <QActionGroup>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
-
 TEnvPaperWidget::TEnvPaperWidget(QWidget *parent)
     : QWidget(parent)
 {
@@ -81,6 +96,56 @@ void TEnvPaperWidget::paintEvent(QPaintEvent *)
     painter.drawRect(QRectF(QPointF(0, 0), paperPx));
 }
 
+const QString DisplaySizeExplanation = QStringLiteral(
+    "印字位置画面について\r\n\r\n画面とプリンターでは、dpiが異なり印刷イメージをディスプレイに実寸表示することが困難なため、二通りの表示を準備しました。\r\n\r\n"
+    "〇用紙サイズを実寸\r\n用紙サイズで実寸表示します。印字位置の確認に適しています。\r\nただし、印字幅等が、画面と印刷で異なることがあり、\r\n"
+    "画面では収まっている住所が、実際の印刷ではみ出すことがります。\r\n\r\n〇印刷イメージ\r\n印刷のドットピッチで画面表示しますので、印刷のはみだし確認に適しています。\r\n"
+    "画面の解像度とプリンターのドットピッチが異なる場合は\r\n用紙全体のサイズが実寸と異なって表示されます。\r\n");
+
+namespace {
+
+const QString DisplayModeKey = QStringLiteral("画面サイズ");
+const QString OperationWidthKey = QStringLiteral("OperationPanel.Width");
+const QString StyleBaseWidthKey = QStringLiteral("StyleBasePanel.Width");
+
+QColor StateColour(StyleStateDisplay::Colour colour, const QPalette &palette)
+{
+    switch (colour) {
+    case StyleStateDisplay::Colour::Fixed:
+        return FixedColor();
+    case StyleStateDisplay::Colour::Editing:
+        return EditColor();
+    case StyleStateDisplay::Colour::ButtonFace:
+        return palette.color(QPalette::Button);
+    case StyleStateDisplay::Colour::Window:
+        break;
+    }
+    return palette.color(QPalette::Window);
+}
+
+void SetBackground(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+// The selector items 0 "ラベル", 1 "封筒\r\nハガキ", 2 "全て".
+StyleListKind ListKindOf(int index)
+{
+    switch (index) {
+    case 0:
+        return StyleListKind::Labels;
+    case 1:
+        return StyleListKind::Envelopes;
+    default:
+        return StyleListKind::AllStyles;
+    }
+}
+
+} // namespace
+
 TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules, QWidget *parent)
     : TMasterFM0Form(parent)
     , showPreview(ShowReportPreview)
@@ -89,24 +154,73 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
 {
     setObjectName(QStringLiteral("EnvelopeStyleSetForm"));
     setWindowTitle(QStringLiteral("封筒・はがき・ラベルの書式設定"));
-    resize(1100, 720);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    m_fonts = LoadItemFonts(std::nullopt, 0, m_fonts).fonts;
 
-    auto *root = new QHBoxLayout(this);
-    auto *left = new QVBoxLayout;
-    root->addLayout(left, 0);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    buildMenus();
+    root->setMenuBar(ActionMainMenuBar1);
+    root->addWidget(DeveloperToolBar);
 
-    PageControl = new QTabWidget(this);
+    // Navigation over the print data.
+    auto *topBar = new QHBoxLayout;
+    topBar->setContentsMargins(4, 2, 4, 2);
+    const QList<std::pair<QString, std::function<void()>>> steps = {
+        {QStringLiteral("|◀"), [this] { m_atena.CustDataPT->first(); }},
+        {QStringLiteral("◀"), [this] { m_atena.CustDataPT->prior(); }},
+        {QStringLiteral("▶"), [this] { m_atena.CustDataPT->next(); }},
+        {QStringLiteral("▶|"), [this] { m_atena.CustDataPT->last(); }},
+    };
+    for (const auto &step : steps) {
+        auto *button = new QToolButton(this);
+        button->setText(step.first);
+        connect(button, &QToolButton::clicked, this, [this, action = step.second] {
+            if (m_atena.CustDataPT->isActive())
+                action();
+        });
+        topBar->addWidget(button);
+    }
+    topBar->addStretch();
+    root->addLayout(topBar);
+
+    MainSplitter = new QSplitter(Qt::Horizontal, this);
+    MainSplitter->setObjectName(QStringLiteral("MainSplitter"));
+    root->addWidget(MainSplitter, 1);
+
+    OperationPanel = new QWidget(MainSplitter);
+    OperationPanel->setObjectName(QStringLiteral("OperationPanel"));
+    auto *left = new QVBoxLayout(OperationPanel);
+    left->setContentsMargins(4, 4, 4, 4);
+
+    PageControl = new QTabWidget(OperationPanel);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     auto *stylePage = new QWidget(PageControl);
     auto *styleLayout = new QVBoxLayout(stylePage);
+    auto *selector = new QHBoxLayout;
+    StyleRadioGroup = new QButtonGroup(stylePage);
+    const QStringList lists = {QStringLiteral("ラベル"), QStringLiteral("封筒\r\nハガキ"), QStringLiteral("全て")};
+    for (int i = 0; i < lists.size(); ++i) {
+        auto *radio = new QRadioButton(QString(lists.at(i)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), stylePage);
+        radio->setObjectName(QStringLiteral("StyleRadio%1").arg(i));
+        StyleRadioGroup->addButton(radio, i);
+        selector->addWidget(radio);
+    }
+    StyleRadioGroup->button(2)->setChecked(true);
+    connect(StyleRadioGroup, &QButtonGroup::idClicked, this, &TEnvelopeStyleSetForm::loadStyleList);
+    styleLayout->addLayout(selector);
     EnvStyleDBGrid = new QTableView(stylePage);
     EnvStyleDBGrid->setObjectName(QStringLiteral("EnvStyleDBGrid"));
     EnvStyleDBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     EnvStyleDBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    EnvStyleDBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     EnvStyleDBGrid->verticalHeader()->hide();
     m_styleModel = new TableModel(nullptr, this);
     m_styleModel->setReadOnly(true);
-    styleLayout->addWidget(EnvStyleDBGrid);
+    styleLayout->addWidget(EnvStyleDBGrid, 1);
+    KihonStylePanel = new TKihonStylePanel(m_atena.EnvelopeStyleQ, stylePage);
+    styleLayout->addWidget(KihonStylePanel);
     PageControl->addTab(stylePage, QStringLiteral("用紙・宛名"));
     // The sender blocks get their page here.
     auto *signPage = new QWidget(PageControl);
@@ -114,26 +228,55 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
     PageControl->addTab(signPage, QStringLiteral("署名"));
     left->addWidget(PageControl, 1);
 
-    auto *optionsPanel = new QGroupBox(QStringLiteral("印刷オプション"), this);
+    auto *optionsPanel = new QGroupBox(QStringLiteral("印刷オプション"), OperationPanel);
+    optionsPanel->setObjectName(QStringLiteral("PrintOptionPanel"));
     buildOptionsPanel(optionsPanel);
     left->addWidget(optionsPanel);
 
     auto *buttons = new QHBoxLayout;
-    PrintButton = new QPushButton(QStringLiteral("印刷"), this);
+    PrinterSetupButton = new QPushButton(QStringLiteral("プリンター設定"), OperationPanel);
+    PrinterSetupButton->setObjectName(QStringLiteral("PrinterSetupButton"));
+    PrintButton = new QPushButton(QStringLiteral("印刷(&P)"), OperationPanel);
     PrintButton->setObjectName(QStringLiteral("PrintButton"));
-    CloseButton = new QPushButton(QStringLiteral("終了"), this);
+    CloseButton = new QPushButton(QStringLiteral("閉じる"), OperationPanel);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
     buttons->addStretch();
+    buttons->addWidget(PrinterSetupButton);
     buttons->addWidget(PrintButton);
     buttons->addWidget(CloseButton);
     left->addLayout(buttons);
 
-    EnvPanel = new TEnvPaperWidget(this);
-    root->addWidget(EnvPanel, 1);
+    EnvPanel = new TEnvPaperWidget(MainSplitter);
+    EnvPanel->setToolTip(QStringLiteral("背景をドラッグすると印字位置全体が移動\r\n各ラベルをドラッグすると個別に異動\r\n\r\n"
+                                        "署名をドラッグすると署名が移動\r\n署名右下をドラッグすると、署名サイスが変更"));
+    MainSplitter->addWidget(OperationPanel);
+    MainSplitter->addWidget(EnvPanel);
+    MainSplitter->setStretchFactor(1, 1);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setSizeGripEnabled(true);
+    RecordPanel = new QLabel(StatusBar);
+    RecordPanel->setObjectName(QStringLiteral("RecordPanel"));
+    SizePanel = new QLabel(StatusBar);
+    SizePanel->setObjectName(QStringLiteral("SizePanel"));
+    StatusBar->addWidget(new QLabel(StatusBar), 1);
+    StatusBar->addWidget(RecordPanel);
+    StatusBar->addWidget(SizePanel);
+    root->addWidget(StatusBar);
+
+    // The default geometry: near the top-left corner, as wide as the screen allows (at most
+    // 1580) and almost as high.
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                           : QRect(0, 0, 1600, 1000);
+    m_defaultGeometry = QRect(2, 2, std::min(screen.width() - 10, 1580), screen.height() - 80);
+    m_defaultSplitter = {560, std::max(200, m_defaultGeometry.width() - 560)};
+    readWindowMemory();
 
     connect(PrintButton, &QPushButton::clicked, this, &TEnvelopeStyleSetForm::ActionPrintExecute);
+    connect(PrinterSetupButton, &QPushButton::clicked, this, &TEnvelopeStyleSetForm::ActionPrinterSetingExecute);
     connect(CloseButton, &QPushButton::clicked, this, &TEnvelopeStyleSetForm::ActionCloseExecute);
     connect(&m_rules, &StyleRules::currentStyleChanged, this, &TEnvelopeStyleSetForm::refreshPaper);
+    connect(&m_rules, &StyleRules::stateDisplayChanged, this, &TEnvelopeStyleSetForm::ActionStateDisplay);
     connect(m_atena.EnvelopeStyleQ, &RecordSet::currentChanged, this, [this](int pos) {
         if (QItemSelectionModel *selection = EnvStyleDBGrid->selectionModel()) {
             const QModelIndex index = m_styleModel->index(pos, 0);
@@ -141,11 +284,130 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
                 selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
         refreshPaper();
+        ActionStateDisplay();
     });
-    connect(m_atena.CustDataPT, &RecordSet::currentChanged, this, &TEnvelopeStyleSetForm::refreshPaper);
+    connect(m_atena.EnvelopeStyleQ, &RecordSet::rowChanged, this, &TEnvelopeStyleSetForm::refreshPaper);
+    connect(m_atena.CustDataPT, &RecordSet::currentChanged, this, [this] {
+        refreshRecordPanel();
+        refreshPaper();
+    });
+    connect(KihonStylePanel, &TKihonStylePanel::labelGridChanged, this, &TEnvelopeStyleSetForm::refreshPaper);
 }
 
-TEnvelopeStyleSetForm::~TEnvelopeStyleSetForm() = default;
+TEnvelopeStyleSetForm::~TEnvelopeStyleSetForm()
+{
+    if (userFolderCleared && userFolderCleared())
+        return;
+    writeWindowMemory();
+    readOptionsFromControls();
+    IniFile ini(IniFilePath());
+    WritePrintOptions(ini, m_options);
+}
+
+void TEnvelopeStyleSetForm::buildMenus()
+{
+    ActionMainMenuBar1 = new QMenuBar(this);
+    ActionMainMenuBar1->setObjectName(QStringLiteral("ActionMainMenuBar1"));
+    ActionMainMenuBar1->installEventFilter(this);
+    const auto add = [this](QMenu *menu, const QString &text, const QString &name) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(name);
+        return action;
+    };
+    ActionCloseCheck = ActionMainMenuBar1->addAction(QStringLiteral("終了(&R)"));
+    ActionCloseCheck->setObjectName(QStringLiteral("ActionCloseCheck"));
+    ActionClose = ActionMainMenuBar1->addAction(QStringLiteral("閉じる(&Z)"));
+    ActionClose->setObjectName(QStringLiteral("ActionClose"));
+    QMenu *styles = ActionMainMenuBar1->addMenu(QStringLiteral("書式作成(&Y)"));
+    ActionNewLabel = add(styles, QStringLiteral("新規ラベル(&Z)"), QStringLiteral("ActionLabelAppend"));
+    ActionNewStyle = add(styles, QStringLiteral("新規封筒(&Y)"), QStringLiteral("ActionNewStyle"));
+    ActionNewHagaki = add(styles, QStringLiteral("新規ハガキ(&X)"), QStringLiteral("ActionNewHagaki"));
+    ActionCopyAppend = add(styles, QStringLiteral("コピーして新規(&W)"), QStringLiteral("ActionCopyAppend"));
+    QMenu *signatures = ActionMainMenuBar1->addMenu(QStringLiteral("署名作成(&X)"));
+    for (const QString &text : {QStringLiteral("新規署名(&Z)"), QStringLiteral("コピーして新規(&Y)"), QStringLiteral("署名一覧(&X)")})
+        signatures->addAction(text)->setEnabled(false); // the sender blocks come with their own page
+    ActionMainMenuBar1->addAction(QStringLiteral("宛名一覧表示(&U)"))->setEnabled(false);
+    ActionMainMenuBar1->addAction(QStringLiteral("エラーチェック(&W)"))->setEnabled(false);
+    QMenu *view = ActionMainMenuBar1->addMenu(QStringLiteral("表示(&V)"));
+    auto *modes = new QActionGroup(this);
+    ActionActualSize = add(view, QStringLiteral("用紙サイズを実寸(&Y)"), QStringLiteral("ActionActualSize"));
+    ActionPrintImage = add(view, QStringLiteral("印刷イメージ(&X)"), QStringLiteral("ActionPrintImage"));
+    for (QAction *mode : {ActionActualSize, ActionPrintImage}) {
+        mode->setCheckable(true);
+        modes->addAction(mode);
+    }
+    ActionDisplaySizeHelp = add(view, QStringLiteral("表示サイズについて(&Z)"), QStringLiteral("ActionDisplaySizeHelp"));
+    ActionFormSizeReset = add(view, QStringLiteral("Formサイズリセット(&F)"), QStringLiteral("ActionFormSizeReset"));
+    ActionColorSet = add(view, QStringLiteral("カラー(&T)"), QStringLiteral("ActionColorSet"));
+    ActionMainMenuBar1->addAction(QStringLiteral("最長文字確認(&S)"))->setEnabled(false);
+    QMenu *print = ActionMainMenuBar1->addMenu(QStringLiteral("印刷(&P)"));
+    ActionPrintMenu = add(print, QStringLiteral("印刷(&Z)"), QStringLiteral("ActionPrint"));
+    ActionPrintMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    ActionTestPrint = add(print, QStringLiteral("印刷見本プリント(&Z)"), QStringLiteral("ActionTestPrint"));
+
+    // The hidden tool bar, toggled by releasing a mouse button over the menu bar with exactly
+    // Ctrl and Alt held.
+    DeveloperToolBar = new QToolBar(this);
+    DeveloperToolBar->setObjectName(QStringLiteral("DeveloperToolBar"));
+    DeveloperToolBar->addAction(QStringLiteral("印刷見本プリント(&V)"), this, [this] { ActionTestPrintExecute(); });
+    DeveloperToolBar->addAction(QStringLiteral("作成者情報クリアー(&Z)"))->setEnabled(false);
+    ActionShowEnvStyleIchira2 = DeveloperToolBar->addAction(QStringLiteral("登録書式一覧(&Y)"));
+    DeveloperToolBar->hide();
+
+    connect(ActionCloseCheck, &QAction::triggered, this, &TEnvelopeStyleSetForm::ActionCloseCheckExecute);
+    connect(ActionClose, &QAction::triggered, this, &TEnvelopeStyleSetForm::ActionCloseExecute);
+    connect(ActionActualSize, &QAction::triggered, this, [this] { setPrintImageMode(false); });
+    connect(ActionPrintImage, &QAction::triggered, this, [this] { setPrintImageMode(true); });
+    connect(ActionDisplaySizeHelp, &QAction::triggered, this,
+            [] { AppDialogs().message(MsgKind::Information, DisplaySizeExplanation, MsgButton::Ok); });
+    connect(ActionFormSizeReset, &QAction::triggered, this, &TEnvelopeStyleSetForm::ActionFormSizeResetExecute);
+    connect(ActionColorSet, &QAction::triggered, this, [this] {
+        if (showColorSettings)
+            showColorSettings();
+        ActionStateDisplay();
+    });
+    connect(ActionPrintMenu, &QAction::triggered, this, &TEnvelopeStyleSetForm::ActionPrintExecute);
+    connect(ActionTestPrint, &QAction::triggered, this, &TEnvelopeStyleSetForm::ActionTestPrintExecute);
+}
+
+QWidget *TEnvelopeStyleSetForm::buildCorrectionPanel(QWidget *parent)
+{
+    auto *group = new QGroupBox(QStringLiteral("プリント位置補正(mm)"), parent);
+    group->setObjectName(QStringLiteral("PrintCorrectionGroup"));
+    group->setToolTip(QStringLiteral("プリンターの紙送り機差等の臨時補正"));
+    auto *layout = new QGridLayout(group);
+    const auto arrow = [group](Qt::ArrowType type, const QString &name) {
+        auto *button = new QToolButton(group);
+        button->setArrowType(type);
+        button->setObjectName(name);
+        return button;
+    };
+    layout->addWidget(new QLabel(QStringLiteral("縦"), group), 0, 0);
+    PageTopMarginLabel = new QLabel(QStringLiteral("0.00"), group);
+    PageTopMarginLabel->setObjectName(QStringLiteral("PageTopMarginLabel"));
+    layout->addWidget(PageTopMarginLabel, 0, 1);
+    QToolButton *up = arrow(Qt::UpArrow, QStringLiteral("PageUpShift"));
+    QToolButton *down = arrow(Qt::DownArrow, QStringLiteral("PageDownShift"));
+    layout->addWidget(up, 0, 2);
+    layout->addWidget(down, 0, 3);
+    layout->addWidget(new QLabel(QStringLiteral("横"), group), 1, 0);
+    PageLeftMarginLabel = new QLabel(QStringLiteral("0.00"), group);
+    PageLeftMarginLabel->setObjectName(QStringLiteral("PageLeftMarginLabel"));
+    layout->addWidget(PageLeftMarginLabel, 1, 1);
+    QToolButton *leftShift = arrow(Qt::LeftArrow, QStringLiteral("PageLeftShift"));
+    QToolButton *rightShift = arrow(Qt::RightArrow, QStringLiteral("PageRightShift"));
+    layout->addWidget(leftShift, 1, 2);
+    layout->addWidget(rightShift, 1, 3);
+    auto *reset = new QPushButton(QStringLiteral("0"), group);
+    reset->setObjectName(QStringLiteral("PageMarginReset"));
+    layout->addWidget(reset, 0, 4, 2, 1);
+    connect(down, &QToolButton::clicked, this, [this] { ActionPageShift(0.5, 0); });
+    connect(up, &QToolButton::clicked, this, [this] { ActionPageShift(-0.5, 0); });
+    connect(rightShift, &QToolButton::clicked, this, [this] { ActionPageShift(0, 0.5); });
+    connect(leftShift, &QToolButton::clicked, this, [this] { ActionPageShift(0, -0.5); });
+    connect(reset, &QPushButton::clicked, this, &TEnvelopeStyleSetForm::ActionPageMarginReset);
+    return group;
+}
 
 void TEnvelopeStyleSetForm::buildOptionsPanel(QWidget *panel)
 {
@@ -203,6 +465,7 @@ void TEnvelopeStyleSetForm::buildOptionsPanel(QWidget *panel)
     countLayout->addWidget(PrintPos);
     countLayout->addWidget(box(CutMarkCheckBox, QStringLiteral("CutMarkCheckBox"), QStringLiteral("トンボ")));
     layout->addWidget(counts);
+    layout->addWidget(buildCorrectionPanel(panel));
 
     for (QCheckBox *check : {CheckBoxPrintBarCode, CustCodePrintCheckBox, AddOneLineCheckBox, NameOneLineCheckBox,
                              CheckBoxAdd1WordWrap, CheckBoxAdd2WordWrap, CheckBoxName1WordWrap, CheckBoxName2WordWrap})
@@ -264,6 +527,25 @@ PrintRunSettings TEnvelopeStyleSetForm::runSettings() const
     return {NumberOfCcuts->value(), PrintPos->value()};
 }
 
+PrintCorrectionMm TEnvelopeStyleSetForm::correction() const
+{
+    return m_correction;
+}
+
+void TEnvelopeStyleSetForm::ActionPageShift(double downMm, double rightMm)
+{
+    m_correction.down += downMm;
+    m_correction.right += rightMm;
+    PageTopMarginLabel->setText(QString::asprintf("%4.2f", m_correction.down).trimmed());
+    PageLeftMarginLabel->setText(QString::asprintf("%4.2f", m_correction.right).trimmed());
+}
+
+void TEnvelopeStyleSetForm::ActionPageMarginReset()
+{
+    m_correction = {};
+    ActionPageShift(0, 0);
+}
+
 QList<AddressRecord> TEnvelopeStyleSetForm::printRows() const
 {
     return PrintRowsOf(*m_atena.CustDataPT);
@@ -273,12 +555,20 @@ ReportSetup TEnvelopeStyleSetForm::currentSetup() const
 {
     ReportSetup setup;
     setup.style = m_rules.CurrentStyle();
-    setup.fonts = LoadItemFonts(m_rules.CurrentFont(), setup.style.HoriVerti, {}).fonts;
+    setup.fonts = m_fonts;
     setup.options = m_options;
+    setup.correction = m_correction;
     if (m_options.content() != PrintContent::AddressOnly && m_atena.SignatureQ->isActive()
         && !m_atena.SignatureQ->isEmpty())
         setup.sender = CurrentSenderBlock(*m_atena.SignatureQ);
     return setup;
+}
+
+void TEnvelopeStyleSetForm::refreshRecordPanel()
+{
+    const RecordSet &rows = *m_atena.CustDataPT;
+    const int count = rows.isActive() ? rows.rowCount() : 0;
+    RecordPanel->setText(QString::asprintf("%d/%d", count > 0 ? rows.currentRow() + 1 : 0, count));
 }
 
 void TEnvelopeStyleSetForm::refreshPaper()
@@ -296,6 +586,11 @@ void TEnvelopeStyleSetForm::refreshPaper()
     NumberOfCcuts->setValue(run.NumberOfCcuts);
     PrintPos->setValue(run.PrintPos);
     NumberOfCcuts->parentWidget()->setEnabled(state.countGroupEnabled);
+    KihonStylePanel->MarginGroup->setEnabled(state.marginGroupEnabled);
+    KihonStylePanel->HagakiDBCheckBox->setEnabled(state.postFrameBoxEnabled);
+    KihonStylePanel->HagakiStandardButton->setEnabled(state.hagakiCommandsEnabled);
+    KihonStylePanel->PostPrintPosButton->setEnabled(state.hagakiCommandsEnabled && style.Hagaki);
+    KihonStylePanel->setZipFieldsToFrame(style.Hagaki && m_options.content() != PrintContent::SenderOnly);
 
     // The paper image shows the current print row on the first label.
     QList<AddressRecord> rows;
@@ -312,6 +607,47 @@ void TEnvelopeStyleSetForm::refreshPaper()
     EnvPanel->setReport(currentSetup(), rows);
 }
 
+void TEnvelopeStyleSetForm::ActionStateDisplay()
+{
+    const StyleStateDisplay display = m_rules.CurrentStateDisplay();
+    SetBackground(KihonStylePanel, StateColour(display.styleBasePanel, palette()));
+    SetBackground(EnvPanel, StateColour(display.envPanel, palette()));
+    for (QAction *action : {ActionNewLabel, ActionNewStyle, ActionNewHagaki, ActionCopyAppend})
+        action->setEnabled(display.styleCommandsEnabled);
+    KihonStylePanel->DeleteButton->setEnabled(display.styleCommandsEnabled);
+    KihonStylePanel->PostButton->setEnabled(display.postCancelEnabled);
+    KihonStylePanel->CancelButton->setEnabled(display.postCancelEnabled);
+    ActionShowEnvStyleIchira2->setEnabled(display.listCommandsEnabled);
+    KihonStylePanel->StyleIchiranButton->setEnabled(display.listCommandsEnabled);
+    EnvStyleDBGrid->setEnabled(display.listCommandsEnabled);
+    for (QAbstractButton *radio : StyleRadioGroup->buttons())
+        radio->setEnabled(display.listCommandsEnabled);
+    EnvStyleDBGrid->setWhatsThis(display.gridHelpKeyword);
+    // The creator's flags are the creator's only.
+    const bool hasStyle = m_atena.EnvelopeStyleQ->isActive() && m_atena.EnvelopeStyleQ->currentRow() >= 0;
+    const bool creator = hasStyle
+        && CreatorFlagsEditable(m_atena.EnvelopeStyleQ->value(QStringLiteral("UserName")).toString(), GetLoginUserName());
+    KihonStylePanel->PrivateCheckBox->setEnabled(creator);
+    KihonStylePanel->FixedCheckBox->setEnabled(creator);
+}
+
+void TEnvelopeStyleSetForm::loadStyleList(int index)
+{
+    Dataset &styles = *m_atena.EnvelopeStyleQ;
+    if (styles.isActive())
+        styles.close();
+    QString sql = LoadSqlText(StyleListFileName(ListKindOf(index)));
+    if (sql.trimmed().isEmpty())
+        sql = StyleListStatement(ListKindOf(index), GetLoginUserName());
+    styles.setSql(sql);
+    if (const DataResult opened = styles.open(); !opened) {
+        AppDialogs().error(opened.message);
+        return;
+    }
+    m_rules.AfterOpenAnalysis();
+    m_styleModel->setRecordSet(&styles);
+}
+
 void TEnvelopeStyleSetForm::ShowFor(bool senderOnly)
 {
     if (PrepareShow(senderOnly))
@@ -320,15 +656,11 @@ void TEnvelopeStyleSetForm::ShowFor(bool senderOnly)
 
 bool TEnvelopeStyleSetForm::PrepareShow(bool senderOnly)
 {
+    m_closingSettled = false;
     Dataset &styles = *m_atena.EnvelopeStyleQ;
-    if (styles.isActive())
-        styles.close();
-    styles.setSql(StyleListStatement(StyleListKind::AllStyles, GetLoginUserName()));
-    if (const DataResult opened = styles.open(); !opened) {
-        AppDialogs().error(opened.message);
+    loadStyleList(StyleRadioGroup->checkedId());
+    if (!styles.isActive())
         return false;
-    }
-    m_rules.AfterOpenAnalysis();
     if (!m_atena.EnvFontQ->isActive())
         m_atena.EnvFontQ->open();
     if (!m_atena.SignatureQ->isActive()) {
@@ -336,8 +668,8 @@ bool TEnvelopeStyleSetForm::PrepareShow(bool senderOnly)
         m_atena.SignatureQ->open();
     }
     m_styleModel->setRecordSet(&styles);
-    m_styleModel->setColumns({QStringLiteral("EnvelopeName"), QStringLiteral("PaperName"), QStringLiteral("ColCount"),
-                              QStringLiteral("RowCount")});
+    m_styleModel->setColumns({QStringLiteral("EnvelopeName"), QStringLiteral("EnveloHeight"), QStringLiteral("EnveloWidth"),
+                              QStringLiteral("ColCount"), QStringLiteral("RowCount"), QStringLiteral("UserName")});
     if (EnvStyleDBGrid->model() != m_styleModel) {
         EnvStyleDBGrid->setModel(m_styleModel);
         connect(EnvStyleDBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -348,25 +680,35 @@ bool TEnvelopeStyleSetForm::PrepareShow(bool senderOnly)
     }
     // The user's last options and style, then those remembered for the address file.
     const IniFile ini(IniFilePath());
-    PrintOptions options = ReadPrintOptions(ini);
+    PrintOptions options = m_options;
     const QString lastStyle = ini.readString(LastUseSection, LastStyleKey);
+    const QString lastSignature = ini.readString(LastUseSection, LastSignatureKey);
+    if (!lastSignature.isEmpty() && m_atena.SignatureQ->isActive())
+        m_atena.SignatureQ->locate(QStringLiteral("Title"), lastSignature);
     const QString file = currentAddressFile ? currentAddressFile() : QString();
     if (!file.isEmpty())
         RestorePrintOptionsForFile(m_atena, file, lastStyle, options);
     else if (!lastStyle.isEmpty())
         styles.locate(QStringLiteral("EnvelopeName"), lastStyle);
+    // A different address file was read since the last showing: the options start afresh.
+    if (takeDataChanged && takeDataChanged())
+        ActionPrintOptinInitialize(options);
     if (senderOnly)
         options.SignPrintRadioGroup = qint32(PrintContent::SenderOnly);
     if (styles.currentRow() >= 0)
         EnvStyleDBGrid->selectRow(styles.currentRow());
+    m_fonts = LoadItemFonts(m_rules.CurrentFont(), m_rules.CurrentStyle().HoriVerti, m_fonts).fonts;
     setOptions(options);
+    refreshRecordPanel();
+    ActionStateDisplay();
     return true;
 }
 
-void TEnvelopeStyleSetForm::ActionPrintExecute()
+void TEnvelopeStyleSetForm::runPrint(bool testMode)
 {
     readOptionsFromControls();
-    const ReportSetup setup = currentSetup();
+    ReportSetup setup = currentSetup();
+    setup.testMode = testMode;
     const auto preview = showPreview;
     m_lastPrint = ActionPrint(m_atena, m_options, runSettings(),
                               [this, setup, preview] { return preview && preview(setup, printRows(), this); },
@@ -374,12 +716,27 @@ void TEnvelopeStyleSetForm::ActionPrintExecute()
     refreshPaper();
 }
 
+void TEnvelopeStyleSetForm::ActionPrintExecute()
+{
+    runPrint(false);
+}
+
+void TEnvelopeStyleSetForm::ActionPrinterSetingExecute()
+{
+    if (printerSetup && !printerSetup(currentSetup(), this))
+        return;
+    runPrint(false);
+}
+
+void TEnvelopeStyleSetForm::ActionTestPrintExecute()
+{
+    runPrint(true);
+}
+
 void TEnvelopeStyleSetForm::storeOptions()
 {
     IniFile ini(IniFilePath());
     WritePrintOptions(ini, m_options);
-    if (m_atena.EnvelopeStyleQ->isActive() && !m_atena.EnvelopeStyleQ->isEmpty())
-        ini.writeString(LastUseSection, LastStyleKey, m_atena.EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString());
     const QString file = currentAddressFile ? currentAddressFile() : QString();
     if (file.isEmpty() || !m_atena.EnvelopeStyleQ->isActive())
         return;
@@ -390,6 +747,66 @@ void TEnvelopeStyleSetForm::storeOptions()
                       m_atena.EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), signature);
 }
 
+void TEnvelopeStyleSetForm::writeLastUse()
+{
+    if (userFolderCleared && userFolderCleared())
+        return;
+    IniFile ini(IniFilePath());
+    const Dataset &styles = *m_atena.EnvelopeStyleQ;
+    const Dataset &signatures = *m_atena.SignatureQ;
+    ini.writeString(LastUseSection, LastStyleKey,
+                    styles.isActive() && !styles.isEmpty() ? styles.value(QStringLiteral("EnvelopeName")).toString() : QString());
+    ini.writeString(LastUseSection, LastSignatureKey,
+                    signatures.isActive() && !signatures.isEmpty() ? signatures.value(QStringLiteral("Title")).toString() : QString());
+}
+
+bool TEnvelopeStyleSetForm::anythingBeingEdited() const
+{
+    return m_atena.EnvelopeStyleQ->isEditing() || m_atena.EnvFontQ->isEditing() || m_atena.SignatureQ->isEditing();
+}
+
+void TEnvelopeStyleSetForm::postPending()
+{
+    for (Dataset *records : {m_atena.EnvelopeStyleQ, m_atena.SignatureQ}) {
+        if (records->isEditing())
+            records->post();
+    }
+}
+
+void TEnvelopeStyleSetForm::cancelPending()
+{
+    for (Dataset *records : {m_atena.EnvelopeStyleQ, m_atena.EnvFontQ, m_atena.SignatureQ}) {
+        if (records->isEditing())
+            records->cancel();
+    }
+    m_fonts = LoadItemFonts(m_rules.CurrentFont(), m_rules.CurrentStyle().HoriVerti, m_fonts).fonts;
+}
+
+bool TEnvelopeStyleSetForm::settlePendingEdits()
+{
+    if (!anythingBeingEdited())
+        return true;
+    switch (AppDialogs().message(MsgKind::Confirmation, StyleEditPendingQuestion,
+                                 MsgButton::Yes | MsgButton::No | MsgButton::Cancel)) {
+    case MsgButton::Yes:
+        postPending();
+        return true;
+    case MsgButton::No:
+        cancelPending();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TEnvelopeStyleSetForm::closeDatasets()
+{
+    for (Dataset *records : {m_atena.EnvelopeStyleQ, m_atena.EnvFontQ, m_atena.SignatureQ, m_atena.PrintUserStyleQ}) {
+        if (records && records->isActive())
+            records->close();
+    }
+}
+
 void TEnvelopeStyleSetForm::ActionCloseExecute()
 {
     close();
@@ -397,7 +814,108 @@ void TEnvelopeStyleSetForm::ActionCloseExecute()
 
 void TEnvelopeStyleSetForm::closeEvent(QCloseEvent *event)
 {
+    if (!m_closingSettled) {
+        writeLastUse();
+        if (!settlePendingEdits()) {
+            event->ignore();
+            return;
+        }
+        readOptionsFromControls();
+        storeOptions();
+    }
+    m_closingSettled = false;
+    TMasterFM0Form::closeEvent(event);
+}
+
+void TEnvelopeStyleSetForm::ActionCloseCheckExecute()
+{
+    if (!settlePendingEdits())
+        return;
+    writeLastUse();
     readOptionsFromControls();
     storeOptions();
-    TMasterFM0Form::closeEvent(event);
+    closeDatasets();
+    m_closingSettled = true;
+    hide();
+    if (endProgram)
+        endProgram();
+}
+
+void TEnvelopeStyleSetForm::ActionForcedTermination()
+{
+    if (anythingBeingEdited())
+        postPending();
+    writeLastUse();
+    readOptionsFromControls();
+    storeOptions();
+    closeDatasets();
+    m_closingSettled = true;
+    hide();
+    if (endProgram)
+        endProgram();
+}
+
+void TEnvelopeStyleSetForm::readWindowMemory()
+{
+    const IniFile ini(IniFilePath());
+    setGeometry(ini.readInteger(StyleSetFormSection, QStringLiteral("Left"), m_defaultGeometry.left()),
+                ini.readInteger(StyleSetFormSection, QStringLiteral("Top"), m_defaultGeometry.top()),
+                ini.readInteger(StyleSetFormSection, QStringLiteral("Width"), m_defaultGeometry.width()),
+                ini.readInteger(StyleSetFormSection, QStringLiteral("Height"), m_defaultGeometry.height()));
+    const int operationWidth = ini.readInteger(StyleSetFormSection, OperationWidthKey, m_defaultSplitter.value(0));
+    MainSplitter->setSizes({operationWidth, std::max(200, width() - operationWidth)});
+    KihonStylePanel->setMinimumWidth(0);
+    const int styleBaseWidth = ini.readInteger(StyleSetFormSection, StyleBaseWidthKey, 0);
+    if (styleBaseWidth > 0)
+        KihonStylePanel->resize(styleBaseWidth, KihonStylePanel->height());
+    m_options = ReadPrintOptions(ini);
+    setPrintImageMode(ini.readBool(StyleSetFormSection, DisplayModeKey, true));
+}
+
+void TEnvelopeStyleSetForm::writeWindowMemory()
+{
+    IniFile ini(IniFilePath());
+    ini.writeInteger(StyleSetFormSection, QStringLiteral("Top"), y());
+    ini.writeInteger(StyleSetFormSection, QStringLiteral("Left"), x());
+    ini.writeInteger(StyleSetFormSection, QStringLiteral("Width"), width());
+    ini.writeInteger(StyleSetFormSection, QStringLiteral("Height"), height());
+    ini.writeInteger(StyleSetFormSection, OperationWidthKey, MainSplitter->sizes().value(0));
+    ini.writeInteger(StyleSetFormSection, StyleBaseWidthKey, KihonStylePanel->width());
+    ini.writeBool(StyleSetFormSection, DisplayModeKey, m_printImageMode);
+}
+
+void TEnvelopeStyleSetForm::ActionFormSizeResetExecute()
+{
+    setGeometry(m_defaultGeometry);
+    MainSplitter->setSizes(m_defaultSplitter);
+}
+
+void TEnvelopeStyleSetForm::setPrintImageMode(bool printImage)
+{
+    m_printImageMode = printImage;
+    (printImage ? ActionPrintImage : ActionActualSize)->setChecked(true);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+    SetScreenScale(printImage || !screen ? PrintImageScale(dpi)
+                                          : ActualSizeScale(screen->physicalSize().width(), screen->geometry().width(), dpi));
+    refreshPaper();
+}
+
+void TEnvelopeStyleSetForm::resizeEvent(QResizeEvent *event)
+{
+    TMasterFM0Form::resizeEvent(event);
+    if (SizePanel)
+        SizePanel->setText(QString::number(width()) + QStringLiteral("× ") + QString::number(height()));
+}
+
+bool TEnvelopeStyleSetForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ActionMainMenuBar1 && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
+            DeveloperToolBar->setVisible(!DeveloperToolBar->isVisible());
+            return true;
+        }
+    }
+    return TMasterFM0Form::eventFilter(watched, event);
 }

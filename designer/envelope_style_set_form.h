@@ -1,8 +1,9 @@
 #pragma once
-// "封筒・はがき・ラベルの書式設定": the style list, the print options and the paper image of the
-// current style with the current print row; "印刷" runs the print command through the preview.
+// "封筒・はがき・ラベルの書式設定": the style list and settings, the print options and the paper
+// image of the current style with the current print row; the print commands run from here.
 
 #include "app/master_fm0_form.h"
+#include "designer/style_fonts.h"
 #include "print/print_data.h"
 #include "print/print_job.h"
 #include "print/print_options.h"
@@ -14,19 +15,31 @@
 #include <functional>
 #include <memory>
 
-// Where the last used style is remembered in the user's ini file.
+// Where the last used style and sender block are remembered in the user's ini file.
 inline const QString LastUseSection = QStringLiteral("最後の利用履歴");
 inline const QString LastStyleKey = QStringLiteral("封筒・ラベル");
+inline const QString LastSignatureKey = QStringLiteral("署名");
+inline const QString StyleSetFormSection = QStringLiteral("StyleSetForm");
+inline const QString StyleEditPendingQuestion = QStringLiteral("様式が編集途中です\r\n確定しますか？");
+extern const QString DisplaySizeExplanation;
 
+class QAction;
+class QActionGroup;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QLabel;
+class QMenuBar;
 class QPushButton;
 class QSpinBox;
+class QSplitter;
+class QStatusBar;
 class QTabWidget;
 class QTableView;
+class QToolBar;
 class StyleRules;
 class TAtenaDB;
+class TKihonStylePanel;
 class TableModel;
 
 // The paper image: the first page of the report for the current style and print row, scaled
@@ -57,8 +70,16 @@ public:
 
     // The report run of "印刷"; the real preview unless a test puts another in.
     std::function<bool(const ReportSetup &, const QList<AddressRecord> &, QWidget *)> showPreview;
+    // "プリンター設定": the printer set-up; true when the user accepted it.
+    std::function<bool(const ReportSetup &, QWidget *)> printerSetup;
     // The address file whose options are restored and stored; empty when none was read.
     std::function<QString()> currentAddressFile;
+    // Whether a different address file was read since the window last showed; cleared by it.
+    std::function<bool()> takeDataChanged;
+    // The main window's end command ("終了" and the forced end continue with it).
+    std::function<void()> endProgram;
+    // True when the per-user folder was deleted in this run: nothing is written to it then.
+    std::function<bool()> userFolderCleared;
 
     // Shows the window modally; senderOnly when there are no addresses to print.
     void ShowFor(bool senderOnly);
@@ -69,11 +90,19 @@ public:
     const PrintOptions &options() const { return m_options; }
     void setOptions(const PrintOptions &options);
     PrintRunSettings runSettings() const;
+    PrintCorrectionMm correction() const;
     ReportSetup currentSetup() const;
     PrintJobResult lastPrint() const { return m_lastPrint; }
+    const ItemFonts &itemFonts() const { return m_fonts; }
 
+    QMenuBar *ActionMainMenuBar1 = nullptr;
+    QToolBar *DeveloperToolBar = nullptr;
+    QSplitter *MainSplitter = nullptr;
+    QWidget *OperationPanel = nullptr;
     QTabWidget *PageControl = nullptr;
+    QButtonGroup *StyleRadioGroup = nullptr;
     QTableView *EnvStyleDBGrid = nullptr;
+    TKihonStylePanel *KihonStylePanel = nullptr;
     TEnvPaperWidget *EnvPanel = nullptr;
     QComboBox *SamaComboBox = nullptr;
     QCheckBox *CheckBoxPrintBarCode = nullptr;
@@ -88,20 +117,76 @@ public:
     QButtonGroup *SignPrintRadioGroup = nullptr;
     QSpinBox *NumberOfCcuts = nullptr;
     QSpinBox *PrintPos = nullptr;
+    QLabel *PageTopMarginLabel = nullptr;
+    QLabel *PageLeftMarginLabel = nullptr;
     QPushButton *PrintButton = nullptr;
+    QPushButton *PrinterSetupButton = nullptr;
     QPushButton *CloseButton = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    QLabel *RecordPanel = nullptr;
+    QLabel *SizePanel = nullptr;
+
+    QAction *ActionCloseCheck = nullptr;  // "終了(&R)"
+    QAction *ActionClose = nullptr;       // "閉じる(&Z)"
+    QAction *ActionNewLabel = nullptr;    // "新規ラベル(&Z)"
+    QAction *ActionNewStyle = nullptr;    // "新規封筒(&Y)"
+    QAction *ActionNewHagaki = nullptr;   // "新規ハガキ(&X)"
+    QAction *ActionCopyAppend = nullptr;  // "コピーして新規(&W)"
+    QAction *ActionActualSize = nullptr;  // "用紙サイズを実寸(&Y)"
+    QAction *ActionPrintImage = nullptr;  // "印刷イメージ(&X)"
+    QAction *ActionDisplaySizeHelp = nullptr; // "表示サイズについて(&Z)"
+    QAction *ActionFormSizeReset = nullptr;   // "Formサイズリセット(&F)"
+    QAction *ActionColorSet = nullptr;        // "カラー(&T)"
+    QAction *ActionPrintMenu = nullptr;       // "印刷(&Z)", Ctrl+P
+    QAction *ActionTestPrint = nullptr;       // "印刷見本プリント(&V)"
+    QAction *ActionShowEnvStyleIchira2 = nullptr; // "登録書式一覧(&Y)"
+
+    // The colour settings window ("カラー"); the program puts its own in.
+    std::function<void()> showColorSettings;
 
     void ActionPrintExecute();
+    void ActionPrinterSetingExecute();
+    void ActionTestPrintExecute();
     void ActionCloseExecute();
+    // "終了": ends the program from the designer (asks first when a style is being changed).
+    void ActionCloseCheckExecute();
+    // The idle shutdown while the designer shows: pending changes are kept without asking.
+    void ActionForcedTermination();
+    // "Formサイズリセット".
+    void ActionFormSizeResetExecute();
+    // Print-position correction: down / up / right / left by 0.5 mm, and back to 0.
+    void ActionPageShift(double downMm, double rightMm);
+    void ActionPageMarginReset();
+    // The display mode: true "印刷イメージ", false "用紙サイズを実寸".
+    void setPrintImageMode(bool printImage);
+    bool printImageMode() const { return m_printImageMode; }
+    // Applies the state colours and enabled commands for the current style.
+    void ActionStateDisplay();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildMenus();
     void buildOptionsPanel(QWidget *panel);
+    QWidget *buildCorrectionPanel(QWidget *parent);
     void readOptionsFromControls();
     void refreshPaper();
+    void refreshRecordPanel();
     void storeOptions();
+    void writeLastUse();
+    void writeWindowMemory();
+    void readWindowMemory();
+    bool anythingBeingEdited() const;
+    void postPending();
+    void cancelPending();
+    // Asks StyleEditPendingQuestion when something is being changed; false on Cancel.
+    bool settlePendingEdits();
+    void closeDatasets();
+    void runPrint(bool testMode);
+    void loadStyleList(int index);
     QList<AddressRecord> printRows() const;
 
     TAtenaDB &m_atena;
@@ -109,5 +194,11 @@ private:
     TableModel *m_styleModel = nullptr;
     PrintOptions m_options;
     PrintJobResult m_lastPrint;
+    ItemFonts m_fonts;
+    PrintCorrectionMm m_correction;
+    QRect m_defaultGeometry;
+    QList<int> m_defaultSplitter;
     bool m_loading = false;
+    bool m_printImageMode = true;
+    bool m_closingSettled = false;
 };

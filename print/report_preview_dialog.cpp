@@ -6,7 +6,19 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QToolBar>
+
+namespace {
+
+// The printer chosen with "プリンター設定"; empty for the system's default.
+QString &ChosenPrinterName()
+{
+    static QString name;
+    return name;
+}
+
+} // namespace
 
 void SetPrinterToReport(QPrinter &printer, const ReportRenderer &report, const QString &paperName)
 {
@@ -40,6 +52,8 @@ TReportPreviewDialog::TReportPreviewDialog(const ReportSetup &setup, const QList
     : QPrintPreviewDialog(parent)
 {
     // The dialog's own printer, at a printer's resolution rather than the screen's.
+    if (!ChosenPrinterName().isEmpty())
+        printer()->setPrinterName(ChosenPrinterName());
     printer()->setResolution(PrinterResolutionDpi);
     setObjectName(QStringLiteral("ReportPreviewDialog"));
     setWindowTitle(ReportTitle);
@@ -85,4 +99,20 @@ bool ShowReportPreview(const ReportSetup &setup, const QList<AddressRecord> &row
     TReportPreviewDialog dialog(setup, rows, parent);
     // The preview accepts itself only after its print command has sent the pages to the printer.
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool ShowPrinterSetup(const ReportSetup &setup, QWidget *parent)
+{
+    ReportRenderer report;
+    report.setUp(setup, {});
+    QPrinter printer(QPrinter::HighResolution);
+    if (!ChosenPrinterName().isEmpty())
+        printer.setPrinterName(ChosenPrinterName());
+    SetPrinterToReport(printer, report, setup.style.EnvelopeName);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("プリンター設定"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    ChosenPrinterName() = printer.printerName();
+    return true;
 }

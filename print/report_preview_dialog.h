@@ -44,6 +44,10 @@ private:
     QAction *m_pdfAction = nullptr;
 };
 
+// "プリンター設定": the printer dialog for the report's paper. The chosen printer is used by the
+// previews that follow in this run. True when the user accepted it.
+bool ShowPrinterSetup(const ReportSetup &setup, QWidget *parent);
+
 // Shows the preview modally; true exactly when the user printed from it (closing it, or
 // cancelling the printer dialog, is not printing; writing a PDF with "PDF" neither).
 bool ShowReportPreview(const ReportSetup &setup, const QList<AddressRecord> &rows, QWidget *parent);

@@ -1,0 +1,129 @@
+#include "app/db_edit_widget.h"
+
+#include "data/field_def.h"
+#include "data/record_set.h"
+
+#include <QSignalBlocker>
+
+namespace {
+
+bool HasCurrentRow(const RecordSet *records)
+{
+    return records && records->isActive() && records->currentRow() >= 0;
+}
+
+// Puts the row into edit when it is browsing; false when the record set refuses.
+bool BeginChange(RecordSet &records)
+{
+    if (records.isEditing())
+        return true;
+    return bool(records.edit());
+}
+
+void ConnectRefresh(RecordSet *records, QObject *control, const std::function<void()> &refresh)
+{
+    QObject::connect(records, &RecordSet::currentChanged, control, refresh);
+    QObject::connect(records, &RecordSet::stateChanged, control, refresh);
+    QObject::connect(records, &RecordSet::rowChanged, control, refresh);
+    QObject::connect(records, &RecordSet::reset, control, refresh);
+}
+
+} // namespace
+
+TDBEdit::TDBEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::editingFinished, this, &TDBEdit::commit);
+}
+
+void TDBEdit::bind(RecordSet *records, const QString &field)
+{
+    if (m_records)
+        disconnect(m_records, nullptr, this, nullptr);
+    m_records = records;
+    m_field = field;
+    if (records)
+        ConnectRefresh(records, this, [this] { refresh(); });
+    refresh();
+}
+
+void TDBEdit::setField(const QString &field)
+{
+    if (field == m_field)
+        return;
+    m_field = field;
+    refresh();
+}
+
+void TDBEdit::refresh()
+{
+    QString text;
+    if (HasCurrentRow(m_records)) {
+        const int index = m_records->fieldIndex(m_field);
+        if (index >= 0)
+            text = FormatFieldText(m_records->fields().at(index), m_records->value(index));
+    }
+    m_shown = text;
+    if (this->text() != text) {
+        const QSignalBlocker blocker(this);
+        setText(text);
+    }
+    setEnabled(HasCurrentRow(m_records));
+}
+
+void TDBEdit::commit()
+{
+    if (!HasCurrentRow(m_records) || text() == m_shown)
+        return;
+    const QString typed = text();
+    if (!BeginChange(*m_records)) {
+        refresh();
+        return;
+    }
+    const QVariant value = typed.trimmed().isEmpty() ? QVariant() : QVariant(typed.trimmed());
+    if (!m_records->setValue(m_field, value)) {
+        refresh();
+        return;
+    }
+    refresh();
+    emit fieldLeft();
+}
+
+TDBCheckBox::TDBCheckBox(const QString &text, QWidget *parent)
+    : QCheckBox(text, parent)
+{
+    connect(this, &QCheckBox::clicked, this, &TDBCheckBox::commit);
+}
+
+void TDBCheckBox::bind(RecordSet *records, const QString &field)
+{
+    if (m_records)
+        disconnect(m_records, nullptr, this, nullptr);
+    m_records = records;
+    m_field = field;
+    if (records)
+        ConnectRefresh(records, this, [this] { refresh(); });
+    refresh();
+}
+
+void TDBCheckBox::refresh()
+{
+    const bool checked = HasCurrentRow(m_records) && m_records->value(m_field).toBool();
+    if (isChecked() != checked) {
+        const QSignalBlocker blocker(this);
+        setChecked(checked);
+    }
+}
+
+void TDBCheckBox::commit(bool checked)
+{
+    if (!HasCurrentRow(m_records)) {
+        refresh();
+        return;
+    }
+    if (!BeginChange(*m_records) || !m_records->setValue(m_field, checked)) {
+        refresh();
+        return;
+    }
+    emit fieldChanged();
+}
