@@ -6,17 +6,23 @@
 #include "data/table_model.h"
 #include "designer/style_rules.h"
 #include "print/print_data.h"
+#include "common/app_paths.h"
+#include "common/ini_file.h"
 #include "test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
+
+#include <utility>
 
 class TestEnvelopeStyleSetForm : public QObject
 {
@@ -192,6 +198,116 @@ private slots:
             QCOMPARE(data.valueAt(pos, QStringLiteral("LineNo")).toInt(), pos + 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintUserStyle")), printsBefore);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle WHERE LastUseDateTime IS NOT NULL")), 0);
+    }
+    void closingWhileAStyleIsChangedFollowsTheAnswer_data()
+    {
+        QTest::addColumn<MsgButton>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("storedName");
+        QTest::newRow("yes keeps the change") << MsgButton::Yes << true << QStringLiteral("変更後");
+        QTest::newRow("no discards it") << MsgButton::No << true << QStringLiteral("はがき単票");
+        QTest::newRow("cancel stays open") << MsgButton::Cancel << false << QStringLiteral("はがき単票");
+    }
+    void closingWhileAStyleIsChangedFollowsTheAnswer()
+    {
+        QFETCH(MsgButton, answer);
+        QFETCH(bool, closed);
+        QFETCH(QString, storedName);
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("はがき単票"))));
+        Dataset &styles = *m_atena->EnvelopeStyleQ;
+        QVERIFY(styles.edit());
+        QVERIFY(styles.setValue(QStringLiteral("EnvelopeName"), QStringLiteral("変更後")));
+        m_folder->dialogs.answers.enqueue(answer);
+        form.CloseButton->click();
+
+        QCOMPARE(m_folder->dialogs.calls.constLast().text, StyleEditPendingQuestion);
+        QCOMPARE(form.isVisible(), !closed);
+        QCOMPARE(styles.isEditing(), !closed);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle WHERE EnvelopeName = '%1'").arg(storedName)), 1);
+    }
+
+    void forcedEndKeepsThePendingChangeWithoutAsking()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        bool ended = false;
+        form.endProgram = [&ended] { ended = true; };
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("A4 10面"))));
+        QVERIFY(m_atena->EnvelopeStyleQ->edit());
+        QVERIFY(m_atena->EnvelopeStyleQ->setValue(QStringLiteral("Add1Top"), 33));
+        const qsizetype asked = m_folder->dialogs.calls.size();
+        form.ActionForcedTermination();
+        QVERIFY(ended);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(m_folder->dialogs.calls.size(), asked);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle WHERE Add1Top = 33")), 1);
+        const IniFile ini(IniFilePath());
+        QCOMPARE(ini.readString(LastUseSection, LastStyleKey), QStringLiteral("A4 10面"));
+    }
+
+    void windowMemoryAndDisplayModeComeBack()
+    {
+        {
+            TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+            QVERIFY(form.printImageMode());
+            QVERIFY(form.ActionPrintImage->isChecked());
+            form.setGeometry(30, 40, 1000, 700);
+            form.ActionActualSize->trigger();
+            QVERIFY(!form.printImageMode());
+        }
+        const IniFile ini(IniFilePath());
+        QCOMPARE(ini.readInteger(StyleSetFormSection, QStringLiteral("Width"), 0), 1000);
+        QCOMPARE(ini.readInteger(StyleSetFormSection, QStringLiteral("Left"), 0), 30);
+        QVERIFY(!ini.readBool(StyleSetFormSection, QStringLiteral("画面サイズ"), true));
+        QVERIFY(ini.readInteger(StyleSetFormSection, QStringLiteral("OperationPanel.Width"), 0) > 0);
+
+        TEnvelopeStyleSetForm again(*m_atena, *m_rules);
+        QCOMPARE(again.width(), 1000);
+        QVERIFY(again.ActionActualSize->isChecked());
+        again.ActionFormSizeReset->trigger();
+        QCOMPARE(again.pos(), QPoint(2, 2));
+    }
+
+    void correctionButtonsMoveThePrintInHalfMillimetres()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.findChild<QToolButton *>(QStringLiteral("PageDownShift"))->click();
+        form.findChild<QToolButton *>(QStringLiteral("PageDownShift"))->click();
+        form.findChild<QToolButton *>(QStringLiteral("PageLeftShift"))->click();
+        QCOMPARE(form.PageTopMarginLabel->text(), QStringLiteral("1.00"));
+        QCOMPARE(form.PageLeftMarginLabel->text(), QStringLiteral("-0.50"));
+        QCOMPARE(form.currentSetup().correction.down, 1.0);
+        QCOMPARE(form.currentSetup().correction.right, -0.5);
+        form.findChild<QPushButton *>(QStringLiteral("PageMarginReset"))->click();
+        QCOMPARE(form.PageTopMarginLabel->text(), QStringLiteral("0.00"));
+        QCOMPARE(form.currentSetup().correction.down, 0.0);
+    }
+
+    void anotherAddressFileResetsTheOptionsButTheLineOptions()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        bool dataChanged = false;
+        form.takeDataChanged = [&dataChanged] { return std::exchange(dataChanged, false); };
+        QVERIFY(form.PrepareShow(false));
+        form.SamaComboBox->setCurrentText(QStringLiteral("御中"));
+        form.CheckBoxPrintBarCode->setChecked(false);
+        form.NameOneLineCheckBox->setChecked(true);
+        form.CloseButton->click();
+
+        QVERIFY(form.PrepareShow(false));
+        QCOMPARE(form.options().SamaComboBox, QStringLiteral("御中"));
+        form.CloseButton->click();
+        dataChanged = true;
+        QVERIFY(form.PrepareShow(false));
+        QCOMPARE(form.options().SamaComboBox, QStringLiteral("様"));
+        QVERIFY(form.options().CheckBoxPrintBarCode);
+        QVERIFY(form.options().NameOneLineCheckBox);
+        QVERIFY(!dataChanged);
     }
 };
 
