@@ -33,6 +33,11 @@ int main(int argc, char *argv[])
                                               QStringLiteral("Saves a picture of the main window to FILE and ends."),
                                               QStringLiteral("FILE"));
     parser.addOption(screenshotOption);
+    const QCommandLineOption designerOption(QStringLiteral("designer"),
+                                            QStringLiteral("Opens the style designer on STYLE after start (with --screenshot: "
+                                                           "saves the designer instead of the main window)."),
+                                            QStringLiteral("STYLE"));
+    parser.addOption(designerOption);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("An address file to open at start, as from the history."),
                                  QStringLiteral("[FILE]"));
     parser.process(app);
@@ -90,14 +95,25 @@ int main(int argc, char *argv[])
                      [&mainForm] { mainForm.ActionTerminateOperations->trigger(); });
 
     mainForm.show();
-    if (!parser.positionalArguments().isEmpty()) {
-        const QString file = QFileInfo(parser.positionalArguments().constFirst()).absoluteFilePath();
-        QTimer::singleShot(0, &mainForm, [&mainForm, file] { mainForm.OpenAddressFile(file, 1); });
-    }
+    const QString startFile = parser.positionalArguments().isEmpty()
+        ? QString()
+        : QFileInfo(parser.positionalArguments().constFirst()).absoluteFilePath();
+    const QString startStyle = parser.value(designerOption);
+    const bool openDesigner = parser.isSet(designerOption);
+    QTimer::singleShot(0, &mainForm, [&mainForm, &envelopeStyleSetForm, startFile, startStyle, openDesigner] {
+        if (!startFile.isEmpty())
+            mainForm.OpenAddressFile(startFile, 1);
+        if (!openDesigner)
+            return;
+        if (mainForm.ActionPrintDataSet)
+            mainForm.ActionPrintDataSet();
+        envelopeStyleSetForm.ShowFor(false, startStyle);
+    });
     if (parser.isSet(screenshotOption)) {
         const QString path = parser.value(screenshotOption);
-        QTimer::singleShot(1500, &mainForm, [&mainForm, path] {
-            mainForm.grab().save(path);
+        QWidget *shown = parser.isSet(designerOption) ? static_cast<QWidget *>(&envelopeStyleSetForm) : &mainForm;
+        QTimer::singleShot(2500, &mainForm, [&mainForm, shown, path] {
+            shown->grab().save(path);
             mainForm.ActionTerminateOperations->trigger();
         });
     }

@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -189,7 +190,12 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
     MainSplitter->setObjectName(QStringLiteral("MainSplitter"));
     root->addWidget(MainSplitter, 1);
 
-    OperationPanel = new QWidget(MainSplitter);
+    // The left side scrolls when the window is lower than its content.
+    auto *operationScroll = new QScrollArea(MainSplitter);
+    operationScroll->setObjectName(QStringLiteral("OperationScroll"));
+    operationScroll->setWidgetResizable(true);
+    operationScroll->setFrameShape(QFrame::NoFrame);
+    OperationPanel = new QWidget(operationScroll);
     OperationPanel->setObjectName(QStringLiteral("OperationPanel"));
     auto *left = new QVBoxLayout(OperationPanel);
     left->setContentsMargins(4, 4, 4, 4);
@@ -218,6 +224,7 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
     EnvStyleDBGrid->verticalHeader()->hide();
     m_styleModel = new TableModel(nullptr, this);
     m_styleModel->setReadOnly(true);
+    EnvStyleDBGrid->setMinimumHeight(150);
     styleLayout->addWidget(EnvStyleDBGrid, 1);
     KihonStylePanel = new TKihonStylePanel(m_atena.EnvelopeStyleQ, stylePage);
     styleLayout->addWidget(KihonStylePanel);
@@ -249,7 +256,8 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
     EnvPanel = new TEnvPaperWidget(MainSplitter);
     EnvPanel->setToolTip(QStringLiteral("背景をドラッグすると印字位置全体が移動\r\n各ラベルをドラッグすると個別に異動\r\n\r\n"
                                         "署名をドラッグすると署名が移動\r\n署名右下をドラッグすると、署名サイスが変更"));
-    MainSplitter->addWidget(OperationPanel);
+    operationScroll->setWidget(OperationPanel);
+    MainSplitter->addWidget(operationScroll);
     MainSplitter->addWidget(EnvPanel);
     MainSplitter->setStretchFactor(1, 1);
 
@@ -648,10 +656,24 @@ void TEnvelopeStyleSetForm::loadStyleList(int index)
     m_styleModel->setRecordSet(&styles);
 }
 
-void TEnvelopeStyleSetForm::ShowFor(bool senderOnly)
+void TEnvelopeStyleSetForm::ShowFor(bool senderOnly, const QString &styleName)
 {
-    if (PrepareShow(senderOnly))
-        exec();
+    if (!PrepareShow(senderOnly))
+        return;
+    if (!styleName.isEmpty())
+        SelectStyle(styleName);
+    exec();
+}
+
+bool TEnvelopeStyleSetForm::SelectStyle(const QString &styleName)
+{
+    Dataset &styles = *m_atena.EnvelopeStyleQ;
+    if (!styles.isActive() || !styles.locate(QStringLiteral("EnvelopeName"), styleName))
+        return false;
+    EnvStyleDBGrid->selectRow(styles.currentRow());
+    m_fonts = LoadItemFonts(m_rules.CurrentFont(), m_rules.CurrentStyle().HoriVerti, m_fonts).fonts;
+    refreshPaper();
+    return true;
 }
 
 bool TEnvelopeStyleSetForm::PrepareShow(bool senderOnly)

@@ -81,8 +81,11 @@ public:
     // True when the per-user folder was deleted in this run: nothing is written to it then.
     std::function<bool()> userFolderCleared;
 
-    // Shows the window modally; senderOnly when there are no addresses to print.
-    void ShowFor(bool senderOnly);
+    // Shows the window modally; senderOnly when there are no addresses to print. A style name
+    // makes that style current instead of the remembered one.
+    void ShowFor(bool senderOnly, const QString &styleName = {});
+    // The first style of the list with this name becomes current; false when there is none.
+    bool SelectStyle(const QString &styleName);
     // Opens the style list and restores the options of the address file; false when the
     // styles could not be read (the user was told).
     bool PrepareShow(bool senderOnly);
