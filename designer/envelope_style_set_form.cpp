@@ -300,6 +300,12 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
         refreshPaper();
     });
     connect(KihonStylePanel, &TKihonStylePanel::labelGridChanged, this, &TEnvelopeStyleSetForm::refreshPaper);
+    // "色のセット" in the settings window recolours the panels and the list at once.
+    connect(&AppColors::instance(), &AppColors::applied, this, [this] {
+        ActionStateDisplay();
+        EnvStyleDBGrid->viewport()->update();
+        refreshPaper();
+    });
 }
 
 TEnvelopeStyleSetForm::~TEnvelopeStyleSetForm()
