@@ -43,12 +43,7 @@ TPredPaperStyleIchiranForm::TPredPaperStyleIchiranForm(TAtenaDB &atena, StyleRul
     layout->addWidget(toolBar);
 
     m_model = new StyleListModel(atena, rules, this);
-    m_model->setColumns({QStringLiteral("EnvelopeName"), QStringLiteral("NumOfCut"), QStringLiteral("EnveloHeight"),
-                         QStringLiteral("EnveloWidth"), QStringLiteral("ColCount"), QStringLiteral("RowCount"),
-                         QStringLiteral("TopMargin"), QStringLiteral("BottomMargin"), QStringLiteral("LeftMargin"),
-                         QStringLiteral("RightMargin"), QStringLiteral("ColumnSpace"), QStringLiteral("UserName"),
-                         QStringLiteral("RegisteredDate"), QStringLiteral("LastUseDateTime"),
-                         QStringLiteral("LastUserName"), QStringLiteral("Fixed"), QStringLiteral("Private")});
+    m_model->setColumns(StyleListWindowColumns());
     const QList<std::pair<QString, QString>> captions = {
         {QStringLiteral("EnvelopeName"), QStringLiteral("書式名")}, {QStringLiteral("NumOfCut"), QStringLiteral("面")},
         {QStringLiteral("EnveloHeight"), QStringLiteral("縦")},     {QStringLiteral("EnveloWidth"), QStringLiteral("横")},

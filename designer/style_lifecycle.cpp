@@ -265,18 +265,21 @@ DataResult StyleLifecycle::ActionLabelAppend()
 DataResult StyleLifecycle::ActionCopyAppend()
 {
     Dataset &styles = *m_atena.EnvelopeStyleQ;
-    Dataset &fonts = *m_atena.EnvFontQ;
     if (!styles.isActive() || styles.isEmpty())
         return DataResult::refusal();
     if (styles.isEditing())
         return DataResult::refusal(QStringLiteral("書式の変更を確定してください。"));
     const QVariant id = styles.value(QStringLiteral("ID"));
     const QString newName = m_rules.MakeNewStyleName(textOf(styles.value(QStringLiteral("EnvelopeName"))));
-    const QVariant fontId = hasFontRowFor(fonts, id) ? fonts.value(QStringLiteral("ID")) : QVariant();
+    // The stored font row, whether or not EnvFontQ shows it at the moment.
+    Database &db = m_atena.db();
+    QVariant fontId;
+    if (QSqlQuery font = db.select(QStringLiteral("Select ID From EnvFont Where EnvID = :ID Order By ID"), {{QStringLiteral("ID"), id}});
+        font.next())
+        fontId = font.value(0);
 
     // The statements take the values as parameters; the style and its font row are copied
     // together or not at all.
-    Database &db = m_atena.db();
     auto run = [&db](const QString &fileName, const QVariantMap &params) {
         const QString text = LoadSqlText(fileName);
         if (text.trimmed().isEmpty())

@@ -5,6 +5,22 @@
 
 #include <QBrush>
 
+QStringList StyleGridColumns()
+{
+    return {QStringLiteral("EnvelopeName"), QStringLiteral("EnveloHeight"), QStringLiteral("EnveloWidth"),
+            QStringLiteral("ColCount"),     QStringLiteral("RowCount"),     QStringLiteral("UserName")};
+}
+
+QStringList StyleListWindowColumns()
+{
+    return {QStringLiteral("EnvelopeName"),   QStringLiteral("NumOfCut"),     QStringLiteral("EnveloHeight"),
+            QStringLiteral("EnveloWidth"),    QStringLiteral("ColCount"),     QStringLiteral("RowCount"),
+            QStringLiteral("TopMargin"),      QStringLiteral("BottomMargin"), QStringLiteral("LeftMargin"),
+            QStringLiteral("RightMargin"),    QStringLiteral("ColumnSpace"),  QStringLiteral("UserName"),
+            QStringLiteral("RegisteredDate"), QStringLiteral("LastUseDateTime"), QStringLiteral("LastUserName"),
+            QStringLiteral("Fixed"),          QStringLiteral("Private")};
+}
+
 StyleListModel::StyleListModel(TAtenaDB &atena, StyleRules &rules, QObject *parent)
     : TableModel(atena.EnvelopeStyleQ, parent), m_atena(atena), m_rules(rules)
 {

@@ -11,6 +11,10 @@
 class StyleRules;
 class TAtenaDB;
 
+// The columns of the designer's EnvStyleDBGrid and of the list window's DBGrid1.
+QStringList StyleGridColumns();
+QStringList StyleListWindowColumns();
+
 class StyleListModel : public TableModel
 {
     Q_OBJECT

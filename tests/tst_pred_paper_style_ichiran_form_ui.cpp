@@ -113,6 +113,16 @@ private slots:
             }
         }
         QCOMPARE(coloured, 1);
+
+        // The designer's grid shows the same list under its own captions.
+        StyleListModel grid(*m_atena, *m_rules);
+        grid.setColumns(StyleGridColumns());
+        QStringList captions;
+        for (int column = 0; column < grid.columnCount(); ++column)
+            captions << grid.headerData(column, Qt::Horizontal).toString();
+        QCOMPARE(captions, (QStringList{QStringLiteral("書式名"), QStringLiteral("縦"), QStringLiteral("横"), QStringLiteral("列"),
+                                        QStringLiteral("行"), QStringLiteral("作成者")}));
+        QCOMPARE(grid.rowCount(), model->rowCount());
     }
 
     void renameDialogAnswers_data()
