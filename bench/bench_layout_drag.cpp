@@ -1,7 +1,8 @@
 // Drags the whole layout of a 24-label sheet (3 × 8 on A4) over the designer's paper image with
 // 1,000 mouse moves, each one a new whole-millimetre shift, and prints the time per move: the
 // columns written to the style dataset, the images placed again and the paint that follows.
-// Usage: bench_layout_drag [MOVES]   (QT_QPA_PLATFORM=offscreen by default)
+// Usage: bench_layout_drag [MOVES] [PICTURE.png]   (QT_QPA_PLATFORM=offscreen by default); the
+// picture shows the paper image after the drag.
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/platform.h"
@@ -33,6 +34,21 @@ bool addSheetStyle(TAtenaDB &atena)
     atena.EnvelopeStyleQ->setSql(EnvelopeStyleQSql);
     return atena.EnvelopeStyleQ->open() && atena.EnvelopeStyleQ->locate(QStringLiteral("ID"), r.lastInsertId);
 }
+
+// Counts the paint events of the label panel, to show that the moves were painted.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 void send(QWidget *target, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
 {
@@ -98,6 +114,8 @@ int main(int argc, char **argv)
         return 1;
     }
     int written = 0;
+    PaintCounter counter;
+    env->installEventFilter(&counter);
     QObject::connect(&widget, &TPaperImageWidget::positionsChanged, [&written] { ++written; });
 
     QElapsedTimer timer;
@@ -113,9 +131,12 @@ int main(int argc, char **argv)
     const qint64 ns = timer.nsecsElapsed();
     send(env, QEvent::MouseButtonRelease, start, Qt::NoButton);
 
+    if (argc > 2)
+        widget.grab().save(QString::fromLocal8Bit(argv[2]));
+
     const double msPerMove = double(ns) / 1e6 / moves;
-    std::printf("whole-layout drag on a 3 x 8 sheet: %d moves, %d written, %.3f ms per move (%lld ms total), "
-                "%lld refusals\n",
-                moves, written, msPerMove, ns / 1000000, qint64(dialogs.messages().size()));
+    std::printf("whole-layout drag on a 3 x 8 sheet: %d moves, %d written, %d label panel paints, "
+                "%.3f ms per move (%lld ms total), %lld refusals\n",
+                moves, written, counter.paints, msPerMove, ns / 1000000, qint64(dialogs.messages().size()));
     return 0;
 }

@@ -393,7 +393,10 @@ void TPaperImageWidget::setDragColours(bool dragging)
 
 bool TPaperImageWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *source = qobject_cast<QWidget *>(watched);
+    // The scroll area watches its own content widget too: only the label panel and the item
+    // images are ours.
+    auto *image = qobject_cast<TItemImage *>(watched);
+    QWidget *source = image ? static_cast<QWidget *>(image) : (watched == m_envPanel ? m_envPanel : nullptr);
     const QEvent::Type type = event->type();
     if (!source || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
         return QScrollArea::eventFilter(watched, event);
@@ -401,7 +404,6 @@ bool TPaperImageWidget::eventFilter(QObject *watched, QEvent *event)
     auto *mouse = static_cast<QMouseEvent *>(event);
     const QPoint inSource = mouse->position().toPoint();
     const QPoint point = source == m_envPanel ? inSource : source->mapTo(m_envPanel, inSource);
-    auto *image = qobject_cast<TItemImage *>(source);
 
     if (type == QEvent::MouseButtonPress) {
         if (mouse->button() != Qt::LeftButton || m_drag.isDrawing())
@@ -433,7 +435,7 @@ bool TPaperImageWidget::eventFilter(QObject *watched, QEvent *event)
 
     if (type == QEvent::MouseMove) {
         if (!m_drag.isDrawing())
-            return false;
+            return true;
         const LayoutDrag::Kind kind = m_drag.kind();
         const LayoutDragStep step = m_drag.move(point);
         if (kind == LayoutDrag::Kind::Item && step.itemImagePx)

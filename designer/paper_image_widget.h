@@ -50,6 +50,7 @@ public:
     void setBarcode(const QString &code, int angle, int widthPx);
     void setColour(const QColor &colour);
     QString text() const { return m_text; }
+    QColor colour() const { return m_colour; }
     QString code() const { return m_code; }
     int angle() const { return m_angle; }
     int barcodeWidthPx() const { return m_barcodeWidthPx; }

@@ -103,6 +103,8 @@ private slots:
 
         QTest::mousePress(name1, Qt::LeftButton, {}, QPoint(4, 4));
         QVERIFY(widget->drag().isDrawing());
+        QCOMPARE(widget->itemImage(StyleItem::Name1)->colour(), QColor::fromRgb(ItemDragColour));
+        QCOMPARE(widget->itemImage(StyleItem::Add1)->colour(), QColor::fromRgb(ItemImageColour));
         // 41 px right (10.25 mm) and 22 px down (5.5 mm) of the press.
         QTest::mouseMove(env, QPoint(80 + 4 + 41, 200 + 4 + 22));
         QTest::mouseRelease(env, Qt::LeftButton, {}, QPoint(80 + 4 + 41, 200 + 4 + 22));
@@ -128,7 +130,10 @@ private slots:
         QCOMPARE(widget->drag().kind(), LayoutDrag::Kind::WholeLayout);
         for (int step = 1; step <= 5; ++step)
             QTest::mouseMove(env, start + QPoint(-step * 4, step * 8));
+        for (StyleItem item : AllStyleItems)
+            QCOMPARE(widget->itemImage(item)->colour(), QColor::fromRgb(ItemDragColour));
         QTest::mouseRelease(env, Qt::LeftButton, {}, start + QPoint(-20, 40));
+        QCOMPARE(widget->itemImage(StyleItem::Add1)->colour(), QColor::fromRgb(ItemImageColour));
 
         QCOMPARE(value("PostTop"), 30.0);
         QCOMPARE(value("PostLeft"), 15.0);
