@@ -132,7 +132,10 @@ void TItemImage::renderBarcode()
     BarImageOptions options;
     const int width = std::max(m_barcodeWidthPx, 1);
     options.Scale = std::max(1, width / 140);
-    options.ControlSize = QSize(width, 6 * options.Scale + options.BarSpaceUp + options.BarSpaceDown);
+    const int height = 6 * options.Scale + options.BarSpaceUp + options.BarSpaceDown;
+    // The control size is the size shown, after turning.
+    const bool upright = m_angle == 90 || m_angle == 270;
+    options.ControlSize = upright ? QSize(height, width) : QSize(width, height);
     options.Angle = m_angle;
     options.BackColor = m_colour;
     m_barcode = CustomerBarcodeImage(CustomerBarcodeBars(m_code), options);

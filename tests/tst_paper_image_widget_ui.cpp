@@ -90,6 +90,13 @@ private slots:
         const ItemSizesMm sizes = widget->itemSizesMm();
         QCOMPARE(sizes.of(StyleItem::Name1).width(), widget->itemRect(StyleItem::Name1).width() / 4.0);
         QVERIFY(sizes.of(StyleItem::Name1).width() > sizes.of(StyleItem::Name2).width());
+
+        // In vertical writing the barcode stands upright, Px(71) high.
+        AddressRecord row;
+        row.PostBarCode3 = QStringLiteral("10000011-1");
+        widget->setSampleTexts(SampleTextsFor(row, PrintOptions(), 1));
+        QCOMPARE(widget->itemRect(StyleItem::PostBarCode).height(), 284);
+        QVERIFY(widget->itemRect(StyleItem::PostBarCode).width() < 284);
     }
 
     void draggingAnItemStoresWholeMillimetres()
