@@ -1,0 +1,400 @@
+#include "designer/layout_commands.h"
+
+#include "common/screen_scale.h"
+#include "common/text_functions.h"
+#include "designer/style_fonts.h"
+#include "designer/style_geometry.h"
+#include "designer/style_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
+
+// Whole millimetres of a pixel distance: R(F(p)).
+double wholeMm(int px) { return double(RoundHalfEven(PixelsToMm(px))); }
+
+} // namespace
+
+DataResult WriteStyleColumns(RecordSet &styles, const ColumnValues &values)
+{
+    if (!styles.isActive() || styles.isEmpty())
+        return DataResult::failure(QStringLiteral("書式が開いていません"));
+    if (!styles.isEditing()) {
+        const DataResult begun = styles.edit();
+        if (!begun)
+            return begun;
+    }
+    for (const auto &[name, value] : values) {
+        const DataResult assigned = styles.setValue(name, value);
+        if (!assigned)
+            return assigned;
+    }
+    return DataResult::success();
+}
+
+std::optional<ColumnValues> MoveButtonValues(const EnvelopeStyleRecord &style, MoveDirection direction)
+{
+    const bool vertical = direction == MoveDirection::Up || direction == MoveDirection::Down;
+    std::array<double, 7> values{};
+    for (StyleItem item : AllStyleItems)
+        values[size_t(item)] = vertical ? style.top(item) : style.left(item);
+    const double smallest = *std::min_element(values.begin(), values.end());
+    const double largest = *std::max_element(values.begin(), values.end());
+
+    double step = MoveStepMm;
+    switch (direction) {
+    case MoveDirection::Up:
+        if (smallest < 1.5)
+            return std::nullopt;
+        step = -MoveStepMm;
+        break;
+    case MoveDirection::Down:
+        if (LabelHeight(style) - largest < 6)
+            return std::nullopt;
+        break;
+    case MoveDirection::Left:
+        if (smallest < 1.5)
+            return std::nullopt;
+        step = -MoveStepMm;
+        break;
+    case MoveDirection::Right:
+        break;
+    }
+    ColumnValues out;
+    for (StyleItem item : AllStyleItems)
+        out.append({vertical ? ItemTopColumn(item) : ItemLeftColumn(item), values[size_t(item)] + step});
+    return out;
+}
+
+ColumnValues LabelArrangeValues(const EnvelopeStyleRecord &style, const ItemSizesMm &sizes, bool barcodeOption)
+{
+    const double L = LabelHeight(style);
+    const double W = LabelWidth(style);
+    const auto h = [&sizes](StyleItem item) { return sizes.of(item).height(); };
+    const double lines = h(StyleItem::PostCode) + h(StyleItem::Add1) + h(StyleItem::Add2) + h(StyleItem::Name1)
+        + h(StyleItem::Name2);
+    const double g = barcodeOption ? (L - lines - h(StyleItem::PostBarCode) - 3) / 11 : (L - lines) / 9;
+
+    const double custTop = std::max(g, 1.0);
+    const double postTop = std::max(g, 3.0);
+    const double add1Top = postTop + h(StyleItem::PostCode) + 1.8 * g;
+    const double add2Top = add1Top + h(StyleItem::Add1) + g;
+    const double name1Top = add2Top + h(StyleItem::Add2) + 2 * g;
+    const double name2Top = name1Top + h(StyleItem::Name1) + g;
+    const double barTop = barcodeOption ? std::max(L - 7, name2Top + std::max(h(StyleItem::Name2) + 2 * g, 2.0))
+                                        : L - h(StyleItem::PostBarCode);
+    const double custLeft = std::trunc(W - sizes.of(StyleItem::CustCode).width() - 5);
+    const double barLeft = barcodeOption ? std::max((W - 72) / 2, 5.0) : 0.0;
+
+    return {
+        {ItemTopColumn(StyleItem::CustCode), custTop},
+        {ItemTopColumn(StyleItem::PostCode), postTop},
+        {ItemTopColumn(StyleItem::Add1), add1Top},
+        {ItemTopColumn(StyleItem::Add2), add2Top},
+        {ItemTopColumn(StyleItem::Name1), name1Top},
+        {ItemTopColumn(StyleItem::Name2), name2Top},
+        {ItemTopColumn(StyleItem::PostBarCode), barTop},
+        {ItemLeftColumn(StyleItem::CustCode), custLeft},
+        {ItemLeftColumn(StyleItem::PostCode), 3.0},
+        {ItemLeftColumn(StyleItem::Add1), 3.0},
+        {ItemLeftColumn(StyleItem::Add2), 3.0},
+        {ItemLeftColumn(StyleItem::Name1), 3.0},
+        {ItemLeftColumn(StyleItem::Name2), 3.0},
+        {ItemLeftColumn(StyleItem::PostBarCode), barLeft},
+    };
+}
+
+ColumnValues SinglePieceAlignValues(const EnvelopeStyleRecord &style, const ItemSizesMm &sizes)
+{
+    // The items after the zip code, in the order they are stacked.
+    constexpr std::array<StyleItem, 6> stacked = {StyleItem::Add1, StyleItem::Add2, StyleItem::Name1,
+                                                   StyleItem::Name2, StyleItem::CustCode, StyleItem::PostBarCode};
+    const QSizeF add1 = sizes.of(StyleItem::Add1);
+    ColumnValues out{{ItemTopColumn(StyleItem::PostCode), 20.0}};
+    if (!IsVerticalWriting(style.HoriVerti)) {
+        const double p = std::trunc(add1.height()) + 5;
+        for (size_t n = 0; n < stacked.size(); ++n)
+            out.append({ItemTopColumn(stacked[n]), 20 + double(n + 1) * p});
+        for (StyleItem item : AllStyleItems)
+            out.append({ItemLeftColumn(item), 20.0});
+        return out;
+    }
+    const double p = std::trunc(add1.width()) + 5;
+    const double a = std::trunc(double(RoundHalfEven(style.EnveloWidth)) / 5 * 4);
+    for (StyleItem item : stacked)
+        out.append({ItemTopColumn(item), 40.0});
+    for (size_t n = 0; n < stacked.size(); ++n)
+        out.append({ItemLeftColumn(stacked[n]), a - double(n + 1) * p});
+    return out;
+}
+
+LayoutCommands::LayoutCommands(RecordSet &styles, StyleRules &rules)
+    : m_styles(styles)
+    , m_rules(rules)
+{
+}
+
+DataResult LayoutCommands::ActionMoveLayout(MoveDirection direction)
+{
+    if (!m_styles.isActive() || m_styles.isEmpty())
+        return DataResult::failure(QStringLiteral("書式が開いていません"));
+    const std::optional<ColumnValues> values = MoveButtonValues(m_rules.CurrentStyle(), direction);
+    if (!values)
+        return DataResult::refusal();
+    return WriteStyleColumns(m_styles, *values);
+}
+
+DataResult LayoutCommands::ActionLabelAlign(const ItemSizesMm &sizes, bool barcodeOption)
+{
+    if (!m_styles.isActive() || m_styles.isEmpty())
+        return DataResult::failure(QStringLiteral("書式が開いていません"));
+    const EnvelopeStyleRecord style = m_rules.CurrentStyle();
+    if (IsLabel(style))
+        return ActionLabelArrange(sizes, barcodeOption);
+    if (PaperNameFor(m_rules.paperSizes(), style.EnveloHeight, style.EnveloWidth) == HagakiPaperName)
+        return m_rules.ActionHagakiStandard();
+    return WriteStyleColumns(m_styles, SinglePieceAlignValues(style, sizes));
+}
+
+DataResult LayoutCommands::ActionLabelArrange(const ItemSizesMm &sizes, bool barcodeOption)
+{
+    if (!m_styles.isActive() || m_styles.isEmpty())
+        return DataResult::failure(QStringLiteral("書式が開いていません"));
+    return WriteStyleColumns(m_styles, LabelArrangeValues(m_rules.CurrentStyle(), sizes, barcodeOption));
+}
+
+LayoutDrag::LayoutDrag(RecordSet &styles, StyleRules &rules)
+    : m_styles(styles)
+    , m_rules(rules)
+{
+}
+
+LayoutDrag::Kind LayoutDrag::press(const LayoutDragPress &press)
+{
+    m_kind = Kind::None;
+    if (!m_styles.isActive() || m_styles.isEmpty())
+        return m_kind;
+    const EnvelopeStyleRecord style = m_rules.CurrentStyle();
+    // A Fixed style reacts to no press at all, the paper corner included.
+    if (style.Fixed)
+        return m_kind;
+
+    if (press.item) {
+        m_kind = Kind::Item;
+        m_item = *press.item;
+        m_orgpoint = press.pointInItemPx;
+        m_itemSizePx = press.itemSizePx;
+        m_envPanelSizePx = press.envPanelSizePx;
+        return m_kind;
+    }
+
+    const QPoint p = press.pointPx;
+    const bool inCorner = p.x() >= press.envPanelSizePx.width() - PaperCornerPx
+        && p.y() >= press.envPanelSizePx.height() - PaperCornerPx;
+    if (inCorner && style.ColCount == 1 && style.RowCount == 1) {
+        m_kind = Kind::PaperCorner;
+        m_orgpoint = p;
+        m_startPaper = QSizeF(double(RoundHalfEven(style.EnveloWidth)), double(RoundHalfEven(style.EnveloHeight)));
+        return m_kind;
+    }
+    // The sender block's resize corner is checked here, before the whole layout, once the
+    // sender block is shown on the paper image.
+
+    // The whole layout: strictly between the highest and the lowest item image (the zip line
+    // counts even when hidden).
+    int highest = std::numeric_limits<int>::max();
+    int lowest = std::numeric_limits<int>::min();
+    for (StyleItem item : AllStyleItems) {
+        const int top = ItemImagePositionPx(style, item).y();
+        highest = std::min(highest, top);
+        lowest = std::max(lowest, top);
+    }
+    if (p.y() > highest && p.y() < lowest) {
+        m_kind = Kind::WholeLayout;
+        m_orgpoint = p;
+        takeStartPositions(style);
+    }
+    return m_kind;
+}
+
+void LayoutDrag::takeStartPositions(const EnvelopeStyleRecord &style)
+{
+    m_hagaki = style.Hagaki;
+    m_startPaper = QSizeF(double(RoundHalfEven(style.EnveloWidth)), double(RoundHalfEven(style.EnveloHeight)));
+    m_minTop = m_minLeft = std::numeric_limits<double>::max();
+    m_maxTop = m_maxLeft = std::numeric_limits<double>::lowest();
+    for (StyleItem item : AllStyleItems) {
+        const QPointF start(double(RoundHalfEven(style.left(item))), double(RoundHalfEven(style.top(item))));
+        m_start[size_t(item)] = start;
+        // A postcard printed into the zip boxes does not move its zip line, so it sets no bound.
+        if (item == StyleItem::PostCode && m_hagaki)
+            continue;
+        m_minTop = std::min(m_minTop, start.y());
+        m_maxTop = std::max(m_maxTop, start.y());
+        m_minLeft = std::min(m_minLeft, start.x());
+        m_maxLeft = std::max(m_maxLeft, start.x());
+    }
+    m_lastDelta.reset();
+}
+
+LayoutDragStep LayoutDrag::move(QPoint pointPx)
+{
+    switch (m_kind) {
+    case Kind::Item:
+        return moveItem(pointPx);
+    case Kind::WholeLayout:
+        return moveWholeLayout(pointPx);
+    case Kind::PaperCorner:
+        return movePaper(pointPx);
+    case Kind::None:
+        break;
+    }
+    return {};
+}
+
+void LayoutDrag::release()
+{
+    m_kind = Kind::None;
+    m_lastDelta.reset();
+}
+
+LayoutDragStep LayoutDrag::moveItem(QPoint pointPx)
+{
+    // The right side is not bounded; the image's bottom stays inside the label panel.
+    const int left = std::max(0, pointPx.x() - m_orgpoint.x());
+    int top = std::max(0, pointPx.y() - m_orgpoint.y());
+    top = std::max(0, std::min(top, m_envPanelSizePx.height() - m_itemSizePx.height()));
+    const QPointF mm = DraggedItemPositionMm(QPoint(left, top));
+
+    LayoutDragStep step;
+    step.itemImagePx = QPoint(left, top);
+    const DataResult written = WriteStyleColumns(m_styles, {{ItemTopColumn(m_item), mm.y()},
+                                                            {ItemLeftColumn(m_item), mm.x()}});
+    step.written = written.ok() || written.refused();
+    step.refused = !written.ok();
+    return step;
+}
+
+LayoutDragStep LayoutDrag::moveWholeLayout(QPoint pointPx)
+{
+    const QPoint delta = pointPx - m_orgpoint;
+    const double dx = wholeMm(delta.x());
+    const double dy = wholeMm(delta.y());
+    if (m_lastDelta && *m_lastDelta == QPointF(dx, dy))
+        return {};
+    const EnvelopeStyleRecord style = m_rules.CurrentStyle();
+    const bool inside = dx + m_maxLeft < double(RoundHalfEven(style.EnveloWidth)) - 20 && dx + m_minLeft > 0
+        && dy + m_maxTop < double(RoundHalfEven(style.EnveloHeight)) - 10 && dy + m_minTop > 0;
+    if (!inside)
+        return {};
+
+    ColumnValues values;
+    for (StyleItem item : AllStyleItems) {
+        if (item != StyleItem::PostCode || !m_hagaki)
+            values.append({ItemTopColumn(item), m_start[size_t(item)].y() + dy});
+    }
+    for (StyleItem item : AllStyleItems) {
+        if (item != StyleItem::PostCode || !m_hagaki)
+            values.append({ItemLeftColumn(item), m_start[size_t(item)].x() + dx});
+    }
+    LayoutDragStep step;
+    const DataResult written = WriteStyleColumns(m_styles, values);
+    step.written = written.ok() || written.refused();
+    if (written.ok()) {
+        m_lastDelta = QPointF(dx, dy);
+    } else {
+        // Continue from here: the positions as they now stand are the new start, so the items
+        // that did move do not jump back with the next move.
+        step.refused = true;
+        m_orgpoint = pointPx;
+        takeStartPositions(m_rules.CurrentStyle());
+    }
+    return step;
+}
+
+LayoutDragStep LayoutDrag::movePaper(QPoint pointPx)
+{
+    const QSizeF size = DraggedPaperSizeMm(m_startPaper, pointPx - m_orgpoint);
+    // A paper needs some size; a corner dragged past the opposite edge is ignored.
+    if (size.width() < MinimumDraggedPaperMm || size.height() < MinimumDraggedPaperMm)
+        return {};
+    LayoutDragStep step;
+    const DataResult written = WriteStyleColumns(m_styles, {{QStringLiteral("EnveloWidth"), size.width()},
+                                                            {QStringLiteral("EnveloHeight"), size.height()}});
+    step.written = written.ok() || written.refused();
+    step.refused = !written.ok();
+    return step;
+}
+
+SampleTexts SampleTextsFor(const AddressRecord &row, const PrintOptions &options, qint32 horiVerti)
+{
+    SampleTexts texts;
+    const QString zip = FormatZipCode(row.PostCode);
+    texts.post = ToFullWidth(zip);
+    const bool vertical = IsVerticalWriting(horiVerti);
+    texts.add1 = vertical ? row.Add1Kanji : row.Add1;
+    texts.add2 = vertical ? row.Add2Kanji : row.Add2;
+    texts.name1 = row.Name1;
+    texts.name2 = row.Name2;
+    texts.custCode = row.CustCode;
+    if (options.AddOneLineCheckBox) {
+        texts.add1 = texts.add1 + u' ' + texts.add2;
+        texts.add2.clear();
+    }
+    if (options.NameOneLineCheckBox) {
+        texts.name1 = texts.name1 + u' ' + texts.name2;
+        texts.name2.clear();
+    }
+    if (!isBlank(texts.name1) && isBlank(texts.name2))
+        texts.name1 += QStringLiteral("  ") + options.SamaComboBox;
+    else if (!isBlank(texts.name2))
+        texts.name2 += QStringLiteral("  ") + options.SamaComboBox;
+
+    QString digits = zip;
+    digits.remove(u'-');
+    if (digits.size() == 7) {
+        for (int n = 0; n < 7; ++n)
+            texts.zipCells[size_t(n)] = digits.at(n);
+    }
+    texts.barcode = row.PostBarCode3;
+    texts.barcodeAngle = BarcodeAngle(horiVerti);
+    return texts;
+}
+
+bool ItemVisibility::of(StyleItem item) const
+{
+    switch (item) {
+    case StyleItem::PostCode:
+        return post;
+    case StyleItem::Add1:
+        return add1;
+    case StyleItem::Add2:
+        return add2;
+    case StyleItem::Name1:
+        return name1;
+    case StyleItem::Name2:
+        return name2;
+    case StyleItem::CustCode:
+        return custCode;
+    case StyleItem::PostBarCode:
+        return barcode;
+    }
+    return false;
+}
+
+ItemVisibility ItemVisibilityFor(const PrintOptions &options, bool hagaki, const QString &barcodeCode)
+{
+    ItemVisibility v;
+    const bool senderOnly = options.content() == PrintContent::SenderOnly;
+    v.add1 = v.add2 = v.name1 = v.name2 = !senderOnly;
+    v.custCode = !senderOnly && options.CustCodePrintCheckBox;
+    v.zipBox = hagaki && !senderOnly;
+    v.post = !hagaki && !senderOnly;
+    v.barcode = options.SignPrintRadioGroup < qint32(PrintContent::SenderOnly) && options.CheckBoxPrintBarCode
+        && !barcodeCode.isEmpty() && !barcodeCode.contains(QStringLiteral("エラー"));
+    return v;
+}

@@ -1,0 +1,501 @@
+#include "designer/layout_commands.h"
+
+#include "data/atena_db.h"
+#include "data/dataset.h"
+#include "data/schema.h"
+#include "designer/style_geometry.h"
+#include "designer/style_rules.h"
+#include "test_support.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// 4 pixels per millimetre: easy to count in.
+constexpr ScreenScale TestScale{10.0, 40};
+
+// The seven items at the same top and left, for a start.
+QVariantMap layoutColumns(double top, double left)
+{
+    QVariantMap columns;
+    for (StyleItem item : AllStyleItems) {
+        columns.insert(ItemTopColumn(item), top);
+        columns.insert(ItemLeftColumn(item), left);
+    }
+    return columns;
+}
+
+QVariantMap merged(QVariantMap base, const QVariantMap &more)
+{
+    for (auto it = more.cbegin(); it != more.cend(); ++it)
+        base.insert(it.key(), it.value());
+    return base;
+}
+
+} // namespace
+
+class TestLayoutCommands : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TAtenaDB> m_atena;
+    std::unique_ptr<StyleRules> m_rules;
+
+    Dataset &styles() { return *m_atena->EnvelopeStyleQ; }
+    double value(const QString &column) { return styles().value(column).toDouble(); }
+
+    // Stores a style owned by the test user and makes it current.
+    bool openStyle(const QVariantMap &columns)
+    {
+        QVariantMap all = merged({{QStringLiteral("EnvelopeName"), QStringLiteral("test")},
+                                  {QStringLiteral("ColCount"), 1},
+                                  {QStringLiteral("RowCount"), 1},
+                                  {QStringLiteral("TopMargin"), 0},
+                                  {QStringLiteral("BottomMargin"), 0},
+                                  {QStringLiteral("LeftMargin"), 0},
+                                  {QStringLiteral("RightMargin"), 0},
+                                  {QStringLiteral("ColumnSpace"), 0},
+                                  {QStringLiteral("Fixed"), false},
+                                  {QStringLiteral("Hagaki"), false},
+                                  {QStringLiteral("UserName"), QStringLiteral("tanaka")}},
+                                 columns);
+        QStringList names, params;
+        QVariantMap values;
+        for (auto it = all.cbegin(); it != all.cend(); ++it) {
+            names << it.key();
+            params << u":p" + QString::number(values.size());
+            values.insert(QStringLiteral("p%1").arg(values.size()), it.value());
+        }
+        const SqlResult r = m_atena->db().exec(
+            QStringLiteral("INSERT INTO EnvelopeStyle (%1) VALUES (%2)").arg(names.join(u", "), params.join(u", ")), values);
+        if (!r)
+            return false;
+        if (!styles().isActive() && !styles().open())
+            return false;
+        styles().close();
+        return styles().open().ok() && styles().locate(QStringLiteral("ID"), r.lastInsertId);
+    }
+
+    // A whole-layout or item press on the label panel of the current style.
+    LayoutDragPress backgroundPress(QPoint point)
+    {
+        const EnvelopeStyleRecord style = m_rules->CurrentStyle();
+        LayoutDragPress press;
+        press.pointPx = point;
+        press.envPanelSizePx = PaperImageLayout(style).envPanel.size();
+        return press;
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<TestProgramFolder>();
+        m_atena = std::make_unique<TAtenaDB>();
+        QVERIFY(m_atena->StartUp());
+        m_rules = std::make_unique<StyleRules>(*m_atena);
+        styles().setSql(EnvelopeStyleQSql);
+        SetScreenScale(TestScale);
+    }
+    void cleanup()
+    {
+        m_rules.reset();
+        m_atena.reset();
+        m_folder.reset();
+    }
+
+    void moveButtons_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<double>("before");
+        QTest::addColumn<double>("after");
+        QTest::addColumn<double>("othersAfter"); // the other six of the same kind, from 10.3
+
+        const auto up = int(MoveDirection::Up), down = int(MoveDirection::Down);
+        const auto left = int(MoveDirection::Left), right = int(MoveDirection::Right);
+        QTest::newRow("up at 1.5 still moves") << up << "Name2Top" << 1.5 << 1.0 << 9.8;
+        QTest::newRow("up at 1.4 refused") << up << "Name2Top" << 1.4 << 1.4 << 10.3;
+        QTest::newRow("down with 6 left moves") << down << "PostBarCodeTop" << 44.0 << 44.5 << 10.8;
+        QTest::newRow("down with 5.5 left refused") << down << "PostBarCodeTop" << 44.5 << 44.5 << 10.3;
+        QTest::newRow("left at 1.5 still moves") << left << "PostLeft" << 1.5 << 1.0 << 9.8;
+        QTest::newRow("left at 1.4 refused") << left << "PostLeft" << 1.4 << 1.4 << 10.3;
+        QTest::newRow("right never refused") << right << "CustCodeLeft" << 90.2 << 90.7 << 10.8;
+    }
+    void moveButtons()
+    {
+        QFETCH(int, direction);
+        QFETCH(QString, column);
+        QFETCH(double, before);
+        QFETCH(double, after);
+        QFETCH(double, othersAfter);
+        // A piece 50 mm high: LabelHeight 50.
+        QVERIFY(openStyle(merged(layoutColumns(10.3, 10.3), {{QStringLiteral("EnveloHeight"), 50},
+                                                             {QStringLiteral("EnveloWidth"), 100},
+                                                             {column, before}})));
+        LayoutCommands commands(styles(), *m_rules);
+        const DataResult result = commands.ActionMoveLayout(MoveDirection(direction));
+        QCOMPARE(value(column), after);
+        const bool moved = after != before;
+        QCOMPARE(result.ok(), moved);
+        // A refused button leaves the style browsing and says nothing.
+        QCOMPARE(styles().state(), moved ? DatasetState::Edit : DatasetState::Browse);
+        QVERIFY(m_folder->dialogs.messages().isEmpty());
+        const bool tops = column.endsWith(u"Top");
+        for (StyleItem item : AllStyleItems) {
+            const QString other = tops ? ItemTopColumn(item) : ItemLeftColumn(item);
+            if (other != column)
+                QCOMPARE(value(other), othersAfter);
+        }
+    }
+
+    void labelArrangementOnASmallLabel()
+    {
+        // 3 × 8 on A4: labels 70 × 37.125 mm.
+        QVERIFY(openStyle(merged(layoutColumns(10, 10), {{QStringLiteral("EnveloHeight"), 297},
+                                                         {QStringLiteral("EnveloWidth"), 210},
+                                                         {QStringLiteral("ColCount"), 3},
+                                                         {QStringLiteral("RowCount"), 8}})));
+        ItemSizesMm sizes;
+        for (StyleItem item : AllStyleItems)
+            sizes.of(item) = QSizeF(20, 5);
+        // g = (37.125 − 6 × 5 − 3) ÷ 11 = 0.375: below 1.
+        LayoutCommands commands(styles(), *m_rules);
+        QVERIFY(commands.ActionLabelAlign(sizes, true));
+        QCOMPARE(value(QStringLiteral("CustCodeTop")), 1.0);
+        QCOMPARE(value(QStringLiteral("PostTop")), 3.0);
+        QCOMPARE(value(QStringLiteral("Add1Top")), 3 + 5 + 1.8 * 0.375);
+        QCOMPARE(value(QStringLiteral("Name1Top")), 3 + 5 + 1.8 * 0.375 + 5 + 0.375 + 5 + 0.75);
+        // Name2Top + name 2 height + 2g passes L − 7.
+        QCOMPARE(value(QStringLiteral("PostBarCodeTop")), 3 + 5 + 1.8 * 0.375 + 5 + 0.375 + 5 + 0.75 + 5 + 0.375 + 5 + 0.75);
+        QCOMPARE(value(QStringLiteral("CustCodeLeft")), 45.0); // trunc(70 − 20 − 5)
+        QCOMPARE(value(QStringLiteral("Name2Left")), 3.0);
+        QCOMPARE(value(QStringLiteral("PostBarCodeLeft")), 5.0); // (70 − 72) ÷ 2 is below 5
+
+        // Without the barcode: nine gaps and the barcode at the bottom edge, left 0.
+        QVERIFY(commands.ActionLabelArrange(sizes, false));
+        QCOMPARE(value(QStringLiteral("CustCodeTop")), (37.125 - 25) / 9);
+        QCOMPARE(value(QStringLiteral("PostBarCodeTop")), 37.125 - 5);
+        QCOMPARE(value(QStringLiteral("PostBarCodeLeft")), 0.0);
+    }
+
+    void alignSinglePieces()
+    {
+        ItemSizesMm sizes;
+        for (StyleItem item : AllStyleItems)
+            sizes.of(item) = QSizeF(7.9, 6.6);
+        LayoutCommands commands(styles(), *m_rules);
+
+        // A 100 × 148 piece is the paper "はがき": the postcard preset.
+        QVERIFY(openStyle(merged(layoutColumns(30, 30), {{QStringLiteral("EnveloHeight"), 148},
+                                                         {QStringLiteral("EnveloWidth"), 100}})));
+        QVERIFY(commands.ActionLabelAlign(sizes, true));
+        QCOMPARE(value(QStringLiteral("PostTop")), 14.0);
+        QCOMPARE(value(QStringLiteral("PostLeft")), 45.0);
+        QCOMPARE(value(QStringLiteral("Add1Top")), 45.0);
+        QCOMPARE(value(QStringLiteral("PostBarCodeTop")), 100.0);
+        QCOMPARE(value(QStringLiteral("CustCodeLeft")), 30.0);
+        QVERIFY(styles().post());
+
+        // Another envelope, horizontal: stacked from 20 mm in steps of trunc(6.6) + 5.
+        QVERIFY(openStyle(merged(layoutColumns(30, 30), {{QStringLiteral("EnveloHeight"), 235},
+                                                         {QStringLiteral("EnveloWidth"), 120}})));
+        QVERIFY(commands.ActionLabelAlign(sizes, true));
+        QCOMPARE(value(QStringLiteral("PostTop")), 20.0);
+        QCOMPARE(value(QStringLiteral("Add1Top")), 31.0);
+        QCOMPARE(value(QStringLiteral("PostBarCodeTop")), 20.0 + 6 * 11);
+        QCOMPARE(value(QStringLiteral("PostLeft")), 20.0);
+        QVERIFY(styles().post());
+
+        // Vertical: columns from trunc(120 ÷ 5 × 4) = 96 leftwards in steps of trunc(7.9) + 5;
+        // the zip code keeps its left.
+        QVERIFY(openStyle(merged(layoutColumns(30, 30), {{QStringLiteral("EnveloHeight"), 235},
+                                                         {QStringLiteral("EnveloWidth"), 120},
+                                                         {QStringLiteral("HoriVerti"), 1}})));
+        QVERIFY(commands.ActionLabelAlign(sizes, true));
+        QCOMPARE(value(QStringLiteral("PostTop")), 20.0);
+        QCOMPARE(value(QStringLiteral("Name2Top")), 40.0);
+        QCOMPARE(value(QStringLiteral("Add1Left")), 96.0 - 12);
+        QCOMPARE(value(QStringLiteral("PostBarCodeLeft")), 96.0 - 6 * 12);
+        QCOMPARE(value(QStringLiteral("PostLeft")), 30.0);
+    }
+
+    void wholeLayoutDragOfAPostcardKeepsTheZipLine()
+    {
+        // The zip line at 2 mm would forbid a drag 5 mm up; with Hagaki it neither bounds nor moves.
+        QVariantMap columns = layoutColumns(40, 20);
+        columns.insert(QStringLiteral("Add1Top"), 30);
+        columns.insert(QStringLiteral("PostBarCodeTop"), 100);
+        columns.insert(QStringLiteral("PostTop"), 2);
+        columns.insert(QStringLiteral("PostLeft"), 45);
+        columns.insert(QStringLiteral("Hagaki"), true);
+        columns.insert(QStringLiteral("EnveloHeight"), 148);
+        columns.insert(QStringLiteral("EnveloWidth"), 100);
+        QVERIFY(openStyle(columns));
+
+        LayoutDrag drag(styles(), *m_rules);
+        const QPoint start(200, 200); // 50 mm down: between the zip line and the barcode
+        QCOMPARE(drag.press(backgroundPress(start)), LayoutDrag::Kind::WholeLayout);
+        const LayoutDragStep step = drag.move(start + QPoint(-18, -20)); // R(−4.5) = −4, −5 mm
+        QVERIFY(step.written);
+        drag.release();
+        QCOMPARE(value(QStringLiteral("Add1Top")), 25.0);
+        QCOMPARE(value(QStringLiteral("Add1Left")), 16.0);
+        QCOMPARE(value(QStringLiteral("PostBarCodeTop")), 95.0);
+        QCOMPARE(value(QStringLiteral("PostTop")), 2.0);
+        QCOMPARE(value(QStringLiteral("PostLeft")), 45.0);
+
+        // The same drag without zip boxes is outside the bounds (2 − 5 < 0): ignored.
+        QVERIFY(styles().post());
+        QVERIFY(styles().edit());
+        QVERIFY(styles().setValue(QStringLiteral("Hagaki"), false));
+        QVERIFY(styles().post());
+        QCOMPARE(drag.press(backgroundPress(start)), LayoutDrag::Kind::WholeLayout);
+        QVERIFY(!drag.move(start + QPoint(-18, -20)).written);
+        QCOMPARE(value(QStringLiteral("Add1Top")), 25.0);
+    }
+
+    void pressesThatStartNoDrag_data()
+    {
+        QTest::addColumn<bool>("fixed");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<bool>("onItem");
+        QTest::addColumn<int>("expected");
+        // A 100 × 148 piece at 4 px/mm: the label panel is 400 × 592, its corner from (370, 562);
+        // the item tops run from 40 mm (160 px) to 145 mm (580 px).
+        const QPoint corner(390, 585), band(100, 200), above(100, 100);
+        QTest::newRow("corner of a piece") << false << 1 << corner << false << int(LayoutDrag::Kind::PaperCorner);
+        QTest::newRow("corner of a Fixed piece") << true << 1 << corner << false << int(LayoutDrag::Kind::None);
+        QTest::newRow("item of a Fixed style") << true << 1 << band << true << int(LayoutDrag::Kind::None);
+        QTest::newRow("band of a Fixed style") << true << 1 << band << false << int(LayoutDrag::Kind::None);
+        QTest::newRow("item") << false << 1 << above << true << int(LayoutDrag::Kind::Item);
+        QTest::newRow("band") << false << 1 << band << false << int(LayoutDrag::Kind::WholeLayout);
+        QTest::newRow("above the items") << false << 1 << above << false << int(LayoutDrag::Kind::None);
+        QTest::newRow("on the highest top") << false << 1 << QPoint(100, 160) << false << int(LayoutDrag::Kind::None);
+        // On a 2 × 1 sheet (labels 50 × 148 mm, 200 px wide) the corner resizes nothing: the
+        // press falls through to the whole layout.
+        QTest::newRow("label sheet corner") << false << 2 << QPoint(195, 570) << false << int(LayoutDrag::Kind::WholeLayout);
+    }
+    void pressesThatStartNoDrag()
+    {
+        QFETCH(bool, fixed);
+        QFETCH(int, columns);
+        QFETCH(QPoint, point);
+        QFETCH(bool, onItem);
+        QFETCH(int, expected);
+        QVariantMap style = layoutColumns(60, 20);
+        style.insert(QStringLiteral("PostTop"), 40);
+        style.insert(QStringLiteral("PostBarCodeTop"), 145);
+        style.insert(QStringLiteral("Fixed"), fixed);
+        style.insert(QStringLiteral("ColCount"), columns);
+        style.insert(QStringLiteral("EnveloHeight"), 148);
+        style.insert(QStringLiteral("EnveloWidth"), 100);
+        QVERIFY(openStyle(style));
+
+        LayoutDrag drag(styles(), *m_rules);
+        LayoutDragPress press = backgroundPress(point);
+        if (onItem) {
+            press.item = StyleItem::Name1;
+            press.pointInItemPx = QPoint(3, 3);
+            press.itemSizePx = QSize(80, 20);
+        }
+        QCOMPARE(int(drag.press(press)), expected);
+        // 10 mm up and left; a press that started nothing leaves the move without effect.
+        const LayoutDragStep step = drag.move(point - QPoint(40, 40));
+        QCOMPARE(step.written, expected != int(LayoutDrag::Kind::None));
+        QCOMPARE(step.refused, false);
+        QCOMPARE(styles().state(), expected == int(LayoutDrag::Kind::None) ? DatasetState::Browse : DatasetState::Edit);
+        switch (LayoutDrag::Kind(expected)) {
+        case LayoutDrag::Kind::None:
+            QCOMPARE(value(QStringLiteral("EnveloWidth")), 100.0);
+            QCOMPARE(value(QStringLiteral("Name1Top")), 60.0);
+            break;
+        case LayoutDrag::Kind::PaperCorner:
+            QCOMPARE(value(QStringLiteral("EnveloWidth")), 90.0);
+            QCOMPARE(value(QStringLiteral("EnveloHeight")), 138.0);
+            break;
+        case LayoutDrag::Kind::Item:
+            // The image's top-left follows the mouse less the pressed point: 57 px → R(14.25) = 14.
+            QCOMPARE(value(QStringLiteral("Name1Top")), 14.0);
+            QCOMPARE(value(QStringLiteral("Name1Left")), 14.0);
+            QCOMPARE(value(QStringLiteral("Add1Top")), 60.0);
+            break;
+        case LayoutDrag::Kind::WholeLayout:
+            QCOMPARE(value(QStringLiteral("Name1Top")), 50.0);
+            QCOMPARE(value(QStringLiteral("PostTop")), 30.0);
+            QCOMPARE(value(QStringLiteral("Name1Left")), 10.0);
+            QCOMPARE(value(QStringLiteral("EnveloWidth")), 100.0);
+            break;
+        }
+    }
+
+    void itemDragStaysInsideTheLabel()
+    {
+        QVERIFY(openStyle(merged(layoutColumns(20, 20), {{QStringLiteral("EnveloHeight"), 50},
+                                                         {QStringLiteral("EnveloWidth"), 100}})));
+        LayoutDrag drag(styles(), *m_rules);
+        LayoutDragPress press = backgroundPress(QPoint(85, 85));
+        press.item = StyleItem::Add2;
+        press.pointInItemPx = QPoint(5, 5);
+        press.itemSizePx = QSize(100, 20);
+        QCOMPARE(drag.press(press), LayoutDrag::Kind::Item);
+        // Far below and left of the panel: the image stops at the left edge and at the bottom.
+        const LayoutDragStep step = drag.move(QPoint(-50, 900));
+        QCOMPARE(step.itemImagePx, std::optional<QPoint>(QPoint(0, 200 - 20)));
+        QCOMPARE(value(QStringLiteral("Add2Top")), 45.0);
+        QCOMPARE(value(QStringLiteral("Add2Left")), 0.0);
+    }
+
+    void wholeLayoutDragRestartsAfterARefusedValue()
+    {
+        // A 3 × 8 sheet: labels 37.125 mm high, so tops above R(37.125) = 37 are refused while
+        // the drag bounds (the sheet's height) still allow them.
+        QVariantMap columns = layoutColumns(0, 10);
+        const QList<std::pair<StyleItem, double>> tops = {
+            {StyleItem::PostCode, 5}, {StyleItem::Add1, 10}, {StyleItem::Add2, 15}, {StyleItem::Name1, 20},
+            {StyleItem::Name2, 25},   {StyleItem::CustCode, 2}, {StyleItem::PostBarCode, 30}};
+        for (const auto &[item, top] : tops)
+            columns.insert(ItemTopColumn(item), top);
+        columns.insert(QStringLiteral("EnveloHeight"), 297);
+        columns.insert(QStringLiteral("EnveloWidth"), 210);
+        columns.insert(QStringLiteral("ColCount"), 3);
+        columns.insert(QStringLiteral("RowCount"), 8);
+        QVERIFY(openStyle(columns));
+
+        LayoutDrag drag(styles(), *m_rules);
+        const QPoint start(40, 60); // 15 mm
+        QCOMPARE(drag.press(backgroundPress(start)), LayoutDrag::Kind::WholeLayout);
+        const QPoint down = start + QPoint(0, 40); // 10 mm: the barcode would reach 40
+        const LayoutDragStep refused = drag.move(down);
+        QVERIFY(refused.refused);
+        QCOMPARE(drag.orgpoint(), down);
+        QCOMPARE(m_folder->dialogs.messages().size(), 1);
+        QCOMPARE(value(QStringLiteral("Name2Top")), 35.0);
+        QCOMPARE(value(QStringLiteral("PostBarCodeTop")), 30.0);
+
+        // The drag goes on from there: 2 mm up moves the positions as they now stand.
+        const LayoutDragStep next = drag.move(down + QPoint(0, -8));
+        QVERIFY(next.written && !next.refused);
+        QCOMPARE(value(QStringLiteral("PostTop")), 13.0);
+        QCOMPARE(value(QStringLiteral("Name2Top")), 33.0);
+        QCOMPARE(value(QStringLiteral("PostBarCodeTop")), 28.0);
+        QCOMPARE(value(QStringLiteral("Add1Left")), 10.0);
+        drag.release();
+        QVERIFY(!drag.isDrawing());
+    }
+
+    void sampleTexts_data()
+    {
+        QTest::addColumn<QString>("name1");
+        QTest::addColumn<QString>("name2");
+        QTest::addColumn<bool>("nameOneLine");
+        QTest::addColumn<QString>("shown1");
+        QTest::addColumn<QString>("shown2");
+        QTest::newRow("name 2 empty") << u"山田 太郎"_qs << u""_qs << false << u"山田 太郎  御中"_qs << u""_qs;
+        QTest::newRow("name 2 blank") << u"山田 太郎"_qs << u"　 "_qs << false << u"山田 太郎  御中"_qs << u"　 "_qs;
+        QTest::newRow("both names") << u"株式会社ルメッタ"_qs << u"鈴木 花子"_qs << false << u"株式会社ルメッタ"_qs
+                                    << u"鈴木 花子  御中"_qs;
+        QTest::newRow("only name 2") << u""_qs << u"鈴木 花子"_qs << false << u""_qs << u"鈴木 花子  御中"_qs;
+        QTest::newRow("no names") << u""_qs << u""_qs << false << u""_qs << u""_qs;
+        QTest::newRow("one line") << u"ルメッタ"_qs << u"鈴木"_qs << true << u"ルメッタ 鈴木  御中"_qs << u""_qs;
+    }
+    void sampleTexts()
+    {
+        QFETCH(QString, name1);
+        QFETCH(QString, name2);
+        QFETCH(bool, nameOneLine);
+        AddressRecord row;
+        row.Name1 = name1;
+        row.Name2 = name2;
+        PrintOptions options;
+        options.SamaComboBox = u"御中"_qs;
+        options.NameOneLineCheckBox = nameOneLine;
+        const SampleTexts texts = SampleTextsFor(row, options, 0);
+        QTEST(texts.name1, "shown1");
+        QTEST(texts.name2, "shown2");
+    }
+
+    void sampleTextsOfAddressAndZip()
+    {
+        AddressRecord row;
+        row.PostCode = u"100-0001"_qs;
+        row.Add1 = u"千代田1-1"_qs;
+        row.Add2 = u"2F"_qs;
+        row.Add1Kanji = u"千代田一-一"_qs;
+        row.Add2Kanji = u"二F"_qs;
+        row.CustCode = u"K001"_qs;
+        row.PostBarCode3 = u"10000011-1"_qs;
+        PrintOptions options;
+        options.AddOneLineCheckBox = true;
+
+        const SampleTexts horizontal = SampleTextsFor(row, options, 0);
+        QCOMPARE(horizontal.post, u"１００－０００１"_qs);
+        QCOMPARE(horizontal.add1, u"千代田1-1 2F"_qs);
+        QCOMPARE(horizontal.add2, QString());
+        QCOMPARE(horizontal.zipCells[0], u"1"_qs);
+        QCOMPARE(horizontal.zipCells[6], u"1"_qs);
+        QCOMPARE(horizontal.barcodeAngle, 0);
+        QCOMPARE(horizontal.barcode, row.PostBarCode3);
+
+        options.AddOneLineCheckBox = false;
+        const SampleTexts vertical = SampleTextsFor(row, options, 1);
+        QCOMPARE(vertical.add1, row.Add1Kanji);
+        QCOMPARE(vertical.add2, row.Add2Kanji);
+        QCOMPARE(vertical.barcodeAngle, 90);
+
+        // A zip code that is not seven digits leaves every cell empty.
+        for (const QString &zip : {u"100-001"_qs, u""_qs, u"10000012"_qs, u"100-00A1"_qs}) {
+            row.PostCode = zip;
+            const SampleTexts texts = SampleTextsFor(row, options, 0);
+            for (const QString &cell : texts.zipCells)
+                QVERIFY2(cell.isEmpty(), qPrintable(zip));
+        }
+    }
+
+    void visibility_data()
+    {
+        QTest::addColumn<int>("content");
+        QTest::addColumn<bool>("hagaki");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("custOption");
+        QTest::addColumn<QString>("shown"); // P zip line, Z zip boxes, A addresses, N names, C customer code, B barcode
+        QTest::newRow("address only") << 0 << false << u"1000001"_qs << false << u"PANB"_qs;
+        QTest::newRow("with customer code") << 1 << false << u"1000001"_qs << true << u"PANCB"_qs;
+        QTest::newRow("zip boxes") << 0 << true << u"1000001"_qs << false << u"ZANB"_qs;
+        QTest::newRow("barcode error") << 0 << false << u"住所なしエラー"_qs << false << u"PAN"_qs;
+        QTest::newRow("no barcode code") << 0 << false << u""_qs << false << u"PAN"_qs;
+        QTest::newRow("sender only") << 2 << true << u"1000001"_qs << true << u""_qs;
+    }
+    void visibility()
+    {
+        QFETCH(int, content);
+        QFETCH(bool, hagaki);
+        QFETCH(QString, code);
+        QFETCH(bool, custOption);
+        QFETCH(QString, shown);
+        PrintOptions options;
+        options.SignPrintRadioGroup = content;
+        options.CustCodePrintCheckBox = custOption;
+        const ItemVisibility v = ItemVisibilityFor(options, hagaki, code);
+        QString actual;
+        if (v.post)
+            actual += u'P';
+        if (v.zipBox)
+            actual += u'Z';
+        if (v.add1 && v.add2)
+            actual += u'A';
+        if (v.name1 && v.name2)
+            actual += u'N';
+        if (v.custCode)
+            actual += u'C';
+        if (v.barcode)
+            actual += u'B';
+        QCOMPARE(actual, shown);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLayoutCommands)
+#include "tst_layout_commands.moc"

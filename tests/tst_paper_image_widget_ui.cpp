@@ -1,0 +1,173 @@
+#include "designer/paper_image_widget.h"
+
+#include "data/atena_db.h"
+#include "data/dataset.h"
+#include "data/schema.h"
+#include "designer/style_rules.h"
+#include "test_support.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+class TestPaperImageWidget : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TAtenaDB> m_atena;
+    std::unique_ptr<StyleRules> m_rules;
+
+    Dataset &styles() { return *m_atena->EnvelopeStyleQ; }
+    double value(const char *column) { return styles().value(QString::fromLatin1(column)).toDouble(); }
+
+    // A 100 × 148 piece with the items stacked 10 mm apart from 20 mm, all at left 20 mm.
+    bool openPostcard(bool fixed = false)
+    {
+        const SqlResult r = m_atena->db().exec(
+            QStringLiteral("INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, ColCount, RowCount, "
+                           "TopMargin, BottomMargin, LeftMargin, RightMargin, ColumnSpace, Fixed, Hagaki, UserName, "
+                           "PostTop, PostLeft, Add1Top, Add1Left, Add2Top, Add2Left, Name1Top, Name1Left, "
+                           "Name2Top, Name2Left, CustCodeTop, CustCodeLeft, PostBarCodeTop, PostBarCodeLeft) "
+                           "VALUES ('card', 148, 100, 1, 1, 0, 0, 0, 0, 0, :fixed, 0, 'tanaka', "
+                           "20, 20, 30, 20, 40, 20, 50, 20, 60, 20, 70, 20, 80, 20)"),
+            {{QStringLiteral("fixed"), fixed}});
+        styles().setSql(EnvelopeStyleQSql);
+        return r && styles().open() && styles().locate(QStringLiteral("ID"), r.lastInsertId);
+    }
+
+    std::unique_ptr<TPaperImageWidget> makeWidget()
+    {
+        auto widget = std::make_unique<TPaperImageWidget>(*m_atena, *m_rules);
+        widget->resize(600, 700);
+        widget->setFonts(LoadItemFonts(std::nullopt, 0, {}).fonts);
+        AddressRecord row;
+        row.PostCode = QStringLiteral("1000001");
+        row.Name1 = QStringLiteral("山田 太郎");
+        row.Add1 = QStringLiteral("東京都千代田区千代田1-1");
+        row.PostBarCode3 = QStringLiteral("10000011-1");
+        widget->setSampleTexts(SampleTextsFor(row, PrintOptions(), 0));
+        widget->setVisibility(ItemVisibilityFor(PrintOptions(), false, row.PostBarCode3));
+        widget->ActionChangeEnvSize();
+        widget->show();
+        return widget;
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<TestProgramFolder>();
+        m_atena = std::make_unique<TAtenaDB>();
+        QVERIFY(m_atena->StartUp());
+        m_rules = std::make_unique<StyleRules>(*m_atena);
+        SetScreenScale({10.0, 40}); // 4 pixels per millimetre
+    }
+    void cleanup()
+    {
+        m_rules.reset();
+        m_atena.reset();
+        m_folder.reset();
+    }
+
+    void showsTheStyleAtTheScreenScale()
+    {
+        QVERIFY(openPostcard());
+        auto widget = makeWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+        QCOMPARE(widget->paperPanel()->objectName(), QStringLiteral("PaperPanel"));
+        QCOMPARE(widget->envPanel()->objectName(), QStringLiteral("EnvPanel"));
+        QCOMPARE(widget->paperPanel()->size(), QSize(403, 595));
+        QCOMPARE(widget->envPanel()->size(), QSize(400, 592));
+        QCOMPARE(widget->itemRect(StyleItem::Name1).topLeft(), QPoint(80, 200));
+        QCOMPARE(widget->itemImage(StyleItem::Name1)->property("tag").toInt(), 40);
+        QCOMPARE(widget->itemImage(StyleItem::Name1)->text(), QStringLiteral("山田 太郎  様"));
+        QCOMPARE(widget->itemImage(StyleItem::Add1)->toolTip(), ItemImageHint);
+        // The barcode picture is Px(71) wide; the customer code is hidden without its option.
+        QCOMPARE(widget->itemRect(StyleItem::PostBarCode).width(), 284);
+        QVERIFY(!widget->itemImage(StyleItem::CustCode)->isVisibleTo(widget.get()));
+        // Sizes for the arrangement are the images' own, in millimetres.
+        const ItemSizesMm sizes = widget->itemSizesMm();
+        QCOMPARE(sizes.of(StyleItem::Name1).width(), widget->itemRect(StyleItem::Name1).width() / 4.0);
+        QVERIFY(sizes.of(StyleItem::Name1).width() > sizes.of(StyleItem::Name2).width());
+
+        // In vertical writing the barcode stands upright, Px(71) high.
+        AddressRecord row;
+        row.PostBarCode3 = QStringLiteral("10000011-1");
+        widget->setSampleTexts(SampleTextsFor(row, PrintOptions(), 1));
+        QCOMPARE(widget->itemRect(StyleItem::PostBarCode).height(), 284);
+        QVERIFY(widget->itemRect(StyleItem::PostBarCode).width() < 284);
+    }
+
+    void draggingAnItemStoresWholeMillimetres()
+    {
+        QVERIFY(openPostcard());
+        auto widget = makeWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+        QSignalSpy moved(widget.get(), &TPaperImageWidget::positionsChanged);
+        QWidget *name1 = widget->itemImage(StyleItem::Name1);
+        QWidget *env = widget->envPanel();
+
+        QTest::mousePress(name1, Qt::LeftButton, {}, QPoint(4, 4));
+        QVERIFY(widget->drag().isDrawing());
+        QCOMPARE(widget->itemImage(StyleItem::Name1)->colour(), QColor::fromRgb(ItemDragColour));
+        QCOMPARE(widget->itemImage(StyleItem::Add1)->colour(), QColor::fromRgb(ItemImageColour));
+        // 41 px right (10.25 mm) and 22 px down (5.5 mm) of the press.
+        QTest::mouseMove(env, QPoint(80 + 4 + 41, 200 + 4 + 22));
+        QTest::mouseRelease(env, Qt::LeftButton, {}, QPoint(80 + 4 + 41, 200 + 4 + 22));
+        QVERIFY(!widget->drag().isDrawing());
+
+        QCOMPARE(value("Name1Left"), 30.0); // R(30.25)
+        QCOMPARE(value("Name1Top"), 56.0);  // R(55.5): halves to even
+        QCOMPARE(value("Add1Top"), 30.0);
+        QCOMPARE(widget->itemRect(StyleItem::Name1).topLeft(), QPoint(121, 222));
+        QVERIFY(moved.count() >= 1);
+        QCOMPARE(styles().state(), DatasetState::Edit);
+    }
+
+    void draggingTheBackgroundMovesTheWholeLayout()
+    {
+        QVERIFY(openPostcard());
+        auto widget = makeWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+        QWidget *env = widget->envPanel();
+        // Between the highest (80 px) and the lowest (320 px) item, away from the images.
+        const QPoint start(390, 250);
+        QTest::mousePress(env, Qt::LeftButton, {}, start);
+        QCOMPARE(widget->drag().kind(), LayoutDrag::Kind::WholeLayout);
+        for (int step = 1; step <= 5; ++step)
+            QTest::mouseMove(env, start + QPoint(-step * 4, step * 8));
+        for (StyleItem item : AllStyleItems)
+            QCOMPARE(widget->itemImage(item)->colour(), QColor::fromRgb(ItemDragColour));
+        QTest::mouseRelease(env, Qt::LeftButton, {}, start + QPoint(-20, 40));
+        QCOMPARE(widget->itemImage(StyleItem::Add1)->colour(), QColor::fromRgb(ItemImageColour));
+
+        QCOMPARE(value("PostTop"), 30.0);
+        QCOMPARE(value("PostLeft"), 15.0);
+        QCOMPARE(value("PostBarCodeTop"), 90.0);
+        QCOMPARE(value("Name2Left"), 15.0);
+        // The images follow the stored places.
+        QCOMPARE(widget->itemRect(StyleItem::PostBarCode).topLeft(), QPoint(60, 360));
+    }
+
+    void aFixedStyleIgnoresTheMouse()
+    {
+        QVERIFY(openPostcard(true));
+        auto widget = makeWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+        QWidget *env = widget->envPanel();
+        QTest::mousePress(widget->itemImage(StyleItem::Name1), Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::mouseMove(env, QPoint(200, 300));
+        QTest::mouseRelease(env, Qt::LeftButton, {}, QPoint(200, 300));
+        QTest::mousePress(env, Qt::LeftButton, {}, QPoint(395, 588)); // the paper corner
+        QTest::mouseMove(env, QPoint(300, 300));
+        QTest::mouseRelease(env, Qt::LeftButton, {}, QPoint(300, 300));
+        QCOMPARE(value("Name1Top"), 50.0);
+        QCOMPARE(value("EnveloWidth"), 100.0);
+        QCOMPARE(styles().state(), DatasetState::Browse);
+        QCOMPARE(widget->itemRect(StyleItem::Name1).topLeft(), QPoint(80, 200));
+    }
+};
+
+QTEST_MAIN(TestPaperImageWidget)
+#include "tst_paper_image_widget_ui.moc"
