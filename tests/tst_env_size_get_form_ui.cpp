@@ -1,0 +1,107 @@
+#include "designer/env_size_get_form.h"
+
+#include "data/atena_db.h"
+#include "test_support.h"
+
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+class TestEnvSizeGetForm : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TAtenaDB> m_atena;
+
+    int storedWidth(const QString &paper)
+    {
+        QSqlQuery q = m_atena->db().select(QStringLiteral("SELECT Yoko FROM EnvSize WHERE EnveShu = :p"), {{QStringLiteral("p"), paper}});
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<TestProgramFolder>();
+        m_atena = std::make_unique<TAtenaDB>();
+        QVERIFY(m_atena->StartUp());
+    }
+    void cleanup()
+    {
+        m_atena.reset();
+        m_folder.reset();
+    }
+
+    void takePaper_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<float>("tate");
+        QTest::addColumn<float>("yoko");
+        QTest::newRow("サイズ取込み") << "take" << true << 235.0f << 120.0f;
+        QTest::newRow("縦横変換") << "turn" << true << 120.0f << 235.0f;
+        QTest::newRow("double-click") << "double" << true << 235.0f << 120.0f;
+        QTest::newRow("キャンセル") << "cancel" << false << 0.0f << 0.0f;
+    }
+    void takePaper()
+    {
+        QFETCH(QString, button);
+        TEnvSizeGetForm form(*m_atena);
+        QCOMPARE(form.windowTitle(), QStringLiteral("用紙サイズ選択"));
+        // A 235 wide, 120 high style opens on 長形3号 turned.
+        QVERIFY(form.Prepare(120, 235));
+        const QAbstractItemModel *model = form.SizeDBGrid->model();
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("用紙"));
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("縦"));
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("横"));
+        const QModelIndex current = form.SizeDBGrid->currentIndex();
+        QCOMPARE(model->index(current.row(), 0).data().toString(), QStringLiteral("長形3号"));
+        QVERIFY(!form.isEditable());
+
+        if (button == u"take")
+            form.ButtonTake->click();
+        else if (button == u"turn")
+            form.ButtonTurn->click();
+        else if (button == u"double")
+            emit form.SizeDBGrid->doubleClicked(current);
+        else
+            form.ButtonCancel->click();
+        QTEST(form.result() == QDialog::Accepted, "ok");
+        if (form.result() != QDialog::Accepted)
+            return;
+        QTEST(form.lastChoice().TateSize, "tate");
+        QTEST(form.lastChoice().YokoSize, "yoko");
+        QCOMPARE(form.lastChoice().Katasiki, QStringLiteral("長形3号"));
+    }
+
+    void editedRowPostedOnClose()
+    {
+        TEnvSizeGetForm form(*m_atena);
+        QVERIFY(form.Prepare(235, 120));
+        QAbstractItemModel *model = form.SizeDBGrid->model();
+        const int row = form.SizeDBGrid->currentIndex().row();
+        // Read-only until "編集".
+        QVERIFY(!(model->flags(model->index(row, 2)) & Qt::ItemIsEditable));
+        form.ButtonEdit->click();
+        QVERIFY(form.isEditable());
+        QVERIFY(model->setData(model->index(row, 2), 121));
+        // A double-click edits the cell now instead of taking the paper.
+        emit form.SizeDBGrid->doubleClicked(model->index(row, 2));
+        QVERIFY(form.lastChoice().Katasiki.isEmpty());
+        QCOMPARE(storedWidth(QStringLiteral("長形3号")), 120); // still pending
+
+        form.ButtonCancel->click();
+        QCOMPARE(storedWidth(QStringLiteral("長形3号")), 121);
+        // The next showing is read-only again.
+        QVERIFY(form.Prepare(235, 121));
+        QVERIFY(!form.isEditable());
+        QCOMPARE(model->index(form.SizeDBGrid->currentIndex().row(), 0).data().toString(), QStringLiteral("長形3号"));
+    }
+};
+
+QTEST_MAIN(TestEnvSizeGetForm)
+#include "tst_env_size_get_form_ui.moc"
