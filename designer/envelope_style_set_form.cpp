@@ -12,7 +12,15 @@
 #include "data/mem_table.h"
 #include "data/schema.h"
 #include "data/table_model.h"
+#include "designer/env_size_get_form.h"
+#include "designer/enve_font_select_form.h"
 #include "designer/kihon_style_panel_widget.h"
+#include "designer/paper_image_widget.h"
+#include "designer/post_prin_pos_form.h"
+#include "designer/pred_paper_style_ichiran_form.h"
+#include "designer/style_lifecycle.h"
+#include "designer/style_list_model.h"
+#include "designer/style_rename_dialog.h"
 #include "designer/style_fonts.h"
 #include "designer/style_geometry.h"
 #include "designer/style_rules.h"
@@ -49,54 +57,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-TEnvPaperWidget::TEnvPaperWidget(QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("EnvPanel"));
-    setMinimumSize(320, 320);
-    setAutoFillBackground(true);
-}
-
-TEnvPaperWidget::~TEnvPaperWidget() = default;
-
-void TEnvPaperWidget::setReport(const ReportSetup &setup, const QList<AddressRecord> &rows)
-{
-    m_report = std::make_unique<ReportRenderer>();
-    m_report->setUp(setup, rows);
-    update();
-}
-
-QSizeF TEnvPaperWidget::pageSizeMm() const
-{
-    return m_report ? m_report->pageSizeMm() : QSizeF();
-}
-
-void TEnvPaperWidget::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Mid));
-    if (!m_report)
-        return;
-    const QSizeF paper = m_report->pageSizeMm();
-    if (paper.width() <= 0 || paper.height() <= 0)
-        return;
-    // The report draws in the device's own resolution: millimetres in device pixels first,
-    // then shrunk so the whole paper fits with a small border.
-    const QSizeF paperPx(paper.width() * logicalDpiX() / 25.4, paper.height() * logicalDpiY() / 25.4);
-    const double border = 8;
-    const double scale = std::min((width() - 2 * border) / paperPx.width(), (height() - 2 * border) / paperPx.height());
-    if (scale <= 0)
-        return;
-    painter.translate((width() - paperPx.width() * scale) / 2, (height() - paperPx.height() * scale) / 2);
-    painter.scale(scale, scale);
-    painter.fillRect(QRectF(QPointF(0, 0), paperPx), Qt::white);
-    painter.save();
-    m_report->paintPage(painter, 0);
-    painter.restore();
-    painter.setPen(QPen(Qt::darkGray, 0));
-    painter.drawRect(QRectF(QPointF(0, 0), paperPx));
-}
-
 const QString DisplaySizeExplanation = QStringLiteral(
     "印字位置画面について\r\n\r\n画面とプリンターでは、dpiが異なり印刷イメージをディスプレイに実寸表示することが困難なため、二通りの表示を準備しました。\r\n\r\n"
     "〇用紙サイズを実寸\r\n用紙サイズで実寸表示します。印字位置の確認に適しています。\r\nただし、印字幅等が、画面と印刷で異なることがあり、\r\n"
@@ -132,24 +92,12 @@ void SetBackground(QWidget *widget, const QColor &colour)
     widget->setAutoFillBackground(true);
 }
 
-// The selector items 0 "ラベル", 1 "封筒\r\nハガキ", 2 "全て".
-StyleListKind ListKindOf(int index)
-{
-    switch (index) {
-    case 0:
-        return StyleListKind::Labels;
-    case 1:
-        return StyleListKind::Envelopes;
-    default:
-        return StyleListKind::AllStyles;
-    }
-}
-
 } // namespace
 
 TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules, QWidget *parent)
     : TMasterFM0Form(parent)
     , showPreview(ShowReportPreview)
+    , askRename(TStyleRenameForm::Ask)
     , m_atena(atena)
     , m_rules(rules)
 {
@@ -222,8 +170,7 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
     EnvStyleDBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     EnvStyleDBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     EnvStyleDBGrid->verticalHeader()->hide();
-    m_styleModel = new TableModel(nullptr, this);
-    m_styleModel->setReadOnly(true);
+    m_styleModel = new StyleListModel(m_atena, m_rules, this);
     EnvStyleDBGrid->setMinimumHeight(150);
     styleLayout->addWidget(EnvStyleDBGrid, 1);
     KihonStylePanel = new TKihonStylePanel(m_atena.EnvelopeStyleQ, stylePage);
@@ -253,12 +200,11 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
     buttons->addWidget(CloseButton);
     left->addLayout(buttons);
 
-    EnvPanel = new TEnvPaperWidget(MainSplitter);
-    EnvPanel->setToolTip(QStringLiteral("背景をドラッグすると印字位置全体が移動\r\n各ラベルをドラッグすると個別に異動\r\n\r\n"
-                                        "署名をドラッグすると署名が移動\r\n署名右下をドラッグすると、署名サイスが変更"));
+    PaperImage = new TPaperImageWidget(m_atena, m_rules, MainSplitter);
+    PaperImage->setObjectName(QStringLiteral("PaperImage"));
     operationScroll->setWidget(OperationPanel);
     MainSplitter->addWidget(operationScroll);
-    MainSplitter->addWidget(EnvPanel);
+    MainSplitter->addWidget(PaperImage);
     MainSplitter->setStretchFactor(1, 1);
 
     StatusBar = new QStatusBar(this);
@@ -283,7 +229,7 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
     connect(PrintButton, &QPushButton::clicked, this, &TEnvelopeStyleSetForm::ActionPrintExecute);
     connect(PrinterSetupButton, &QPushButton::clicked, this, &TEnvelopeStyleSetForm::ActionPrinterSetingExecute);
     connect(CloseButton, &QPushButton::clicked, this, &TEnvelopeStyleSetForm::ActionCloseExecute);
-    connect(&m_rules, &StyleRules::currentStyleChanged, this, &TEnvelopeStyleSetForm::refreshPaper);
+    connect(&m_rules, &StyleRules::currentStyleChanged, this, &TEnvelopeStyleSetForm::styleChanged);
     connect(&m_rules, &StyleRules::stateDisplayChanged, this, &TEnvelopeStyleSetForm::ActionStateDisplay);
     connect(m_atena.EnvelopeStyleQ, &RecordSet::currentChanged, this, [this](int pos) {
         if (QItemSelectionModel *selection = EnvStyleDBGrid->selectionModel()) {
@@ -291,15 +237,10 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
             if (index.isValid() && selection->currentIndex().row() != pos)
                 selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
-        refreshPaper();
-        ActionStateDisplay();
     });
-    connect(m_atena.EnvelopeStyleQ, &RecordSet::rowChanged, this, &TEnvelopeStyleSetForm::refreshPaper);
-    connect(m_atena.CustDataPT, &RecordSet::currentChanged, this, [this] {
-        refreshRecordPanel();
-        refreshPaper();
-    });
-    connect(KihonStylePanel, &TKihonStylePanel::labelGridChanged, this, &TEnvelopeStyleSetForm::refreshPaper);
+    connect(m_atena.CustDataPT, &RecordSet::currentChanged, this, &TEnvelopeStyleSetForm::ActionLabelCaptionSet);
+    wireStyleCommands();
+    buildPopupMenu();
     // "色のセット" in the settings window recolours the panels and the list at once.
     connect(&AppColors::instance(), &AppColors::applied, this, [this] {
         ActionStateDisplay();
@@ -310,6 +251,8 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
 
 TEnvelopeStyleSetForm::~TEnvelopeStyleSetForm()
 {
+    // The windows of this one may outlive the datasets' signals otherwise.
+    disconnect(&m_rules, nullptr, this, nullptr);
     if (userFolderCleared && userFolderCleared())
         return;
     writeWindowMemory();
@@ -585,6 +528,7 @@ void TEnvelopeStyleSetForm::refreshRecordPanel()
     RecordPanel->setText(QString::asprintf("%d/%d", count > 0 ? rows.currentRow() + 1 : 0, count));
 }
 
+// The label print options follow the current style (single piece or label sheet).
 void TEnvelopeStyleSetForm::refreshPaper()
 {
     if (m_loading || !m_atena.EnvelopeStyleQ->isActive())
@@ -604,28 +548,303 @@ void TEnvelopeStyleSetForm::refreshPaper()
     KihonStylePanel->HagakiDBCheckBox->setEnabled(state.postFrameBoxEnabled);
     KihonStylePanel->HagakiStandardButton->setEnabled(state.hagakiCommandsEnabled);
     KihonStylePanel->PostPrintPosButton->setEnabled(state.hagakiCommandsEnabled && style.Hagaki);
-    KihonStylePanel->setZipFieldsToFrame(style.Hagaki && m_options.content() != PrintContent::SenderOnly);
+    // A label sheet prints no zip boxes.
+    Dataset &styles = *m_atena.EnvelopeStyleQ;
+    if (!state.postFrameBoxEnabled && style.Hagaki && styles.currentRow() >= 0 && !style.Fixed
+        && (styles.isEditing() || styles.edit()))
+        styles.setValue(QStringLiteral("Hagaki"), false);
+    ActionLabelCaptionSet();
+}
 
-    // The paper image shows the current print row on the first label.
-    QList<AddressRecord> rows;
-    const QList<AddressRecord> all = printRows();
-    const int current = m_atena.CustDataPT->isActive() ? m_atena.CustDataPT->currentRow() : -1;
-    if (current >= 0 && current < all.size())
-        rows.append(all.at(current));
-    else if (!all.isEmpty())
-        rows.append(all.constFirst());
-    if (m_atena.EnvelopeStyleQ->isEmpty()) {
-        EnvPanel->setReport(ReportSetup{}, {});
+void TEnvelopeStyleSetForm::styleChanged()
+{
+    if (m_loading)
         return;
+    ActionFontSizeChange();
+    refreshPaper();
+    ActionStateDisplay();
+    if (m_fontForm && m_fontForm->isVisible())
+        m_fontForm->ActionEnvFontLabelSet();
+}
+
+void TEnvelopeStyleSetForm::ActionLabelCaptionSet()
+{
+    refreshRecordPanel();
+    const RecordSet &rows = *m_atena.CustDataPT;
+    AddressRecord row;
+    if (rows.isActive() && rows.currentRow() >= 0) {
+        const QList<AddressRecord> current = PrintRowsOf(rows);
+        // PrintRowsOf gives every row; only the current one is shown.
+        if (rows.currentRow() < current.size())
+            row = current.at(rows.currentRow());
     }
-    EnvPanel->setReport(currentSetup(), rows);
+    const qint32 horiVerti = m_atena.EnvelopeStyleQ->isActive() ? m_rules.CurrentStyle().HoriVerti : 0;
+    PaperImage->setSampleTexts(SampleTextsFor(row, m_options, horiVerti));
+    PaperImage->setOneLineOptions(m_options.AddOneLineCheckBox, m_options.NameOneLineCheckBox);
+    ActionAtenaSetLabeVisible();
+}
+
+void TEnvelopeStyleSetForm::ActionAtenaSetLabeVisible()
+{
+    const bool hasStyle = m_atena.EnvelopeStyleQ->isActive() && m_atena.EnvelopeStyleQ->currentRow() >= 0;
+    const bool hagaki = hasStyle && m_rules.CurrentStyle().Hagaki;
+    const QString code = PaperImage->itemImage(StyleItem::PostBarCode)->code();
+    const ItemVisibility visibility = ItemVisibilityFor(m_options, hagaki, code);
+    PaperImage->setVisibility(visibility);
+    // The zip row of the position fields edits what is shown; with neither shown it stays.
+    if (visibility.zipBox)
+        KihonStylePanel->setZipFieldsToFrame(true);
+    else if (visibility.post)
+        KihonStylePanel->setZipFieldsToFrame(false);
+}
+
+void TEnvelopeStyleSetForm::ActionFontSizeChange()
+{
+    m_fonts = CurrentStyleFonts(m_atena);
+    PaperImage->setFonts(m_fonts);
+}
+
+void TEnvelopeStyleSetForm::ActionChangeEnvSize()
+{
+    PaperImage->ActionChangeEnvSize();
+}
+
+void TEnvelopeStyleSetForm::ActionChangePrintIchi()
+{
+    PaperImage->ActionChangePrintIchi();
+}
+
+void TEnvelopeStyleSetForm::ActionHoriVerti(int horiVerti)
+{
+    Dataset &styles = *m_atena.EnvelopeStyleQ;
+    if (!styles.isActive() || styles.currentRow() < 0)
+        return;
+    if (styles.value(QStringLiteral("HoriVerti")).toInt() != horiVerti) {
+        if (!EditStyleWhenBrowsing(styles) || !styles.setValue(QStringLiteral("HoriVerti"), horiVerti)) {
+            KihonStylePanel->refresh();
+            return;
+        }
+    }
+    ApplyWritingDirection(m_fonts, horiVerti);
+    PaperImage->setFonts(m_fonts);
+    ActionLabelCaptionSet();
+    ActionLabelAlign();
+    if (m_fontForm && m_fontForm->isVisible())
+        m_fontForm->ActionEnvFontLabelSet();
+}
+
+void TEnvelopeStyleSetForm::ActionLabelAlign()
+{
+    m_layout->ActionLabelAlign(PaperImage->itemSizesMm(), m_options.CheckBoxPrintBarCode);
+    PaperImage->ActionChangeEnvSize();
+}
+
+void TEnvelopeStyleSetForm::ActionLabelArrange()
+{
+    m_layout->ActionLabelArrange(PaperImage->itemSizesMm(), m_options.CheckBoxPrintBarCode);
+    PaperImage->ActionChangePrintIchi();
+}
+
+void TEnvelopeStyleSetForm::ActionLabelDefaultSet()
+{
+    if (!m_atena.EnvelopeStyleQ->isActive() || m_atena.EnvelopeStyleQ->currentRow() < 0)
+        return;
+    const EnvelopeStyleRecord style = m_rules.CurrentStyle();
+    ApplyDefaultFonts(m_fonts, style);
+    PaperImage->setFonts(m_fonts);
+    if (!IsLabel(style)) {
+        ActionHoriVerti(style.HoriVerti);
+    } else {
+        ApplyDefaultFonts(m_fonts, style);
+        PaperImage->setFonts(m_fonts);
+        ActionLabelArrange();
+    }
+    if (m_fontForm && m_fontForm->isVisible())
+        m_fontForm->ActionEnvFontLabelSet();
+}
+
+void TEnvelopeStyleSetForm::ActionMoveLayout(MoveDirection direction)
+{
+    if (!m_atena.EnvelopeStyleQ->isActive() || m_atena.EnvelopeStyleQ->currentRow() < 0)
+        return;
+    m_layout->ActionMoveLayout(direction);
+    PaperImage->ActionChangePrintIchi();
+}
+
+void TEnvelopeStyleSetForm::ActionFontSizeStep(int delta)
+{
+    if (!m_atena.EnvelopeStyleQ->isActive() || m_atena.EnvelopeStyleQ->currentRow() < 0)
+        return;
+    if (!EditStyleWhenBrowsing(*m_atena.EnvelopeStyleQ))
+        return;
+    StepFontSizes(m_fonts, delta);
+    PaperImage->setFonts(m_fonts);
+    if (m_fontForm && m_fontForm->isVisible())
+        m_fontForm->ActionEnvFontLabelSet();
+}
+
+void TEnvelopeStyleSetForm::ActionFontSelect()
+{
+    if (!m_fontForm) {
+        FontWindowHost host;
+        host.fonts = [this] { return m_fonts; };
+        host.setFonts = [this](const ItemFonts &fonts) {
+            m_fonts = fonts;
+            PaperImage->setFonts(m_fonts);
+        };
+        host.horiVerti = [this] { return m_rules.CurrentStyle().HoriVerti; };
+        host.designerShowing = [this] { return isVisible(); };
+        host.editWhenBrowsing = [this] { return bool(EditStyleWhenBrowsing(*m_atena.EnvelopeStyleQ)); };
+        host.currentStyle = [this] { return m_rules.CurrentStyle(); };
+        m_fontForm = new TEnveFontSelectForm(host, this);
+    }
+    m_fontForm->show();
+    m_fontForm->raise();
+}
+
+void TEnvelopeStyleSetForm::ActionSetEnvSize()
+{
+    m_paperChoice->ActionSetEnvSize();
+    refreshPaper();
+}
+
+void TEnvelopeStyleSetForm::ActionSetHagakiSize()
+{
+    m_rules.ActionHagakiStandard();
+    PaperImage->ActionChangeEnvSize();
+    refreshPaper();
+}
+
+void TEnvelopeStyleSetForm::ActionPostPrintPosSet()
+{
+    if (!m_postPrinPosForm)
+        m_postPrinPosForm = new TPostPrinPosForm(m_atena, m_rules, this);
+    m_postPrinPosForm->ShowModal();
+    PaperImage->ActionChangePrintIchi();
+}
+
+void TEnvelopeStyleSetForm::ShowEnvStyleIchiran()
+{
+    if (!m_listForm)
+        m_listForm = new TPredPaperStyleIchiranForm(m_atena, m_rules, this);
+    m_listForm->setCategory(StyleRadioGroup->checkedId());
+    m_listForm->exec();
+    if (m_atena.EnvelopeStyleQ->currentRow() >= 0)
+        EnvStyleDBGrid->selectRow(m_atena.EnvelopeStyleQ->currentRow());
+}
+
+void TEnvelopeStyleSetForm::buildPopupMenu()
+{
+    StylePopupMenu = new QMenu(this);
+    StylePopupMenu->setObjectName(QStringLiteral("StylePopupMenu"));
+    StylePopupMenu->addAction(QStringLiteral("郵便番号微調整"), this, &TEnvelopeStyleSetForm::ActionPostPrintPosSet);
+    StylePopupMenu->addAction(QStringLiteral("フォント"), this, &TEnvelopeStyleSetForm::ActionFontSelect);
+    StylePopupMenu->addAction(QStringLiteral("整列"), this, &TEnvelopeStyleSetForm::ActionLabelAlign);
+    StylePopupMenu->addAction(QStringLiteral("フォント・配置\r\nおまかせセット").replace(QStringLiteral("\r\n"), QStringLiteral(" ")),
+                              this, &TEnvelopeStyleSetForm::ActionLabelDefaultSet);
+    StylePopupMenu->addSeparator();
+    StylePopupMenu->addAction(QStringLiteral("登録"), this, [this] { m_lifecycle->ActionStylePost(); });
+    StylePopupMenu->addAction(QStringLiteral("ｷｬﾝｾﾙ"), this, [this] { m_lifecycle->ActionStyleCancel(); });
+    QWidget *panel = PaperImage->envPanel();
+    panel->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(panel, &QWidget::customContextMenuRequested, this,
+            [this, panel](const QPoint &pos) { StylePopupMenu->popup(panel->mapToGlobal(pos)); });
+}
+
+StyleLifecycleHooks TEnvelopeStyleSetForm::lifecycleHooks()
+{
+    StyleLifecycleHooks hooks;
+    hooks.selectPaperSize = [this] {
+        m_paperChoice->ActionSetEnvSize();
+        return m_paperChoice->paperNameChosen();
+    };
+    hooks.arrange = [this] { ActionLabelAlign(); };
+    hooks.defaultSet = [this] { ActionLabelDefaultSet(); };
+    hooks.oneLineOptionsOff = [this] {
+        AddOneLineCheckBox->setChecked(false);
+        NameOneLineCheckBox->setChecked(false);
+    };
+    hooks.changeEnvSize = [this] { ActionChangeEnvSize(); };
+    hooks.applyStyleFonts = [this] { ActionFontSizeChange(); };
+    hooks.focusStyleName = [this] { KihonStylePanel->EnvelopeNameEdit->setFocus(); };
+    hooks.focusGrid = [this] { EnvStyleDBGrid->setFocus(); };
+    hooks.setGridEnabled = [this](bool enabled) { EnvStyleDBGrid->setEnabled(enabled); };
+    hooks.enableMarginGroup = [this] { KihonStylePanel->MarginGroup->setEnabled(true); };
+    hooks.clearPaperImage = [this] { PaperImage->ActionChangeEnvSize(); };
+    hooks.closeFontWindow = [this] {
+        if (m_fontForm)
+            m_fontForm->close();
+    };
+    hooks.styleNameText = [this] { return KihonStylePanel->EnvelopeNameEdit->text(); };
+    hooks.designerFonts = [this] { return m_fonts; };
+    hooks.askRename = [this] { return askRename ? askRename(this) : MsgButton::Cancel; };
+    return hooks;
+}
+
+void TEnvelopeStyleSetForm::wireStyleCommands()
+{
+    m_layout = std::make_unique<LayoutCommands>(*m_atena.EnvelopeStyleQ, m_rules);
+    m_lifecycle = std::make_unique<StyleLifecycle>(m_atena, m_rules, AppDialogs(), lifecycleHooks());
+    m_paperChoice = std::make_unique<PaperSizeChoice>(m_atena, m_rules);
+    m_paperChoice->showPaperWindow = [this](double height, double width) {
+        if (paperWindow)
+            return paperWindow(height, width);
+        if (!m_envSizeForm)
+            m_envSizeForm = new TEnvSizeGetForm(m_atena, this);
+        return m_envSizeForm->Choose(height, width);
+    };
+    m_paperChoice->relayout = [this] { ActionChangeEnvSize(); };
+
+    TKihonStylePanel *panel = KihonStylePanel;
+    connect(panel, &TKihonStylePanel::positionFieldLeft, this, &TEnvelopeStyleSetForm::ActionChangePrintIchi);
+    connect(panel, &TKihonStylePanel::sizeFieldLeft, this, &TEnvelopeStyleSetForm::ActionChangeEnvSize);
+    connect(panel, &TKihonStylePanel::labelGridChanged, this, &TEnvelopeStyleSetForm::refreshPaper);
+    connect(panel, &TKihonStylePanel::paperSizeRequested, this, &TEnvelopeStyleSetForm::ActionSetEnvSize);
+    connect(panel, &TKihonStylePanel::writingDirectionClicked, this, &TEnvelopeStyleSetForm::ActionHoriVerti);
+    connect(panel->HagakiDBCheckBox, &TDBCheckBox::fieldChanged, this, [this] {
+        KihonStylePanel->PostPrintPosButton->setEnabled(KihonStylePanel->HagakiDBCheckBox->isChecked());
+        ActionAtenaSetLabeVisible();
+    });
+    connect(panel->FontButton, &QPushButton::clicked, this, &TEnvelopeStyleSetForm::ActionFontSelect);
+    connect(panel->FontSizeUp, &QToolButton::clicked, this, [this] { ActionFontSizeStep(1); });
+    connect(panel->FontSizeDown, &QToolButton::clicked, this, [this] { ActionFontSizeStep(-1); });
+    connect(panel->AlignButton, &QPushButton::clicked, this, &TEnvelopeStyleSetForm::ActionLabelAlign);
+    connect(panel->DefaultSetButton, &QPushButton::clicked, this, &TEnvelopeStyleSetForm::ActionLabelDefaultSet);
+    connect(panel->HagakiStandardButton, &QPushButton::clicked, this, &TEnvelopeStyleSetForm::ActionSetHagakiSize);
+    connect(panel->PostPrintPosButton, &QPushButton::clicked, this, &TEnvelopeStyleSetForm::ActionPostPrintPosSet);
+    connect(panel->MoveUpButton, &QToolButton::clicked, this, [this] { ActionMoveLayout(MoveDirection::Up); });
+    connect(panel->MoveDownButton, &QToolButton::clicked, this, [this] { ActionMoveLayout(MoveDirection::Down); });
+    connect(panel->MoveLeftButton, &QToolButton::clicked, this, [this] { ActionMoveLayout(MoveDirection::Left); });
+    connect(panel->MoveRightButton, &QToolButton::clicked, this, [this] { ActionMoveLayout(MoveDirection::Right); });
+    connect(panel->PostButton, &QPushButton::clicked, this, [this] {
+        m_lifecycle->ActionStylePost();
+        ActionStateDisplay();
+    });
+    connect(panel->CancelButton, &QPushButton::clicked, this, [this] {
+        m_lifecycle->ActionStyleCancel();
+        ActionStateDisplay();
+    });
+    connect(panel->DeleteButton, &QPushButton::clicked, this, [this] {
+        m_lifecycle->ActionStyleDelete();
+        ActionStateDisplay();
+    });
+    connect(panel->StyleIchiranButton, &QToolButton::clicked, this, &TEnvelopeStyleSetForm::ShowEnvStyleIchiran);
+    connect(ActionShowEnvStyleIchira2, &QAction::triggered, this, &TEnvelopeStyleSetForm::ShowEnvStyleIchiran);
+    connect(ActionNewStyle, &QAction::triggered, this, [this] { m_lifecycle->ActionNewStyle(); });
+    connect(ActionNewHagaki, &QAction::triggered, this, [this] { m_lifecycle->ActionNewHagaki(); });
+    connect(ActionNewLabel, &QAction::triggered, this, [this] { m_lifecycle->ActionLabelAppend(); });
+    connect(ActionCopyAppend, &QAction::triggered, this, [this] { m_lifecycle->ActionCopyAppend(); });
+    connect(EnvStyleDBGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { m_styleModel->titleClicked(column); });
+    connect(PaperImage, &TPaperImageWidget::positionsChanged, this, [this] { KihonStylePanel->refresh(); });
+    connect(PaperImage, &TPaperImageWidget::paperSizeChanged, this, [this] { refreshPaper(); });
 }
 
 void TEnvelopeStyleSetForm::ActionStateDisplay()
 {
     const StyleStateDisplay display = m_rules.CurrentStateDisplay();
     SetBackground(KihonStylePanel, StateColour(display.styleBasePanel, palette()));
-    SetBackground(EnvPanel, StateColour(display.envPanel, palette()));
+    PaperImage->setEnvPanelColour(StateColour(display.envPanel, palette()));
     for (QAction *action : {ActionNewLabel, ActionNewStyle, ActionNewHagaki, ActionCopyAppend})
         action->setEnabled(display.styleCommandsEnabled);
     KihonStylePanel->DeleteButton->setEnabled(display.styleCommandsEnabled);
@@ -647,19 +866,12 @@ void TEnvelopeStyleSetForm::ActionStateDisplay()
 
 void TEnvelopeStyleSetForm::loadStyleList(int index)
 {
-    Dataset &styles = *m_atena.EnvelopeStyleQ;
-    if (styles.isActive())
-        styles.close();
-    QString sql = LoadSqlText(StyleListFileName(ListKindOf(index)));
-    if (sql.trimmed().isEmpty())
-        sql = StyleListStatement(ListKindOf(index), GetLoginUserName());
-    styles.setSql(sql);
-    if (const DataResult opened = styles.open(); !opened) {
-        AppDialogs().error(opened.message);
+    if (const DataResult loaded = m_lifecycle->LoadStyleList(index); !loaded) {
+        if (!loaded.message.isEmpty())
+            AppDialogs().error(loaded.message);
         return;
     }
-    m_rules.AfterOpenAnalysis();
-    m_styleModel->setRecordSet(&styles);
+    m_styleModel->setRecordSet(m_atena.EnvelopeStyleQ);
 }
 
 void TEnvelopeStyleSetForm::ShowFor(bool senderOnly, const QString &styleName)
@@ -677,8 +889,8 @@ bool TEnvelopeStyleSetForm::SelectStyle(const QString &styleName)
     if (!styles.isActive() || !styles.locate(QStringLiteral("EnvelopeName"), styleName))
         return false;
     EnvStyleDBGrid->selectRow(styles.currentRow());
-    m_fonts = LoadItemFonts(m_rules.CurrentFont(), m_rules.CurrentStyle().HoriVerti, m_fonts).fonts;
-    refreshPaper();
+    styleChanged();
+    ActionChangeEnvSize();
     return true;
 }
 
@@ -696,8 +908,7 @@ bool TEnvelopeStyleSetForm::PrepareShow(bool senderOnly)
         m_atena.SignatureQ->open();
     }
     m_styleModel->setRecordSet(&styles);
-    m_styleModel->setColumns({QStringLiteral("EnvelopeName"), QStringLiteral("EnveloHeight"), QStringLiteral("EnveloWidth"),
-                              QStringLiteral("ColCount"), QStringLiteral("RowCount"), QStringLiteral("UserName")});
+    m_styleModel->setColumns(StyleGridColumns());
     if (EnvStyleDBGrid->model() != m_styleModel) {
         EnvStyleDBGrid->setModel(m_styleModel);
         connect(EnvStyleDBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -725,8 +936,9 @@ bool TEnvelopeStyleSetForm::PrepareShow(bool senderOnly)
         options.SignPrintRadioGroup = qint32(PrintContent::SenderOnly);
     if (styles.currentRow() >= 0)
         EnvStyleDBGrid->selectRow(styles.currentRow());
-    m_fonts = LoadItemFonts(m_rules.CurrentFont(), m_rules.CurrentStyle().HoriVerti, m_fonts).fonts;
+    ActionFontSizeChange();
     setOptions(options);
+    ActionChangeEnvSize();
     refreshRecordPanel();
     ActionStateDisplay();
     return true;
@@ -807,7 +1019,8 @@ void TEnvelopeStyleSetForm::cancelPending()
         if (records->isEditing())
             records->cancel();
     }
-    m_fonts = LoadItemFonts(m_rules.CurrentFont(), m_rules.CurrentStyle().HoriVerti, m_fonts).fonts;
+    ActionFontSizeChange();
+    ActionChangeEnvSize();
 }
 
 bool TEnvelopeStyleSetForm::settlePendingEdits()

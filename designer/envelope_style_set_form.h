@@ -3,6 +3,9 @@
 // image of the current style with the current print row; the print commands run from here.
 
 #include "app/master_fm0_form.h"
+#include "common/dialogs.h"
+#include "designer/layout_commands.h"
+#include "designer/paper_size_choice.h"
 #include "designer/style_fonts.h"
 #include "print/print_data.h"
 #include "print/print_job.h"
@@ -39,27 +42,16 @@ class QTableView;
 class QToolBar;
 class StyleRules;
 class TAtenaDB;
+class QMenu;
+class StyleLifecycle;
+struct StyleLifecycleHooks;
+class StyleListModel;
+class TEnvSizeGetForm;
+class TEnveFontSelectForm;
 class TKihonStylePanel;
-class TableModel;
-
-// The paper image: the first page of the report for the current style and print row, scaled
-// to fit the widget.
-class TEnvPaperWidget : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit TEnvPaperWidget(QWidget *parent = nullptr);
-    ~TEnvPaperWidget() override;
-
-    void setReport(const ReportSetup &setup, const QList<AddressRecord> &rows);
-    QSizeF pageSizeMm() const;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    std::unique_ptr<ReportRenderer> m_report;
-};
+class TPaperImageWidget;
+class TPostPrinPosForm;
+class TPredPaperStyleIchiranForm;
 
 class TEnvelopeStyleSetForm : public TMasterFM0Form
 {
@@ -80,6 +72,10 @@ public:
     std::function<void()> endProgram;
     // True when the per-user folder was deleted in this run: nothing is written to it then.
     std::function<bool()> userFolderCleared;
+    // The register dialog (TStyleRenameForm unless a test puts another in): Ok, Retry or Cancel.
+    std::function<MsgButton(QWidget *)> askRename;
+    // The paper-size window (TEnvSizeGetForm unless a test puts another in).
+    std::function<PaperWindowResult(double height, double width)> paperWindow;
 
     // Shows the window modally; senderOnly when there are no addresses to print. A style name
     // makes that style current instead of the remembered one.
@@ -106,7 +102,8 @@ public:
     QButtonGroup *StyleRadioGroup = nullptr;
     QTableView *EnvStyleDBGrid = nullptr;
     TKihonStylePanel *KihonStylePanel = nullptr;
-    TEnvPaperWidget *EnvPanel = nullptr;
+    TPaperImageWidget *PaperImage = nullptr;
+    QMenu *StylePopupMenu = nullptr;
     QComboBox *SamaComboBox = nullptr;
     QCheckBox *CheckBoxPrintBarCode = nullptr;
     QCheckBox *CustCodePrintCheckBox = nullptr;
@@ -166,6 +163,31 @@ public:
     // Applies the state colours and enabled commands for the current style.
     void ActionStateDisplay();
 
+    // The item images: their texts from the current print row, which of them show, the fonts
+    // of the current style, the paper and the item places.
+    void ActionLabelCaptionSet();
+    void ActionAtenaSetLabeVisible();
+    void ActionFontSizeChange();
+    void ActionChangeEnvSize();
+    void ActionChangePrintIchi();
+    // "印字向き": 0 horizontal, 1 vertical; the fonts follow and "整列" runs.
+    void ActionHoriVerti(int horiVerti);
+    void ActionLabelAlign();
+    void ActionLabelArrange();
+    void ActionLabelDefaultSet();
+    void ActionMoveLayout(MoveDirection direction);
+    // The up/down control beside "フォント": every item one point larger or smaller.
+    void ActionFontSizeStep(int delta);
+    void ActionFontSelect();
+    void ActionSetEnvSize();
+    void ActionSetHagakiSize();
+    void ActionPostPrintPosSet();
+    void ShowEnvStyleIchiran();
+    StyleLifecycle &lifecycle() { return *m_lifecycle; }
+    LayoutCommands &layoutCommands() { return *m_layout; }
+    PaperSizeChoice &paperSizeChoice() { return *m_paperChoice; }
+    TEnveFontSelectForm *fontWindow() const { return m_fontForm; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -177,6 +199,10 @@ private:
     QWidget *buildCorrectionPanel(QWidget *parent);
     void readOptionsFromControls();
     void refreshPaper();
+    void styleChanged();
+    void buildPopupMenu();
+    void wireStyleCommands();
+    StyleLifecycleHooks lifecycleHooks();
     void refreshRecordPanel();
     void storeOptions();
     void writeLastUse();
@@ -194,7 +220,14 @@ private:
 
     TAtenaDB &m_atena;
     StyleRules &m_rules;
-    TableModel *m_styleModel = nullptr;
+    StyleListModel *m_styleModel = nullptr;
+    std::unique_ptr<LayoutCommands> m_layout;
+    std::unique_ptr<StyleLifecycle> m_lifecycle;
+    std::unique_ptr<PaperSizeChoice> m_paperChoice;
+    TEnvSizeGetForm *m_envSizeForm = nullptr;
+    TPostPrinPosForm *m_postPrinPosForm = nullptr;
+    TEnveFontSelectForm *m_fontForm = nullptr;
+    TPredPaperStyleIchiranForm *m_listForm = nullptr;
     PrintOptions m_options;
     PrintJobResult m_lastPrint;
     ItemFonts m_fonts;

@@ -4,7 +4,9 @@
 #include "data/dataset.h"
 #include "data/mem_table.h"
 #include "data/table_model.h"
+#include "designer/paper_image_widget.h"
 #include "designer/style_rules.h"
+#include "common/screen_scale.h"
 #include "print/print_data.h"
 #include "common/app_paths.h"
 #include "common/ini_file.h"
@@ -47,6 +49,13 @@ private:
              {QStringLiteral("private"), isPrivate},
              {QStringLiteral("user"), user}});
         return result.ok ? result.lastInsertId.toInt() : 0;
+    }
+
+    // The sheet the paper image shows, back in whole millimetres (its border is 3 pixels).
+    static QSizeF shownPaperMm(const TEnvelopeStyleSetForm &form)
+    {
+        const QSize px = form.PaperImage->paperPanel()->size();
+        return {double(qRound(PixelsToMm(px.width() - 3))), double(qRound(PixelsToMm(px.height() - 3)))};
     }
 
     int count(const QString &sql)
@@ -119,12 +128,12 @@ private slots:
         const int a4 = int(names.indexOf(QStringLiteral("A4 10面")));
         form.EnvStyleDBGrid->selectRow(hagaki);
         QCOMPARE(m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("はがき単票"));
-        QCOMPARE(form.EnvPanel->pageSizeMm(), QSizeF(100, 148));
+        QCOMPARE(shownPaperMm(form), QSizeF(100, 148));
         form.EnvStyleDBGrid->selectRow(a4);
-        QCOMPARE(form.EnvPanel->pageSizeMm(), QSizeF(210, 297));
+        QCOMPARE(shownPaperMm(form), QSizeF(210, 297));
         // The label sheet allows a start position up to its ten labels; a single piece only 1.
         QCOMPARE(form.PrintPos->maximum(), 10);
-        const QImage image = form.EnvPanel->grab().toImage();
+        const QImage image = form.PaperImage->grab().toImage();
         QVERIFY(!image.isNull());
         form.EnvStyleDBGrid->selectRow(hagaki);
         QCOMPARE(form.PrintPos->maximum(), 1);
@@ -166,7 +175,7 @@ private slots:
         QVERIFY(again.PrepareShow(false));
         QCOMPARE(m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("はがき単票"));
         QCOMPARE(again.EnvStyleDBGrid->currentIndex().data().toString(), QStringLiteral("はがき単票"));
-        QCOMPARE(again.EnvPanel->pageSizeMm(), QSizeF(100, 148));
+        QCOMPARE(shownPaperMm(again), QSizeF(100, 148));
     }
 
     void printWithAClosedPreviewRestoresThePrintDataAndRecordsNothing()
