@@ -1139,6 +1139,7 @@ void TEnvelopeStyleSetForm::setPrintImageMode(bool printImage)
     const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
     SetScreenScale(printImage || !screen ? PrintImageScale(dpi)
                                           : ActualSizeScale(screen->physicalSize().width(), screen->geometry().width(), dpi));
+    PaperImage->ActionScaleChanged();
     refreshPaper();
 }
 

@@ -1,0 +1,246 @@
+// The road of one address file through the designer: import, style choice, drags and moves,
+// registering under a changed name, printing; and the Fixed rules between two users.
+
+#include "designer/envelope_style_set_form.h"
+
+#include "app/db_edit_widget.h"
+#include "common/screen_scale.h"
+#include "data/atena_db.h"
+#include "data/dataset.h"
+#include "data/mem_table.h"
+#include "designer/kihon_style_panel_widget.h"
+#include "designer/paper_image_widget.h"
+#include "designer/style_fonts.h"
+#include "designer/style_lifecycle.h"
+#include "designer/style_rules.h"
+#include "import/address_import.h"
+#include "import/address_text.h"
+#include "print/print_data.h"
+#include "print/report_renderer.h"
+#include "test_support.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+class TestDesignerRoad : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TAtenaDB> m_atena;
+    std::unique_ptr<StyleRules> m_rules;
+
+    QVariant stored(const QString &sql)
+    {
+        auto query = m_atena->db().select(sql);
+        return query.next() ? query.value(0) : QVariant();
+    }
+    double column(const QString &name) const { return m_atena->EnvelopeStyleQ->value(name).toDouble(); }
+
+    void importCsv(const QString &path)
+    {
+        const AddressText text = LoadTextWithEncoding(path);
+        QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
+        const AddressCells cells = SplitAddressText(text.text);
+        AddressImportOptions options;
+        options.columns = AssignColumns(GuessColumnItems(cells.rows));
+        const AddressImportResult imported = ConvertAddressRows(cells.rows, options, *m_atena->CustDataMT);
+        QVERIFY2(imported.ok(), qPrintable(imported.error));
+        QVERIFY(imported.kept > 0);
+        QVERIFY(ActionPrintDataSet(*m_atena, std::nullopt).result);
+    }
+
+    void fillPrintDataFromFixture() { importCsv(QStringLiteral(LUMETTA_TEST_DATA "/import/cp932.csv")); }
+
+    void typeStyleName(TEnvelopeStyleSetForm &form, const QString &name)
+    {
+        TDBEdit *edit = form.KihonStylePanel->EnvelopeNameEdit;
+        edit->setText(name);
+        emit edit->editingFinished();
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<TestProgramFolder>();
+        m_atena = std::make_unique<TAtenaDB>();
+        QVERIFY(m_atena->StartUp());
+        m_rules = std::make_unique<StyleRules>(*m_atena);
+    }
+    void cleanup()
+    {
+        m_rules.reset();
+        m_atena.reset();
+        m_folder.reset();
+    }
+
+    void oneAddressFileFromImportToPrint()
+    {
+        importCsv(QStringLiteral(LUMETTA_TEST_DATA "/import/cp932.csv"));
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.SelectStyle(QStringLiteral("A4 ラベル 12面")));
+        const int styleId = m_atena->EnvelopeStyleQ->value(QStringLiteral("ID")).toInt();
+        QVERIFY(!form.PaperImage->itemImage(StyleItem::Name1)->text().isEmpty());
+
+        // A drag of the first name line: 8 mm right and 4 mm down, stored in whole millimetres.
+        const double leftBefore = column(QStringLiteral("Name1Left"));
+        const double topBefore = column(QStringLiteral("Name1Top"));
+        QWidget *env = form.PaperImage->envPanel();
+        const QPoint grip = form.PaperImage->itemRect(StyleItem::Name1).topLeft() + QPoint(3, 3);
+        QTest::mousePress(form.PaperImage->itemImage(StyleItem::Name1), Qt::LeftButton, {}, QPoint(3, 3));
+        const QPoint to = grip + QPoint(int(MmToPixels(8)), int(MmToPixels(4)));
+        QTest::mouseMove(env, to);
+        QTest::mouseRelease(env, Qt::LeftButton, {}, to);
+        const double left = column(QStringLiteral("Name1Left"));
+        const double top = column(QStringLiteral("Name1Top"));
+        QCOMPARE(left, std::round(left));
+        QCOMPARE(top, std::round(top));
+        QVERIFY(left > leftBefore + 6 && left < leftBefore + 10);
+        QVERIFY(top > topBefore + 2 && top < topBefore + 6);
+        QCOMPARE(form.KihonStylePanel->leftEdit(StyleItem::Name1)->text(), QString::number(left, 'f', 1));
+
+        // One step down with the button moves all seven items by half a millimetre.
+        const double add1Top = column(QStringLiteral("Add1Top"));
+        form.KihonStylePanel->MoveDownButton->click();
+        QCOMPARE(column(QStringLiteral("Add1Top")), add1Top + 0.5);
+        QCOMPARE(column(QStringLiteral("Name1Top")), top + 0.5);
+
+        // Registering under a changed name: Cancel keeps the edit, OK renames in place.
+        typeStyleName(form, QStringLiteral("宛名ラベル 12面"));
+        QList<MsgButton> answers = {MsgButton::Cancel, MsgButton::Ok};
+        form.askRename = [&answers](QWidget *) { return answers.takeFirst(); };
+        form.KihonStylePanel->PostButton->click();
+        QVERIFY(m_atena->EnvelopeStyleQ->isEditing());
+        QCOMPARE(stored(QStringLiteral("SELECT EnvelopeName FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toString(),
+                 QStringLiteral("A4 ラベル 12面"));
+        form.KihonStylePanel->PostButton->click();
+        QVERIFY(!m_atena->EnvelopeStyleQ->isEditing());
+        QCOMPARE(stored(QStringLiteral("SELECT EnvelopeName FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toString(),
+                 QStringLiteral("宛名ラベル 12面"));
+        QCOMPARE(stored(QStringLiteral("SELECT Add1Top FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toDouble(),
+                 add1Top + 0.5);
+        QVERIFY(stored(QStringLiteral("SELECT COUNT(*) FROM EnvFont WHERE EnvID = %1").arg(styleId)).toInt() == 1);
+
+        // Retry registers the changed style as a new one and leaves the stored one as it was.
+        const int stylesBefore = stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle")).toInt();
+        form.KihonStylePanel->MoveRightButton->click();
+        typeStyleName(form, QStringLiteral("宛名ラベル 右寄せ"));
+        answers = {MsgButton::Retry};
+        form.KihonStylePanel->PostButton->click();
+        QVERIFY(answers.isEmpty());
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle")).toInt(), stylesBefore + 1);
+        QCOMPARE(stored(QStringLiteral("SELECT EnvelopeName FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toString(),
+                 QStringLiteral("宛名ラベル 12面"));
+        const int newId = m_atena->EnvelopeStyleQ->value(QStringLiteral("ID")).toInt();
+        QVERIFY(newId != styleId);
+        QCOMPARE(m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("宛名ラベル 右寄せ"));
+        QCOMPARE(stored(QStringLiteral("SELECT UserName FROM EnvelopeStyle WHERE ID = %1").arg(newId)).toString(),
+                 QStringLiteral("tanaka"));
+
+        // Printing through the print command: the "printer" writes a PDF.
+        const QString pdf = m_folder->path() + QStringLiteral("/labels.pdf");
+        form.showPreview = [&pdf](const ReportSetup &setup, const QList<AddressRecord> &rows, QWidget *) {
+            return bool(RenderToPdf(pdf, setup, rows));
+        };
+        form.PrintButton->click();
+        QCOMPARE(form.lastPrint().outcome, PrintJobResult::Outcome::Printed);
+        QVERIFY(QFileInfo(pdf).size() > 1000);
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM PrintUserStyle WHERE PrintEnvID = %1").arg(newId)).toInt(), 1);
+        QVERIFY(!stored(QStringLiteral("SELECT LastUseDateTime FROM EnvelopeStyle WHERE ID = %1").arg(newId)).isNull());
+        QVERIFY(stored(QStringLiteral("SELECT LastUseDateTime FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).isNull());
+    }
+    void anotherUsersFixedStyleRefusesChangesUntilItsCreatorClearsFixed()
+    {
+        const PlatformIdentity sato{QStringLiteral("PC02"), QStringLiteral("sato"), {}, {}, {}};
+        const PlatformIdentity tanaka = TestProgramFolder::DefaultIdentity();
+        QVERIFY(m_atena->db().exec(QStringLiteral("UPDATE EnvelopeStyle SET UserName = 'sato', Fixed = 1 "
+                                                  "WHERE EnvelopeName = 'A4 ラベル 12面'")).ok);
+        fillPrintDataFromFixture();
+
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.SelectStyle(QStringLiteral("A4 ラベル 12面")));
+        const int styleId = m_atena->EnvelopeStyleQ->value(QStringLiteral("ID")).toInt();
+        const QString positions = QStringLiteral("SELECT Add1Top || '/' || Add1Left || '/' || Name1Left FROM EnvelopeStyle "
+                                                 "WHERE ID = %1").arg(styleId);
+        const QString before = stored(positions).toString();
+        ScriptedDialogs &dialogs = m_folder->dialogs;
+
+        // Drags start nowhere on a Fixed style, without a word.
+        QWidget *env = form.PaperImage->envPanel();
+        QTest::mousePress(form.PaperImage->itemImage(StyleItem::Name1), Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(!form.PaperImage->drag().isDrawing());
+        QTest::mouseMove(env, QPoint(200, 120));
+        QTest::mouseRelease(env, Qt::LeftButton, {}, QPoint(200, 120));
+        QCOMPARE(dialogs.calls.size(), 0);
+
+        // Move buttons and font sizes ask to change the style: refused with the Fixed message.
+        const ItemFonts fonts = form.itemFonts();
+        form.KihonStylePanel->MoveDownButton->click();
+        QCOMPARE(dialogs.calls.size(), 1);
+        QCOMPARE(dialogs.calls.constLast().text, FixedStyleEditMessage);
+        form.KihonStylePanel->FontSizeUp->click();
+        QCOMPARE(dialogs.calls.size(), 2);
+        QCOMPARE(dialogs.calls.constLast().text, FixedStyleEditMessage);
+        QCOMPARE(form.itemFonts(), fonts);
+        QVERIFY(!m_atena->EnvelopeStyleQ->isEditing());
+        QCOMPARE(stored(positions).toString(), before);
+
+        // Delete: the foreign-style message; Abort stops it.
+        dialogs.answers.enqueue(MsgButton::Abort);
+        form.KihonStylePanel->DeleteButton->click();
+        QCOMPARE(dialogs.calls.constLast().text, ForeignStyleNoDeleteMessage);
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toInt(), 1);
+
+        // A copy belongs to the copier.
+        form.ActionCopyAppend->trigger();
+        QCOMPARE(m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("New(1)_A4 ラベル 12面"));
+        QCOMPARE(stored(QStringLiteral("SELECT UserName FROM EnvelopeStyle WHERE EnvelopeName = 'New(1)_A4 ラベル 12面'")).toString(),
+                 QStringLiteral("tanaka"));
+        QCOMPARE(stored(QStringLiteral("SELECT Fixed FROM EnvelopeStyle WHERE EnvelopeName = 'New(1)_A4 ラベル 12面'")).toInt(), 1);
+        form.CloseButton->click();
+
+        // The creator clears Fixed and may then move the layout.
+        SetPlatformIdentity(sato);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        QVERIFY(form.SelectStyle(QStringLiteral("A4 ラベル 12面")));
+        QVERIFY(form.KihonStylePanel->FixedCheckBox->isEnabled());
+        form.KihonStylePanel->FixedCheckBox->click();
+        QVERIFY(!m_atena->EnvelopeStyleQ->value(QStringLiteral("Fixed")).toBool());
+        const double add1Top = column(QStringLiteral("Add1Top"));
+        form.KihonStylePanel->MoveDownButton->click();
+        QCOMPARE(column(QStringLiteral("Add1Top")), add1Top + 0.5);
+        dialogs.answers.enqueue(MsgButton::Yes);
+        form.KihonStylePanel->PostButton->click();
+        QCOMPARE(stored(QStringLiteral("SELECT Fixed FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toInt(), 0);
+        QCOMPARE(stored(QStringLiteral("SELECT Add1Top FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toDouble(), add1Top + 0.5);
+        SetPlatformIdentity(tanaka);
+    }
+
+    void deletingTheLastStyleEmptiesThePaperImage()
+    {
+        QVERIFY(m_atena->db().exec(QStringLiteral("DELETE FROM EnvFont")).ok);
+        QVERIFY(m_atena->db().exec(QStringLiteral("DELETE FROM EnvelopeStyle WHERE EnvelopeName <> 'A4 ラベル 12面'")).ok);
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        QVERIFY(!form.PaperImage->paperPanel()->size().isEmpty());
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+        form.KihonStylePanel->DeleteButton->click();
+        QVERIFY(m_atena->EnvelopeStyleQ->isEmpty());
+        QVERIFY(form.PaperImage->paperPanel()->size().isEmpty() || !form.PaperImage->paperPanel()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestDesignerRoad)
+#include "tst_designer_road_ui.moc"
