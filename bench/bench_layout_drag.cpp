@@ -1,4 +1,4 @@
-// Drags the whole layout of a 24-label sheet (3 × 8 on A4) over the designer's paper image with
+// Drags the whole layout of a 24-label sheet (3 × 8 on A4) over the designer window's paper image with
 // 1,000 mouse moves, each one a new whole-millimetre shift, and prints the time per move: the
 // columns written to the style dataset, the images placed again and the paint that follows.
 // Usage: bench_layout_drag [MOVES] [PICTURE.png]   (QT_QPA_PLATFORM=offscreen by default); the
@@ -9,10 +9,14 @@
 #include "data/atena_db.h"
 #include "data/dataset.h"
 #include "data/schema.h"
+#include "data/mem_table.h"
+#include "designer/envelope_style_set_form.h"
 #include "designer/paper_image_widget.h"
+#include "print/print_data.h"
 #include "designer/style_rules.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -31,8 +35,7 @@ bool addSheetStyle(TAtenaDB &atena)
         "4, 5, 9, 6, 14, 8, 19, 8, 24, 8, 4, 45, 29, 6)"));
     if (!r)
         return false;
-    atena.EnvelopeStyleQ->setSql(EnvelopeStyleQSql);
-    return atena.EnvelopeStyleQ->open() && atena.EnvelopeStyleQ->locate(QStringLiteral("ID"), r.lastInsertId);
+    return true;
 }
 
 // Counts the paint events of the label panel, to show that the moves were painted.
@@ -85,27 +88,30 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    TPaperImageWidget widget(atena, rules);
-    widget.resize(1000, 1200);
-    SetScreenScale(PrintImageScale(widget.logicalDpiY()));
-    widget.ActionScaleChanged();
-    widget.setFonts(LoadItemFonts(std::nullopt, 0, {}).fonts);
-    AddressRecord row;
-    row.PostCode = QStringLiteral("100-0001");
-    row.Name1 = QStringLiteral("山田 太郎");
-    row.Name2 = QStringLiteral("株式会社ルメッタ 営業部");
-    row.Add1 = QStringLiteral("東京都千代田区千代田1-1");
-    row.Add2 = QStringLiteral("第1ビル ３Ｆ");
-    row.CustCode = QStringLiteral("K000001");
-    row.PostBarCode3 = QStringLiteral("10000011-1");
-    PrintOptions options;
-    options.CustCodePrintCheckBox = true;
-    widget.setSampleTexts(SampleTextsFor(row, options, 0));
-    widget.setVisibility(ItemVisibilityFor(options, false, row.PostBarCode3));
-    widget.ActionChangeEnvSize();
-    widget.show();
-    QCoreApplication::processEvents();
+    // One address as the print data, shown on the first label.
+    MemTable &list = *atena.CustDataMT;
+    list.open();
+    list.appendRecord({{QStringLiteral("LineNo"), 1},
+                       {QStringLiteral("PostCode"), QStringLiteral("100-0001")},
+                       {QStringLiteral("Name1"), QStringLiteral("山田 太郎")},
+                       {QStringLiteral("Name2"), QStringLiteral("株式会社ルメッタ 営業部")},
+                       {QStringLiteral("Add1"), QStringLiteral("東京都千代田区千代田1-1")},
+                       {QStringLiteral("Add2"), QStringLiteral("第1ビル ３Ｆ")},
+                       {QStringLiteral("CustCode"), QStringLiteral("K000001")}});
+    ActionPrintDataSet(atena, std::nullopt);
 
+    // The whole designer window, so that every reaction of the window to a move is timed too.
+    TEnvelopeStyleSetForm form(atena, rules);
+    if (!form.PrepareShow(false) || !form.SelectStyle(QStringLiteral("A4 24面"))) {
+        std::printf("failed: the designer could not show the style\n");
+        return 1;
+    }
+    form.CustCodePrintCheckBox->setChecked(true);
+    form.setPrintImageMode(true);
+    form.resize(1500, 1000);
+    form.show();
+    QCoreApplication::processEvents();
+    TPaperImageWidget &widget = *form.PaperImage;
     QWidget *env = widget.envPanel();
     const QPoint start(env->width() - 10, int(MmToPixels(15)));
     send(env, QEvent::MouseButtonPress, start, Qt::LeftButton);
