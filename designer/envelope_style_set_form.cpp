@@ -437,6 +437,15 @@ void TEnvelopeStyleSetForm::buildOptionsPanel(QWidget *panel)
         readOptionsFromControls();
     });
     connect(SamaComboBox, &QComboBox::currentTextChanged, this, [this] { readOptionsFromControls(); });
+    // A line joined with the next one leaves nothing to wrap in that next line.
+    connect(AddOneLineCheckBox, &QCheckBox::clicked, this, [this](bool on) {
+        if (on)
+            CheckBoxAdd2WordWrap->setChecked(false);
+    });
+    connect(NameOneLineCheckBox, &QCheckBox::clicked, this, [this](bool on) {
+        if (on)
+            CheckBoxName2WordWrap->setChecked(false);
+    });
     connect(SignPrintRadioGroup, &QButtonGroup::idClicked, this, [this] { readOptionsFromControls(); });
 }
 
@@ -581,6 +590,8 @@ void TEnvelopeStyleSetForm::ActionLabelCaptionSet()
     const qint32 horiVerti = m_atena.EnvelopeStyleQ->isActive() ? m_rules.CurrentStyle().HoriVerti : 0;
     PaperImage->setSampleTexts(SampleTextsFor(row, m_options, horiVerti));
     PaperImage->setOneLineOptions(m_options.AddOneLineCheckBox, m_options.NameOneLineCheckBox);
+    PaperImage->setWordWrap({m_options.CheckBoxAdd1WordWrap, m_options.CheckBoxAdd2WordWrap, m_options.CheckBoxName1WordWrap,
+                             m_options.CheckBoxName2WordWrap});
     ActionAtenaSetLabeVisible();
 }
 
@@ -1042,6 +1053,8 @@ bool TEnvelopeStyleSetForm::settlePendingEdits()
 
 void TEnvelopeStyleSetForm::closeDatasets()
 {
+    if (m_fontForm)
+        m_fontForm->close();
     for (Dataset *records : {m_atena.EnvelopeStyleQ, m_atena.EnvFontQ, m_atena.SignatureQ, m_atena.PrintUserStyleQ}) {
         if (records && records->isActive())
             records->close();
@@ -1063,6 +1076,8 @@ void TEnvelopeStyleSetForm::closeEvent(QCloseEvent *event)
         }
         readOptionsFromControls();
         storeOptions();
+        if (m_fontForm)
+            m_fontForm->close();
     }
     m_closingSettled = false;
     TMasterFM0Form::closeEvent(event);

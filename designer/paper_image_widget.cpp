@@ -152,6 +152,9 @@ void TItemImage::fitToContent()
         const VerticalTextLayout layout(m_text, m_qfont, 0, this);
         size = QSize(int(std::ceil(layout.width())), int(std::ceil(layout.length())));
         size = size.expandedTo(QSize(metrics.height(), 4));
+    } else if (m_wrapWidth > 0) {
+        const QRect bounds = metrics.boundingRect(QRect(0, 0, m_wrapWidth, 1 << 20), Qt::TextWordWrap, m_text);
+        size = QSize(m_wrapWidth, bounds.height()).expandedTo(QSize(4, metrics.height()));
     } else {
         size = QSize(metrics.horizontalAdvance(m_text), metrics.height()).expandedTo(QSize(4, metrics.height()));
     }
@@ -171,9 +174,21 @@ void TItemImage::paintEvent(QPaintEvent *)
     if (m_vertical) {
         const VerticalTextLayout layout(m_text, m_qfont, 0, this);
         layout.draw(painter, QPointF(width(), 0));
+    } else if (m_wrapWidth > 0) {
+        painter.drawText(rect(), Qt::TextWordWrap, m_text);
     } else {
         painter.drawText(QPointF(0, QFontMetricsF(m_qfont, this).ascent()), m_text);
     }
+}
+
+void TItemImage::setWrapWidth(int widthPx)
+{
+    widthPx = std::max(widthPx, 0);
+    if (widthPx == m_wrapWidth)
+        return;
+    m_wrapWidth = widthPx;
+    fitToContent();
+    update();
 }
 
 TZipBoxImage::TZipBoxImage(QWidget *parent)
@@ -300,6 +315,7 @@ void TPaperImageWidget::ActionChangePrintIchi()
     for (StyleItem item : AllStyleItems)
         m_items[size_t(item)]->move(ItemImagePositionPx(style, item));
     m_zipBox->move(ZipBoxImagePositionPx(style));
+    applyWordWrap();
     if (!m_drag.isDrawing())
         applyRestColours();
 }
@@ -335,6 +351,22 @@ void TPaperImageWidget::setOneLineOptions(bool addressOneLine, bool nameOneLine)
     m_nameOneLine = nameOneLine;
     if (!m_drag.isDrawing())
         applyRestColours();
+}
+
+void TPaperImageWidget::setWordWrap(const std::array<bool, 4> &wrap)
+{
+    m_wordWrap = wrap;
+    applyWordWrap();
+}
+
+void TPaperImageWidget::applyWordWrap()
+{
+    const bool horizontal = m_hasStyle && !IsVerticalWriting(currentStyle().HoriVerti);
+    const std::array<StyleItem, 4> lines = {StyleItem::Add1, StyleItem::Add2, StyleItem::Name1, StyleItem::Name2};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        TItemImage *image = m_items[size_t(lines[i])];
+        image->setWrapWidth(horizontal && m_wordWrap[i] ? m_envPanel->width() - image->x() - 2 : 0);
+    }
 }
 
 void TPaperImageWidget::setEnvPanelColour(const QColor &colour)

@@ -49,6 +49,9 @@ public:
     void setText(const QString &text);
     void setBarcode(const QString &code, int angle, int widthPx);
     void setColour(const QColor &colour);
+    // Horizontal text wrapped inside widthPx (0: one line, sized to the text).
+    void setWrapWidth(int widthPx);
+    int wrapWidth() const { return m_wrapWidth; }
     QString text() const { return m_text; }
     QColor colour() const { return m_colour; }
     QString code() const { return m_code; }
@@ -67,6 +70,7 @@ private:
     QFont m_qfont;
     QColor m_textColour = Qt::black;
     bool m_vertical = false;
+    int m_wrapWidth = 0;
     QColor m_colour;
     QString m_code;
     int m_angle = 0;
@@ -110,6 +114,9 @@ public:
     void setVisibility(const ItemVisibility &visibility);
     // The one-line options grey out the second address or name line.
     void setOneLineOptions(bool addressOneLine, bool nameOneLine);
+    // "自動改行" of address 1, address 2, name 1 and name 2: in horizontal writing such a line
+    // wraps at 2 pixels before the label's right edge.
+    void setWordWrap(const std::array<bool, 4> &wrap);
     // The label panel's colour: the window colour, or the editing / Fixed colour of the window.
     void setEnvPanelColour(const QColor &colour);
     // The sheet's colour; PaperColor() of the settings by default.
@@ -149,6 +156,9 @@ private:
     LabelPanel *m_envPanel = nullptr;
     std::array<TItemImage *, 7> m_items{};
     TZipBoxImage *m_zipBox = nullptr;
+    void applyWordWrap();
+
+    std::array<bool, 4> m_wordWrap{};
     bool m_addressOneLine = false;
     bool m_nameOneLine = false;
     bool m_hasStyle = false;

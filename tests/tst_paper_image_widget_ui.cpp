@@ -167,6 +167,28 @@ private slots:
         QCOMPARE(styles().state(), DatasetState::Browse);
         QCOMPARE(widget->itemRect(StyleItem::Name1).topLeft(), QPoint(80, 200));
     }
+    void wrappedLinesBreakBeforeTheLabelEdge()
+    {
+        QVERIFY(openPostcard());
+        auto widget = makeWidget();
+        AddressRecord row;
+        row.Add1 = QStringLiteral("東京都千代田区千代田一丁目一番一号 霞が関コモンゲート西館二十階");
+        widget->setSampleTexts(SampleTextsFor(row, PrintOptions(), 0));
+        const QRect oneLine = widget->itemRect(StyleItem::Add1);
+        QVERIFY(oneLine.right() > widget->envPanel()->width());
+
+        widget->setWordWrap({true, false, false, false});
+        const QRect wrapped = widget->itemRect(StyleItem::Add1);
+        QCOMPARE(wrapped.right(), widget->envPanel()->width() - 3); // 2 pixels before the edge
+        QVERIFY(wrapped.height() >= 2 * oneLine.height());
+        QCOMPARE(widget->itemImage(StyleItem::Add2)->wrapWidth(), 0);
+
+        // Vertical writing never wraps.
+        QVERIFY(styles().edit());
+        QVERIFY(styles().setValue(QStringLiteral("HoriVerti"), 1));
+        widget->ActionChangePrintIchi();
+        QCOMPARE(widget->itemImage(StyleItem::Add1)->wrapWidth(), 0);
+    }
 };
 
 QTEST_MAIN(TestPaperImageWidget)
