@@ -318,6 +318,20 @@ private slots:
         QVERIFY(form.options().NameOneLineCheckBox);
         QVERIFY(!dataChanged);
     }
+    void statusBarAndDisplaySizeExplanation()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        QCOMPARE(form.RecordPanel->text(), QStringLiteral("1/3"));
+        m_atena->CustDataPT->last();
+        QCOMPARE(form.RecordPanel->text(), QStringLiteral("3/3"));
+        form.resize(1200, 800);
+        QCOMPARE(form.SizePanel->text(), QStringLiteral("1200× 800"));
+        form.ActionDisplaySizeHelp->trigger();
+        QCOMPARE(m_folder->dialogs.calls.constLast().text, DisplaySizeExplanation);
+        QVERIFY(DisplaySizeExplanation.startsWith(QStringLiteral("印字位置画面について\r\n")));
+    }
 };
 
 QTEST_MAIN(TestEnvelopeStyleSetForm)
