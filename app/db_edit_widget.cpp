@@ -20,12 +20,23 @@ bool BeginChange(RecordSet &records)
     return bool(records.edit());
 }
 
-void ConnectRefresh(RecordSet *records, QObject *control, const std::function<void()> &refresh)
+// Binds a control to a column: it shows the value again whenever the row, its state or its
+// values change.
+template<typename Control>
+void BindControl(Control *control, QPointer<RecordSet> &bound, QString &boundField, RecordSet *records, const QString &field)
 {
-    QObject::connect(records, &RecordSet::currentChanged, control, refresh);
-    QObject::connect(records, &RecordSet::stateChanged, control, refresh);
-    QObject::connect(records, &RecordSet::rowChanged, control, refresh);
-    QObject::connect(records, &RecordSet::reset, control, refresh);
+    if (bound)
+        QObject::disconnect(bound, nullptr, control, nullptr);
+    bound = records;
+    boundField = field;
+    if (records) {
+        const auto refresh = [control] { control->refresh(); };
+        QObject::connect(records, &RecordSet::currentChanged, control, refresh);
+        QObject::connect(records, &RecordSet::stateChanged, control, refresh);
+        QObject::connect(records, &RecordSet::rowChanged, control, refresh);
+        QObject::connect(records, &RecordSet::reset, control, refresh);
+    }
+    control->refresh();
 }
 
 } // namespace
@@ -38,13 +49,7 @@ TDBEdit::TDBEdit(QWidget *parent)
 
 void TDBEdit::bind(RecordSet *records, const QString &field)
 {
-    if (m_records)
-        disconnect(m_records, nullptr, this, nullptr);
-    m_records = records;
-    m_field = field;
-    if (records)
-        ConnectRefresh(records, this, [this] { refresh(); });
-    refresh();
+    BindControl(this, m_records, m_field, records, field);
 }
 
 void TDBEdit::setField(const QString &field)
@@ -97,13 +102,7 @@ TDBCheckBox::TDBCheckBox(const QString &text, QWidget *parent)
 
 void TDBCheckBox::bind(RecordSet *records, const QString &field)
 {
-    if (m_records)
-        disconnect(m_records, nullptr, this, nullptr);
-    m_records = records;
-    m_field = field;
-    if (records)
-        ConnectRefresh(records, this, [this] { refresh(); });
-    refresh();
+    BindControl(this, m_records, m_field, records, field);
 }
 
 void TDBCheckBox::refresh()

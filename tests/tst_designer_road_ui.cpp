@@ -17,7 +17,7 @@
 #include "import/address_text.h"
 #include "print/print_data.h"
 #include "print/report_renderer.h"
-#include "test_support.h"
+#include "style_test_support.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -66,16 +66,11 @@ private:
 private slots:
     void init()
     {
-        m_folder = std::make_unique<TestProgramFolder>();
-        m_atena = std::make_unique<TAtenaDB>();
-        QVERIFY(m_atena->StartUp());
-        m_rules = std::make_unique<StyleRules>(*m_atena);
+        QVERIFY(StartStyleTestDatabase(m_folder, m_atena, m_rules));
     }
     void cleanup()
     {
-        m_rules.reset();
-        m_atena.reset();
-        m_folder.reset();
+        StopStyleTestDatabase(m_folder, m_atena, m_rules);
     }
 
     void oneAddressFileFromImportToPrint()

@@ -10,7 +10,7 @@
 #include "print/print_data.h"
 #include "common/app_paths.h"
 #include "common/ini_file.h"
-#include "test_support.h"
+#include "style_test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -101,9 +101,7 @@ private slots:
     }
     void cleanup()
     {
-        m_rules.reset();
-        m_atena.reset();
-        m_folder.reset();
+        StopStyleTestDatabase(m_folder, m_atena, m_rules);
     }
 
     void opensWithTheStylesListedAndFollowsTheChosenRow()

@@ -4,7 +4,7 @@
 #include "data/dataset.h"
 #include "data/schema.h"
 #include "designer/style_rules.h"
-#include "test_support.h"
+#include "style_test_support.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -57,17 +57,12 @@ private:
 private slots:
     void init()
     {
-        m_folder = std::make_unique<TestProgramFolder>();
-        m_atena = std::make_unique<TAtenaDB>();
-        QVERIFY(m_atena->StartUp());
-        m_rules = std::make_unique<StyleRules>(*m_atena);
+        QVERIFY(StartStyleTestDatabase(m_folder, m_atena, m_rules));
         SetScreenScale({10.0, 40}); // 4 pixels per millimetre
     }
     void cleanup()
     {
-        m_rules.reset();
-        m_atena.reset();
-        m_folder.reset();
+        StopStyleTestDatabase(m_folder, m_atena, m_rules);
     }
 
     void showsTheStyleAtTheScreenScale()

@@ -3,7 +3,7 @@
 #include "data/atena_db.h"
 #include "data/schema.h"
 #include "designer/style_rules.h"
-#include "test_support.h"
+#include "style_test_support.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -42,17 +42,12 @@ private:
 private slots:
     void init()
     {
-        m_folder = std::make_unique<TestProgramFolder>();
-        m_atena = std::make_unique<TAtenaDB>();
-        QVERIFY(m_atena->StartUp());
-        m_rules = std::make_unique<StyleRules>(*m_atena);
+        QVERIFY(StartStyleTestDatabase(m_folder, m_atena, m_rules));
         m_atena->EnvelopeStyleQ->setSql(EnvelopeStyleQSql);
     }
     void cleanup()
     {
-        m_rules.reset();
-        m_atena.reset();
-        m_folder.reset();
+        StopStyleTestDatabase(m_folder, m_atena, m_rules);
     }
 
     void spinSteps_data()

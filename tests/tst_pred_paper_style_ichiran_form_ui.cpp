@@ -6,7 +6,7 @@
 #include "designer/style_list_model.h"
 #include "designer/style_rename_dialog.h"
 #include "designer/style_rules.h"
-#include "test_support.h"
+#include "style_test_support.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -38,17 +38,12 @@ private:
 private slots:
     void init()
     {
-        m_folder = std::make_unique<TestProgramFolder>();
-        m_atena = std::make_unique<TAtenaDB>();
-        QVERIFY(m_atena->StartUp());
-        m_rules = std::make_unique<StyleRules>(*m_atena);
+        QVERIFY(StartStyleTestDatabase(m_folder, m_atena, m_rules));
         QVERIFY(LoadStyleList(*m_atena, *m_rules, int(StyleListIndex::AllStyles)));
     }
     void cleanup()
     {
-        m_rules.reset();
-        m_atena.reset();
-        m_folder.reset();
+        StopStyleTestDatabase(m_folder, m_atena, m_rules);
     }
 
     void categoriesLoadTheirLists()

@@ -4,7 +4,7 @@
 #include "data/atena_db.h"
 #include "data/schema.h"
 #include "designer/style_rules.h"
-#include "test_support.h"
+#include "style_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,10 +123,7 @@ private:
 private slots:
     void init()
     {
-        m_folder = std::make_unique<TestProgramFolder>();
-        m_atena = std::make_unique<TAtenaDB>();
-        QVERIFY(m_atena->StartUp());
-        m_rules = std::make_unique<StyleRules>(*m_atena);
+        QVERIFY(StartStyleTestDatabase(m_folder, m_atena, m_rules));
         m_life = std::make_unique<StyleLifecycle>(*m_atena, *m_rules, dialogs(), recordingHooks());
         m_hookCalls.clear();
         m_nameField = QString();
@@ -135,9 +132,7 @@ private slots:
     void cleanup()
     {
         m_life.reset();
-        m_rules.reset();
-        m_atena.reset();
-        m_folder.reset();
+        StopStyleTestDatabase(m_folder, m_atena, m_rules);
     }
 
     void copyTakesTheNextFreeNameAndBelongsToTheCopier()

@@ -3,7 +3,7 @@
 #include "data/atena_db.h"
 #include "designer/style_lifecycle.h"
 #include "designer/style_rules.h"
-#include "test_support.h"
+#include "style_test_support.h"
 
 #include <QTest>
 
@@ -68,9 +68,7 @@ private slots:
     }
     void cleanup()
     {
-        m_rules.reset();
-        m_atena.reset();
-        m_folder.reset();
+        StopStyleTestDatabase(m_folder, m_atena, m_rules);
     }
 
     void titleArrows()
