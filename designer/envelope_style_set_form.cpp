@@ -581,12 +581,8 @@ void TEnvelopeStyleSetForm::ActionLabelCaptionSet()
     refreshRecordPanel();
     const RecordSet &rows = *m_atena.CustDataPT;
     AddressRecord row;
-    if (rows.isActive() && rows.currentRow() >= 0) {
-        const QList<AddressRecord> current = PrintRowsOf(rows);
-        // PrintRowsOf gives every row; only the current one is shown.
-        if (rows.currentRow() < current.size())
-            row = current.at(rows.currentRow());
-    }
+    if (rows.isActive() && rows.currentRow() >= 0)
+        row = PrintRowAt(rows, rows.currentRow());
     const qint32 horiVerti = m_atena.EnvelopeStyleQ->isActive() ? m_rules.CurrentStyle().HoriVerti : 0;
     PaperImage->setSampleTexts(SampleTextsFor(row, m_options, horiVerti));
     PaperImage->setOneLineOptions(m_options.AddOneLineCheckBox, m_options.NameOneLineCheckBox);

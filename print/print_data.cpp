@@ -5,6 +5,7 @@
 #include "data/atena_db.h"
 #include "data/mem_table.h"
 
+#include <array>
 #include <utility>
 
 namespace {
@@ -190,40 +191,63 @@ bool CheckSignPosition(PrintContent content, const EnvelopeStyleRecord &style, c
     return false;
 }
 
+namespace {
+
+// The columns of the print data an address is read from, looked up once.
+class PrintRowReader
+{
+public:
+    explicit PrintRowReader(const RecordSet &print)
+        : m_print(print)
+    {
+        for (size_t i = 0; i < Columns.size(); ++i)
+            m_fields[i] = print.fieldIndex(QString::fromLatin1(Columns[i]));
+    }
+
+    AddressRecord at(int pos) const
+    {
+        AddressRecord row;
+        row.LineNo = value(pos, 0).toInt();
+        row.CustCode = text(pos, 1);
+        row.Name1 = text(pos, 2);
+        row.Name2 = text(pos, 3);
+        row.PostCode = text(pos, 4);
+        row.Add1 = text(pos, 5);
+        row.Add2 = text(pos, 6);
+        row.Bunrui = text(pos, 7);
+        row.PrintB = value(pos, 8).toBool();
+        row.PostBarCode3 = text(pos, 9);
+        row.Add1Kanji = text(pos, 10);
+        row.Add2Kanji = text(pos, 11);
+        return row;
+    }
+
+private:
+    static constexpr std::array<const char *, 12> Columns = {"LineNo", "CustCode", "Name1",       "Name2",
+                                                             "PostCode", "Add1",   "Add2",        "Bunrui",
+                                                             "PrintB",   "PostBarCode3", "Add1Kanji", "Add2Kanji"};
+    QVariant value(int pos, size_t column) const { return m_print.valueAt(pos, m_fields[column]); }
+    QString text(int pos, size_t column) const { return value(pos, column).toString(); }
+
+    const RecordSet &m_print;
+    std::array<int, Columns.size()> m_fields{};
+};
+
+} // namespace
+
+AddressRecord PrintRowAt(const RecordSet &print, int pos)
+{
+    return PrintRowReader(print).at(pos);
+}
+
 QList<AddressRecord> PrintRowsOf(const RecordSet &print)
 {
     if (!print.isActive())
         return {};
-    const auto text = [&](int pos, int field) { return print.valueAt(pos, field).toString(); };
-    const int lineNo = print.fieldIndex(QStringLiteral("LineNo"));
-    const int custCode = print.fieldIndex(QStringLiteral("CustCode"));
-    const int name1 = print.fieldIndex(QStringLiteral("Name1"));
-    const int name2 = print.fieldIndex(QStringLiteral("Name2"));
-    const int postCode = print.fieldIndex(QStringLiteral("PostCode"));
-    const int add1 = print.fieldIndex(QStringLiteral("Add1"));
-    const int add2 = print.fieldIndex(QStringLiteral("Add2"));
-    const int bunrui = print.fieldIndex(QStringLiteral("Bunrui"));
-    const int printB = print.fieldIndex(QStringLiteral("PrintB"));
-    const int bar3 = print.fieldIndex(QStringLiteral("PostBarCode3"));
-    const int add1Kanji = print.fieldIndex(QStringLiteral("Add1Kanji"));
-    const int add2Kanji = print.fieldIndex(QStringLiteral("Add2Kanji"));
+    const PrintRowReader reader(print);
     QList<AddressRecord> rows;
     rows.reserve(print.rowCount());
-    for (int pos = 0; pos < print.rowCount(); ++pos) {
-        AddressRecord row;
-        row.LineNo = print.valueAt(pos, lineNo).toInt();
-        row.CustCode = text(pos, custCode);
-        row.Name1 = text(pos, name1);
-        row.Name2 = text(pos, name2);
-        row.PostCode = text(pos, postCode);
-        row.Add1 = text(pos, add1);
-        row.Add2 = text(pos, add2);
-        row.Bunrui = text(pos, bunrui);
-        row.PrintB = print.valueAt(pos, printB).toBool();
-        row.PostBarCode3 = text(pos, bar3);
-        row.Add1Kanji = text(pos, add1Kanji);
-        row.Add2Kanji = text(pos, add2Kanji);
-        rows.append(row);
-    }
+    for (int pos = 0; pos < print.rowCount(); ++pos)
+        rows.append(reader.at(pos));
     return rows;
 }

@@ -97,3 +97,5 @@ inline const QString SignPositionMessage = QStringLiteral("署名の位置が不
 
 // The rows of the print data as the report reads them.
 QList<AddressRecord> PrintRowsOf(const RecordSet &print);
+// One row of the print data (pos counts the rows shown).
+AddressRecord PrintRowAt(const RecordSet &print, int pos);
