@@ -235,6 +235,44 @@ private slots:
         QVERIFY(m_atena->EnvelopeStyleQ->isEmpty());
         QVERIFY(form.PaperImage->paperPanel()->size().isEmpty() || !form.PaperImage->paperPanel()->isVisible());
     }
+    void newStylesFromTheMenuAreArrangedAndRegistered()
+    {
+        fillPrintDataFromFixture();
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        Dataset &styles = *m_atena->EnvelopeStyleQ;
+
+        // A new envelope takes the paper chosen in the paper-size window and its name.
+        form.paperWindow = [](double, double) { return PaperWindowResult{true, 235, 120, QStringLiteral("長形3号")}; };
+        form.ActionNewStyle->trigger();
+        QCOMPARE(styles.state(), DatasetState::Insert);
+        QCOMPARE(styles.value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("長形3号(1)"));
+        QCOMPARE(styles.value(QStringLiteral("EnveloHeight")).toDouble(), 235.0);
+        // "整列" ran: horizontal writing stacks the items from 20 mm at the left 20 mm.
+        QCOMPARE(styles.value(QStringLiteral("PostTop")).toDouble(), 20.0);
+        QCOMPARE(styles.value(QStringLiteral("Add1Left")).toDouble(), 20.0);
+        QVERIFY(styles.value(QStringLiteral("Add2Top")).toDouble() > styles.value(QStringLiteral("Add1Top")).toDouble());
+        QVERIFY(!form.ActionNewLabel->isEnabled());
+        QVERIFY(form.KihonStylePanel->PostButton->isEnabled());
+        form.KihonStylePanel->PostButton->click();
+        QCOMPARE(styles.state(), DatasetState::Browse);
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle e JOIN EnvFont f ON f.EnvID = e.ID "
+                                       "WHERE e.EnvelopeName = '長形3号(1)'")).toInt(), 1);
+        QVERIFY(form.ActionNewLabel->isEnabled());
+
+        // A new label sheet: A4, 2 × 6, the label arrangement and default fonts.
+        form.ActionNewLabel->trigger();
+        QCOMPARE(styles.value(QStringLiteral("ColCount")).toInt(), 2);
+        QCOMPARE(styles.value(QStringLiteral("RowCount")).toInt(), 6);
+        QCOMPARE(styles.value(QStringLiteral("PostLeft")).toDouble(), 3.0);
+        QVERIFY(styles.value(QStringLiteral("CustCodeTop")).toDouble() >= 1.0);
+        QCOMPARE(FontOf(form.itemFonts(), FontItem::PostCode).size, 12); // labels 49.5 mm high: over 40 mm
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+        form.KihonStylePanel->CancelButton->click();
+        QCOMPARE(styles.state(), DatasetState::Browse);
+    }
 };
 
 QTEST_MAIN(TestDesignerRoad)

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 class TestEnvelopeStyleSetForm : public QObject
@@ -329,6 +331,33 @@ private slots:
         form.ActionDisplaySizeHelp->trigger();
         QCOMPARE(m_folder->dialogs.calls.constLast().text, DisplaySizeExplanation);
         QVERIFY(DisplaySizeExplanation.startsWith(QStringLiteral("印字位置画面について\r\n")));
+    }
+    void titleClicksResortTheStyleGrid()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        QAbstractItemModel *model = form.EnvStyleDBGrid->model();
+        int heightColumn = -1;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (model->headerData(column, Qt::Horizontal).toString() == QStringLiteral("縦"))
+                heightColumn = column;
+        }
+        QVERIFY(heightColumn >= 0);
+        const auto heights = [&] {
+            QList<double> values;
+            for (int row = 0; row < model->rowCount(); ++row)
+                values.append(model->index(row, heightColumn).data(Qt::EditRole).toDouble());
+            return values;
+        };
+        emit form.EnvStyleDBGrid->horizontalHeader()->sectionClicked(heightColumn);
+        QCOMPARE(model->headerData(heightColumn, Qt::Horizontal).toString(), QStringLiteral("縦↓"));
+        const QList<double> ascending = heights();
+        QVERIFY(std::is_sorted(ascending.cbegin(), ascending.cend()));
+        emit form.EnvStyleDBGrid->horizontalHeader()->sectionClicked(heightColumn);
+        QCOMPARE(model->headerData(heightColumn, Qt::Horizontal).toString(), QStringLiteral("縦↑"));
+        const QList<double> descending = heights();
+        QVERIFY(std::is_sorted(descending.crbegin(), descending.crend()));
+        QVERIFY(ascending != descending);
     }
 };
 
