@@ -44,10 +44,11 @@ ColorSettings ReadColorSettings(const IniFile &ini, const ColorSettings &current
 
 bool WriteColorSettings(IniFile &ini, const ColorSettings &settings)
 {
+    IniWriteBatch batch(ini);
     bool ok = true;
     for (const ColorKey &k : colorKeys())
         ok = ini.writeColor(ColorIniSection(), QString::fromUtf16(k.key), settings.*k.member) && ok;
-    return ok;
+    return batch.commit() && ok;
 }
 
 qint64 WholeDaysBetween(const QDateTime &a, const QDateTime &b)

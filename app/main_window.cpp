@@ -390,6 +390,7 @@ void TMainForm::writeGeometry()
 {
     IniFile ini(IniFilePath());
     const QRect frame = frameGeometry();
+    IniWriteBatch batch(ini);
     ini.writeInteger(MainFormSection, QStringLiteral("Width"), width());
     ini.writeInteger(MainFormSection, QStringLiteral("Height"), height());
     ini.writeInteger(MainFormSection, QStringLiteral("Top"), frame.top());

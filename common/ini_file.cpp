@@ -113,6 +113,20 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     }
     if (!found)
         target->entries.append({key, flat});
+    if (m_holds > 0) {
+        m_unsaved = true;
+        return true;
+    }
+    return save();
+}
+
+bool IniFile::releaseSaves()
+{
+    if (m_holds > 0 && --m_holds > 0)
+        return true;
+    if (!m_unsaved)
+        return true;
+    m_unsaved = false;
     return save();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The per-user ini file: [section] and key=value lines in UTF-8, Japanese section and key
-// names written as they are. Every read names its default; every write saves the file at once.
+// names written as they are. Every read names its default; every write saves the file at once
+// unless saves are held by an IniWriteBatch.
 
 #include <QColor>
 #include <QList>
@@ -30,6 +31,11 @@ public:
     // Re-reads the file (another window may have written it).
     void reload();
 
+    // While saves are held, writes only change the contents; the file is saved once when the
+    // last hold is released (see IniWriteBatch).
+    void holdSaves() { ++m_holds; }
+    bool releaseSaves();
+
     static int colorToInt(const QColor &color);
     static QColor intToColor(int value);
 
@@ -45,4 +51,31 @@ private:
 
     QString m_path;
     QList<Section> m_sections;
+    int m_holds = 0;
+    bool m_unsaved = false;
+};
+
+// Several keys written with one save of the file: writes inside the batch report success and
+// commit() tells whether the file could be saved. A batch left without commit() saves too.
+class IniWriteBatch
+{
+public:
+    explicit IniWriteBatch(IniFile &ini) : m_ini(ini) { m_ini.holdSaves(); }
+    ~IniWriteBatch()
+    {
+        if (!m_committed)
+            m_ini.releaseSaves();
+    }
+    IniWriteBatch(const IniWriteBatch &) = delete;
+    IniWriteBatch &operator=(const IniWriteBatch &) = delete;
+
+    bool commit()
+    {
+        m_committed = true;
+        return m_ini.releaseSaves();
+    }
+
+private:
+    IniFile &m_ini;
+    bool m_committed = false;
 };

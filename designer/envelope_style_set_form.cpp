@@ -659,13 +659,10 @@ void TEnvelopeStyleSetForm::ActionLabelDefaultSet()
     const EnvelopeStyleRecord style = m_rules.CurrentStyle();
     ApplyDefaultFonts(m_fonts, style);
     PaperImage->setFonts(m_fonts);
-    if (!IsLabel(style)) {
-        ActionHoriVerti(style.HoriVerti);
-    } else {
-        ApplyDefaultFonts(m_fonts, style);
-        PaperImage->setFonts(m_fonts);
+    if (IsLabel(style))
         ActionLabelArrange();
-    }
+    else
+        ActionHoriVerti(style.HoriVerti);
     if (m_fontForm && m_fontForm->isVisible())
         m_fontForm->ActionEnvFontLabelSet();
 }
@@ -914,7 +911,6 @@ bool TEnvelopeStyleSetForm::PrepareShow(bool senderOnly)
         m_atena.SignatureQ->setSql(m_atena.SignatureQText);
         m_atena.SignatureQ->open();
     }
-    m_styleModel->setRecordSet(&styles);
     m_styleModel->setColumns(StyleGridColumns());
     if (EnvStyleDBGrid->model() != m_styleModel) {
         EnvStyleDBGrid->setModel(m_styleModel);
@@ -1001,6 +997,7 @@ void TEnvelopeStyleSetForm::writeLastUse()
     IniFile ini(IniFilePath());
     const Dataset &styles = *m_atena.EnvelopeStyleQ;
     const Dataset &signatures = *m_atena.SignatureQ;
+    IniWriteBatch batch(ini);
     ini.writeString(LastUseSection, LastStyleKey,
                     styles.isActive() && !styles.isEmpty() ? styles.value(QStringLiteral("EnvelopeName")).toString() : QString());
     ini.writeString(LastUseSection, LastSignatureKey,
@@ -1081,22 +1078,19 @@ void TEnvelopeStyleSetForm::closeEvent(QCloseEvent *event)
 
 void TEnvelopeStyleSetForm::ActionCloseCheckExecute()
 {
-    if (!settlePendingEdits())
-        return;
-    writeLastUse();
-    readOptionsFromControls();
-    storeOptions();
-    closeDatasets();
-    m_closingSettled = true;
-    hide();
-    if (endProgram)
-        endProgram();
+    if (settlePendingEdits())
+        endProgramFromDesigner();
 }
 
 void TEnvelopeStyleSetForm::ActionForcedTermination()
 {
     if (anythingBeingEdited())
         postPending();
+    endProgramFromDesigner();
+}
+
+void TEnvelopeStyleSetForm::endProgramFromDesigner()
+{
     writeLastUse();
     readOptionsFromControls();
     storeOptions();
@@ -1127,6 +1121,7 @@ void TEnvelopeStyleSetForm::readWindowMemory()
 void TEnvelopeStyleSetForm::writeWindowMemory()
 {
     IniFile ini(IniFilePath());
+    IniWriteBatch batch(ini);
     ini.writeInteger(StyleSetFormSection, QStringLiteral("Top"), y());
     ini.writeInteger(StyleSetFormSection, QStringLiteral("Left"), x());
     ini.writeInteger(StyleSetFormSection, QStringLiteral("Width"), width());

@@ -214,6 +214,8 @@ private:
     // Asks StyleEditPendingQuestion when something is being changed; false on Cancel.
     bool settlePendingEdits();
     void closeDatasets();
+    // What "終了" and the forced end share once the pending changes are settled.
+    void endProgramFromDesigner();
     void runPrint(bool testMode);
     void loadStyleList(int index);
     QList<AddressRecord> printRows() const;

@@ -134,7 +134,7 @@ PaperSizeChoice::Result PaperSizeChoice::ActionSetEnvSize()
     m_last = chosen;
 
     const std::optional<PaperChange> change = ChoosePaper(before, {chosen.TateSize, chosen.YokoSize, chosen.Katasiki},
-                                                          [this](const QString &name) { return m_rules.StyleNameTaken(name); });
+                                                          m_rules.TakenStyleNames());
     if (!change)
         return {Outcome::Unchanged, {}};
 

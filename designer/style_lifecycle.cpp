@@ -212,9 +212,10 @@ DataResult StyleLifecycle::ActionNewStyle()
 
 QString StyleLifecycle::NewHagakiName() const
 {
+    const StyleNameExists taken = m_rules.TakenStyleNames();
     for (int n = 1; n <= MaxHagakiNumber; ++n) {
         const QString name = QStringLiteral("はがき(") + QString::number(n) + u')';
-        if (!m_rules.StyleNameTaken(name))
+        if (!taken(name))
             return name;
     }
     return {};

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -439,9 +440,18 @@ bool StyleRules::StyleNameTaken(const QString &name) const
     return query.next();
 }
 
+StyleNameExists StyleRules::TakenStyleNames() const
+{
+    QSet<QString> names;
+    QSqlQuery query = m_atena.db().select(QStringLiteral("Select EnvelopeName from EnvelopeStyle"));
+    while (query.next())
+        names.insert(query.value(0).toString());
+    return [names](const QString &name) { return names.contains(name); };
+}
+
 QString StyleRules::MakeNewStyleName(const QString &baseName) const
 {
-    return ::MakeNewStyleName(baseName, [this](const QString &name) { return StyleNameTaken(name); });
+    return ::MakeNewStyleName(baseName, TakenStyleNames());
 }
 
 bool StyleRules::HasAnyStyle() const

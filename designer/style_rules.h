@@ -89,6 +89,8 @@ public:
     QString MakeNewStyleName(const QString &baseName) const;
     // Whether any style of the table (all users, private ones included) has this name.
     bool StyleNameTaken(const QString &name) const;
+    // The same test against the names of the table read once, for trying many names in a row.
+    StyleNameExists TakenStyleNames() const;
     // Whether the table holds any style at all.
     bool HasAnyStyle() const;
 

@@ -285,6 +285,7 @@ void TLoadOptionForm::writeGeometry()
 {
     IniFile ini(IniFilePath());
     const QRect frame = frameGeometry();
+    IniWriteBatch batch(ini);
     ini.writeInteger(Section, QStringLiteral("Width"), width());
     ini.writeInteger(Section, QStringLiteral("Height"), height());
     ini.writeInteger(Section, QStringLiteral("Left"), frame.left());

@@ -53,13 +53,14 @@ PrintOptions ReadPrintOptions(const IniFile &ini)
 
 bool WritePrintOptions(IniFile &ini, const PrintOptions &options)
 {
+    IniWriteBatch batch(ini);
     bool ok = true;
     for (const BoolOption &o : boolOptions)
         ok = ini.writeBool(PrintOptionsIniSection, QString::fromUtf16(o.iniKey), options.*o.member) && ok;
     ok = ini.writeBool(PrintOptionsIniSection, CutMarkKey, options.CutMarkCheckBox) && ok;
     ok = ini.writeString(PrintOptionsIniSection, HonorificKey, options.SamaComboBox) && ok;
     ok = ini.writeInteger(PrintOptionsIniSection, ContentKey, options.SignPrintRadioGroup) && ok;
-    return ok;
+    return batch.commit() && ok;
 }
 
 bool LocatePrintOptions(MemTable &table, const QString &originalFileFull)

@@ -63,6 +63,28 @@ private slots:
         IniFile ini(dir.filePath(QStringLiteral("missing-folder/x.ini")));
         QVERIFY(!ini.writeInteger(QStringLiteral("MainForm"), QStringLiteral("Top"), 1));
     }
+    void aBatchSavesItsWritesOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Lumetta.Ini"));
+        IniFile ini(path);
+        {
+            IniWriteBatch batch(ini);
+            QVERIFY(ini.writeInteger(QStringLiteral("StyleSetForm"), QStringLiteral("Top"), 2));
+            QVERIFY(ini.writeBool(QStringLiteral("StyleSetForm"), QStringLiteral("画面サイズ"), false));
+            QVERIFY(!QFile::exists(path)); // nothing saved inside the batch
+            QVERIFY(batch.commit());
+        }
+        const IniFile read(path);
+        QCOMPARE(read.readInteger(QStringLiteral("StyleSetForm"), QStringLiteral("Top"), 0), 2);
+        QVERIFY(!read.readBool(QStringLiteral("StyleSetForm"), QStringLiteral("画面サイズ"), true));
+        {
+            // A batch that ends without commit() saves as well.
+            IniWriteBatch batch(ini);
+            ini.writeInteger(QStringLiteral("StyleSetForm"), QStringLiteral("Top"), 5);
+        }
+        QCOMPARE(IniFile(path).readInteger(QStringLiteral("StyleSetForm"), QStringLiteral("Top"), 0), 5);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestIniFile)
