@@ -1,6 +1,6 @@
 #include "app/address_grid_model.h"
 
-#include "data/address_record.h"
+#include "barcode/address_record.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "app/address_list.h"
 
-#include "data/address_record.h"
+#include "barcode/address_record.h"
 #include "data/mem_table.h"
 
 #include <QDir>

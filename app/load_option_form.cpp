@@ -1,6 +1,6 @@
-#include "import/load_option_form.h"
+#include "app/load_option_form.h"
 
-#include "app/grid_sort_form.h"
+#include "widgets/grid_sort_form.h"
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/ini_file.h"

@@ -4,7 +4,7 @@
 // the boxes, remove or move rows and columns and sort, and converts the grid into the address
 // list. The conversion itself is ConvertAddressRows; this window only drives it.
 
-#include "app/master_fm0_form.h"
+#include "widgets/master_fm0_form.h"
 #include "common/string_grid.h"
 #include "import/address_import.h"
 

@@ -1,17 +1,17 @@
 #include "app/main_window.h"
 #include "app/option_set_form.h"
 #include "app/used_file_history.h"
-#include "import/load_option_form.h"
+#include "app/load_option_form.h"
 #include "print/print_data.h"
 #include "print/print_job.h"
-#include "app/processing_form.h"
+#include "widgets/processing_form.h"
 #include "app/unix_signals.h"
-#include "common/dialogs_widget.h"
+#include "widgets/dialogs_widget.h"
 #include "common/font_substitution.h"
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "designer/envelope_style_set_form.h"
-#include "designer/style_rules.h"
-#include "print/report_preview_dialog.h"
+#include "style/style_rules.h"
+#include "widgets/report_preview_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 
 #include "app/address_grid_model.h"
-#include "app/caution_form.h"
-#include "app/master_fm0_form.h"
+#include "widgets/caution_form.h"
+#include "widgets/master_fm0_form.h"
 #include "app/used_file_history.h"
 #include "app/used_file_history_form.h"
 #include "common/app_paths.h"
@@ -10,7 +10,7 @@
 #include "common/ini_file.h"
 #include "common/platform.h"
 #include "common/shell.h"
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "app/option_set_form.h"
 
-#include "app/color_settings.h"
+#include "common/color_settings.h"
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/ini_file.h"

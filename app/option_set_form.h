@@ -3,7 +3,7 @@
 // lists, and the roundness of a sender block's rounded frame.
 
 #include <QAction>
-#include "app/master_fm0_form.h"
+#include "widgets/master_fm0_form.h"
 #include <QDoubleSpinBox>
 #include <QLabel>
 

@@ -4,7 +4,7 @@
 
 #include "common/app_paths.h"
 #include "common/dialogs.h"
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "data/mem_table.h"
 
 #include <QCryptographicHash>

@@ -3,7 +3,7 @@
 // the current entry and releasing the left button opens it; Esc closes the window; Delete
 // removes the current entry with its snapshot.
 
-#include "app/master_fm0_form.h"
+#include "widgets/master_fm0_form.h"
 
 #include <QPointer>
 #include <QRect>

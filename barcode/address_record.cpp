@@ -1,8 +1,8 @@
-#include "data/address_record.h"
+#include "barcode/address_record.h"
 
 #include "common/text_functions.h"
-#include "data/customer_barcode_builder.h"
-#include "data/jigyosyo_zip_codes.h"
+#include "barcode/customer_barcode_builder.h"
+#include "postal/jigyosyo_zip_codes.h"
 
 #include <exception>
 

@@ -1,9 +1,10 @@
-#include "data/customer_barcode_builder.h"
+#include "barcode/customer_barcode_builder.h"
 
-#include "data/address_number.h"
-#include "data/customer_barcode_symbol.h"
-#include "data/jigyosyo_zip_codes.h"
-#include "data/zip_town_lookup.h"
+#include "barcode/address_number.h"
+#include "common/address_folding.h"
+#include "barcode/customer_barcode_symbol.h"
+#include "postal/jigyosyo_zip_codes.h"
+#include "postal/zip_town_lookup.h"
 
 namespace {
 

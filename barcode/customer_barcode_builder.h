@@ -4,7 +4,7 @@
 // Japan Post's rules. The part of the address up to the town name is cut off with the town
 // names of the address zip-code table when it has them.
 
-#include "data/zip_town_lookup.h"
+#include "postal/zip_town_lookup.h"
 
 #include <QList>
 #include <QString>

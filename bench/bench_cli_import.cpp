@@ -6,7 +6,7 @@
 
 #include "common/app_paths.h"
 #include "common/dialogs.h"
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "import/address_import.h"
 #include "import/address_text.h"
 

@@ -6,14 +6,14 @@
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/platform.h"
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "data/dataset.h"
 #include "data/schema.h"
 #include "data/mem_table.h"
 #include "designer/envelope_style_set_form.h"
 #include "designer/paper_image_widget.h"
 #include "print/print_data.h"
-#include "designer/style_rules.h"
+#include "style/style_rules.h"
 
 #include <QApplication>
 #include <QCheckBox>

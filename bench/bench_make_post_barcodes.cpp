@@ -2,10 +2,10 @@
 // usage: bench_make_post_barcodes [COUNT] [KEN_ALL_ROME.CSV]
 // With a zip-code file the towns come from it; otherwise from a built-in list.
 
-#include "data/address_record.h"
-#include "data/customer_barcode_builder.h"
-#include "data/jigyosyo_zip_codes.h"
-#include "data/zip_town_lookup.h"
+#include "barcode/address_record.h"
+#include "barcode/customer_barcode_builder.h"
+#include "postal/jigyosyo_zip_codes.h"
+#include "postal/zip_town_lookup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // Usage: bench_render_labels [OUT.pdf] [ROWS]
 #include "common/font_substitution.h"
 #include "common/text_functions.h"
-#include "designer/style_fonts.h"
+#include "style/style_fonts.h"
 #include "print/report_renderer.h"
 
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "cli/import_command.h"
 
 #include "common/dialogs.h"
-#include "data/address_record.h"
-#include "data/atena_db.h"
+#include "barcode/address_record.h"
+#include "datamodule/atena_db.h"
 #include "import/address_csv.h"
 #include "import/address_import.h"
 #include "import/address_text.h"

@@ -4,14 +4,14 @@
 #include "common/dialogs.h"
 #include "common/font_substitution.h"
 #include "common/platform.h"
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "data/schema.h"
-#include "designer/style_fonts.h"
-#include "designer/style_rules.h"
+#include "style/style_fonts.h"
+#include "style/style_rules.h"
 #include "print/print_data.h"
 #include "print/print_job.h"
 #include "print/report_renderer.h"
-#include "print/sender_block.h"
+#include "signature/sender_block.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

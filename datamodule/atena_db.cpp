@@ -1,12 +1,12 @@
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/platform.h"
 #include "common/text_functions.h"
-#include "data/address_record.h"
+#include "barcode/address_record.h"
 #include "data/compaction.h"
-#include "data/memory_tables.h"
+#include "datamodule/memory_tables.h"
 #include "data/schema.h"
 
 #include <QDir>

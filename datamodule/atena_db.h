@@ -5,10 +5,10 @@
 #include "common/shell.h"
 #include "data/database.h"
 #include "data/dataset.h"
-#include "data/customer_barcode_builder.h"
-#include "data/jigyosyo_zip_codes.h"
+#include "barcode/customer_barcode_builder.h"
+#include "postal/jigyosyo_zip_codes.h"
 #include "data/mem_table.h"
-#include "data/zip_town_lookup.h"
+#include "postal/zip_town_lookup.h"
 
 #include <QDateTime>
 #include <QObject>

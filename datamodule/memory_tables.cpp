@@ -1,4 +1,4 @@
-#include "data/memory_tables.h"
+#include "datamodule/memory_tables.h"
 
 namespace {
 

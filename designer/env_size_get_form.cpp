@@ -1,7 +1,7 @@
 #include "designer/env_size_get_form.h"
 
 #include "common/dialogs.h"
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "data/table_model.h"
 
 #include <QAbstractItemView>

@@ -2,8 +2,8 @@
 // "用紙サイズ選択": the list of known paper sizes; the user takes one upright or turned, or
 // edits the list.
 
-#include "app/master_fm0_form.h"
-#include "designer/paper_size_choice.h"
+#include "widgets/master_fm0_form.h"
+#include "style/paper_size_choice.h"
 
 class QPushButton;
 class QTableView;

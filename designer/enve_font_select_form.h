@@ -3,8 +3,8 @@
 // at a time, one font for all lines, the default fonts, and size steps. The window works on the
 // designer's working copy of the fonts through FontWindowHost.
 
-#include "app/master_fm0_form.h"
-#include "designer/style_fonts.h"
+#include "widgets/master_fm0_form.h"
+#include "style/style_fonts.h"
 
 #include <QLabel>
 

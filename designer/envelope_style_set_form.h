@@ -2,14 +2,14 @@
 // "封筒・はがき・ラベルの書式設定": the style list and settings, the print options and the paper
 // image of the current style with the current print row; the print commands run from here.
 
-#include "app/master_fm0_form.h"
+#include "widgets/master_fm0_form.h"
 #include "common/dialogs.h"
-#include "designer/layout_commands.h"
-#include "designer/paper_size_choice.h"
-#include "designer/style_fonts.h"
+#include "style/layout_commands.h"
+#include "style/paper_size_choice.h"
+#include "style/style_fonts.h"
 #include "print/print_data.h"
 #include "print/print_job.h"
-#include "print/print_options.h"
+#include "style/print_options.h"
 #include "print/report_renderer.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "designer/kihon_style_panel_widget.h"
 
-#include "app/db_edit_widget.h"
+#include "widgets/db_edit_widget.h"
 #include "data/record_set.h"
 
 #include <QButtonGroup>

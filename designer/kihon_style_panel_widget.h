@@ -3,7 +3,7 @@
 // margins, writing direction, the item positions and the creator's flags, each bound to a column
 // of the current style, and the buttons the window wires to its commands.
 
-#include "designer/style_record.h"
+#include "style/style_record.h"
 
 #include <QFrame>
 #include <QMap>

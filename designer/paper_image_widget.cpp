@@ -1,10 +1,10 @@
 #include "designer/paper_image_widget.h"
 
-#include "app/color_settings.h"
-#include "data/atena_db.h"
-#include "data/customer_barcode_symbol.h"
+#include "common/color_settings.h"
+#include "datamodule/atena_db.h"
+#include "barcode/customer_barcode_symbol.h"
 #include "data/dataset.h"
-#include "designer/style_rules.h"
+#include "style/style_rules.h"
 #include "print/vertical_text.h"
 
 #include <QApplication>

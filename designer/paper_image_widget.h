@@ -9,9 +9,9 @@
 // accepted mouse move it only moves the images (no text is measured again), then emits
 // positionsChanged() or paperSizeChanged() so the window can refresh its fields.
 
-#include "designer/layout_commands.h"
-#include "designer/style_fonts.h"
-#include "designer/style_geometry.h"
+#include "style/layout_commands.h"
+#include "style/style_fonts.h"
+#include "style/style_geometry.h"
 
 #include <QColor>
 #include <QImage>

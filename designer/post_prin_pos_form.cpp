@@ -1,10 +1,10 @@
 #include "designer/post_prin_pos_form.h"
 
 #include "common/dialogs.h"
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "data/dataset.h"
-#include "designer/paper_size_choice.h"
-#include "designer/style_rules.h"
+#include "style/paper_size_choice.h"
+#include "style/style_rules.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -2,8 +2,8 @@
 // "郵便番号位置の微調整": the five measures of the zip-code boxes printed on the paper (top and
 // left of the first box, widths A, B, C), with a drawing of what each one measures.
 
-#include "app/master_fm0_form.h"
-#include "designer/style_geometry.h"
+#include "widgets/master_fm0_form.h"
+#include "style/style_geometry.h"
 
 #include <QDoubleSpinBox>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "designer/pred_paper_style_ichiran_form.h"
 
 #include "common/dialogs.h"
-#include "data/atena_db.h"
-#include "designer/style_lifecycle.h"
-#include "designer/style_list_model.h"
+#include "datamodule/atena_db.h"
+#include "style/style_lifecycle.h"
+#include "style/style_list_model.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -3,7 +3,7 @@
 // loads that list; a title click re-sorts it and shows the new query below the grid. The row
 // current when the window closes is the designer's current style.
 
-#include "app/master_fm0_form.h"
+#include "widgets/master_fm0_form.h"
 
 class QAction;
 class QPlainTextEdit;

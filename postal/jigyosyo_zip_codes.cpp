@@ -1,4 +1,4 @@
-#include "data/jigyosyo_zip_codes.h"
+#include "postal/jigyosyo_zip_codes.h"
 
 #include "data/database.h"
 

@@ -3,7 +3,7 @@
 // memory so that building the barcodes of a list runs no query per row. Reload it whenever
 // the table changes.
 
-#include "data/zip_town_lookup.h"
+#include "postal/zip_town_lookup.h"
 
 #include <QSet>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "data/zip_town_lookup.h"
+#include "postal/zip_town_lookup.h"
 
-#include "data/address_number.h"
+#include "common/address_folding.h"
 #include "data/database.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "common/dialogs.h"
 #include "common/processing.h"
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "data/mem_table.h"
 
 #include <array>

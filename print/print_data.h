@@ -3,10 +3,10 @@
 // print order; the sender-only row; and the rules that adapt the print options to the style
 // (single piece or label sheet, cut marks, the sender block's place on the label).
 
-#include "data/address_record.h"
+#include "barcode/address_record.h"
 #include "data/record_set.h"
-#include "designer/style_record.h"
-#include "print/print_options.h"
+#include "style/style_record.h"
+#include "style/print_options.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 
 #include "data/record_set.h"
 #include "print/print_data.h"
-#include "print/print_options.h"
+#include "style/print_options.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "print/print_option_store.h"
 
 #include "common/ini_file.h"
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "data/dataset.h"
 #include "data/mem_table.h"
 

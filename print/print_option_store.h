@@ -5,7 +5,7 @@
 // that were current.
 
 #include "data/record_set.h"
-#include "print/print_options.h"
+#include "style/print_options.h"
 
 #include <QString>
 

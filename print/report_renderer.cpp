@@ -2,8 +2,8 @@
 
 #include "common/screen_scale.h"
 #include "common/text_functions.h"
-#include "data/customer_barcode_symbol.h"
-#include "designer/paper_rules.h"
+#include "barcode/customer_barcode_symbol.h"
+#include "style/paper_rules.h"
 #include "print/vertical_text.h"
 
 #include <QAbstractTextDocumentLayout>

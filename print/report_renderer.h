@@ -6,16 +6,16 @@
 //
 // One print row is one label, or one page for styles with a single column. Labels fill the first
 // column from top to bottom, then the next column, then the next sheet. Items stand at whole
-// millimetres from the label corner (designer/style_geometry.h); the page margins carry the
+// millimetres from the label corner (style/style_geometry.h); the page margins carry the
 // temporary print-position correction.
 
-#include "data/address_record.h"
-#include "designer/style_fonts.h"
-#include "designer/style_geometry.h"
-#include "designer/style_record.h"
+#include "barcode/address_record.h"
+#include "style/style_fonts.h"
+#include "style/style_geometry.h"
+#include "style/style_record.h"
 #include "print/print_data.h" // FillerLineNo: a filler row takes a label position and prints nothing
-#include "print/print_options.h"
-#include "print/sender_block.h"
+#include "style/print_options.h"
+#include "signature/sender_block.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "print/sender_block.h"
+#include "signature/sender_block.h"
 
 #include "data/record_set.h"
 #include "import/address_text.h"

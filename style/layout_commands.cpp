@@ -1,10 +1,10 @@
-#include "designer/layout_commands.h"
+#include "style/layout_commands.h"
 
 #include "common/screen_scale.h"
 #include "common/text_functions.h"
-#include "designer/style_fonts.h"
-#include "designer/style_geometry.h"
-#include "designer/style_rules.h"
+#include "style/style_fonts.h"
+#include "style/style_geometry.h"
+#include "style/style_rules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,10 +9,10 @@
 // be used alone; the commands write what they plan, in the order planned, and stop at the first
 // refusal (values written before it stay, as with any edit the user makes).
 
-#include "data/address_record.h"
+#include "barcode/address_record.h"
 #include "data/record_set.h"
-#include "designer/style_record.h"
-#include "print/print_options.h"
+#include "style/style_record.h"
+#include "style/print_options.h"
 
 #include <QList>
 #include <QPoint>

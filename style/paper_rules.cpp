@@ -1,4 +1,4 @@
-#include "designer/paper_rules.h"
+#include "style/paper_rules.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // Choosing a style's paper from the list of known sizes, and placing the seven zip-code digits
 // into the boxes printed on postcards and envelopes.
 
-#include "designer/style_geometry.h"
-#include "designer/style_record.h"
+#include "style/style_geometry.h"
+#include "style/style_record.h"
 
 #include <QList>
 #include <QSizeF>

@@ -1,9 +1,9 @@
-#include "designer/paper_size_choice.h"
+#include "style/paper_size_choice.h"
 
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "data/database.h"
 #include "data/schema.h"
-#include "designer/style_rules.h"
+#include "style/style_rules.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // edit), the row it opens on, and taking the chosen paper into the current style.
 
 #include "data/dataset.h"
-#include "designer/paper_rules.h"
+#include "style/paper_rules.h"
 
 #include <QString>
 

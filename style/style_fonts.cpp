@@ -1,4 +1,4 @@
-#include "designer/style_fonts.h"
+#include "style/style_fonts.h"
 
 #include "common/color_names.h"
 

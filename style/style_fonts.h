@@ -4,7 +4,7 @@
 // default fonts, size steps, one font for all lines).
 
 #include "common/font_style.h"
-#include "designer/style_record.h"
+#include "style/style_record.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "designer/style_geometry.h"
+#include "style/style_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 // back through PixelsToMm (common/screen_scale.h) at the current screen scale.
 
 #include "common/screen_scale.h"
-#include "designer/style_record.h"
+#include "style/style_record.h"
 
 #include <QColor>
 #include <QLine>

@@ -1,10 +1,10 @@
-#include "designer/style_lifecycle.h"
+#include "style/style_lifecycle.h"
 
 #include "common/platform.h"
 #include "common/shell.h"
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "data/schema.h"
-#include "designer/style_rules.h"
+#include "style/style_rules.h"
 
 #include <QDateTime>
 #include <QSqlQuery>

@@ -5,7 +5,7 @@
 
 #include "common/dialogs.h"
 #include "data/record_set.h"
-#include "designer/style_fonts.h"
+#include "style/style_fonts.h"
 
 #include <QString>
 

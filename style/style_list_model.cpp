@@ -1,7 +1,7 @@
-#include "designer/style_list_model.h"
+#include "style/style_list_model.h"
 
-#include "app/color_settings.h"
-#include "data/atena_db.h"
+#include "common/color_settings.h"
+#include "datamodule/atena_db.h"
 
 #include <QBrush>
 

@@ -4,7 +4,7 @@
 // on a title click. The arrows belong to the column titles and stay when another list is loaded.
 
 #include "data/table_model.h"
-#include "designer/style_list_sort.h"
+#include "style/style_list_sort.h"
 
 #include <QHash>
 

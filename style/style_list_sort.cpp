@@ -1,7 +1,7 @@
-#include "designer/style_list_sort.h"
+#include "style/style_list_sort.h"
 
-#include "data/atena_db.h"
-#include "designer/style_rules.h"
+#include "datamodule/atena_db.h"
+#include "style/style_rules.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "designer/style_record.h"
+#include "style/style_record.h"
 
 #include "common/screen_scale.h"
 

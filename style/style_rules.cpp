@@ -1,9 +1,9 @@
-#include "designer/style_rules.h"
+#include "style/style_rules.h"
 
 #include "common/dialogs.h"
 #include "common/platform.h"
 #include "common/screen_scale.h"
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "data/schema.h"
 
 #include <QDateTime>

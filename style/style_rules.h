@@ -7,8 +7,8 @@
 
 #include "data/dataset.h"
 #include "data/record_set.h"
-#include "designer/paper_rules.h"
-#include "designer/style_record.h"
+#include "style/paper_rules.h"
+#include "style/style_record.h"
 
 #include <QList>
 #include <QObject>

@@ -2,8 +2,8 @@
 // A fresh program folder with a started data module and the style rules attached, for the
 // tests of the designer; torn down in the reverse order.
 
-#include "data/atena_db.h"
-#include "designer/style_rules.h"
+#include "datamodule/atena_db.h"
+#include "style/style_rules.h"
 #include "test_support.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #include "app/address_list.h"
 
-#include "data/address_record.h"
-#include "data/atena_db.h"
+#include "barcode/address_record.h"
+#include "datamodule/atena_db.h"
 #include "data/mem_table.h"
-#include "data/memory_tables.h"
+#include "datamodule/memory_tables.h"
 #include "import/address_text.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 
 #include "common/app_paths.h"
 #include "common/dialogs.h"

@@ -1,4 +1,4 @@
-#include "app/color_settings.h"
+#include "common/color_settings.h"
 
 #include "common/ini_file.h"
 

@@ -1,4 +1,4 @@
-#include "data/customer_barcode_symbol.h"
+#include "barcode/customer_barcode_symbol.h"
 #include "data/database.h"
 
 #include <QDir>

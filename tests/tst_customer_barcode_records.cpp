@@ -1,8 +1,8 @@
-#include "data/address_record.h"
-#include "data/customer_barcode_builder.h"
+#include "barcode/address_record.h"
+#include "barcode/customer_barcode_builder.h"
 #include "data/database.h"
-#include "data/jigyosyo_zip_codes.h"
-#include "data/zip_town_lookup.h"
+#include "postal/jigyosyo_zip_codes.h"
+#include "postal/zip_town_lookup.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "app/date_steps.h"
+#include "common/date_steps.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "designer/env_size_get_form.h"
 
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "test_support.h"
 
 #include <QPushButton>

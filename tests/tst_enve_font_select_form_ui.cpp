@@ -1,9 +1,9 @@
 #include "designer/enve_font_select_form.h"
 
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "data/schema.h"
-#include "designer/paper_size_choice.h"
-#include "designer/style_rules.h"
+#include "style/paper_size_choice.h"
+#include "style/style_rules.h"
 #include "test_support.h"
 
 #include <QApplication>

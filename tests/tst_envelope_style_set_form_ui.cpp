@@ -1,11 +1,11 @@
 #include "designer/envelope_style_set_form.h"
 
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "data/dataset.h"
 #include "data/mem_table.h"
 #include "data/table_model.h"
 #include "designer/paper_image_widget.h"
-#include "designer/style_rules.h"
+#include "style/style_rules.h"
 #include "common/screen_scale.h"
 #include "print/print_data.h"
 #include "common/app_paths.h"

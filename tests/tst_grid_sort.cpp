@@ -1,4 +1,4 @@
-#include "app/grid_sort.h"
+#include "common/grid_sort.h"
 
 #include <QRandomGenerator>
 #include <QTest>

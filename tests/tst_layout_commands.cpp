@@ -1,10 +1,10 @@
-#include "designer/layout_commands.h"
+#include "style/layout_commands.h"
 
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "data/dataset.h"
 #include "data/schema.h"
-#include "designer/style_geometry.h"
-#include "designer/style_rules.h"
+#include "style/style_geometry.h"
+#include "style/style_rules.h"
 #include "style_test_support.h"
 
 #include <QTest>

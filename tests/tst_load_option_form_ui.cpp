@@ -1,12 +1,12 @@
-#include "import/load_option_form.h"
+#include "app/load_option_form.h"
 
-#include "app/grid_sort_form.h"
+#include "widgets/grid_sort_form.h"
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/ini_file.h"
 #include "common/platform.h"
 #include "data/mem_table.h"
-#include "data/memory_tables.h"
+#include "datamodule/memory_tables.h"
 #include "import/address_text.h"
 
 #include "test_support.h"

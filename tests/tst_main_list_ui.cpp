@@ -4,8 +4,8 @@
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/platform.h"
-#include "data/address_record.h"
-#include "data/atena_db.h"
+#include "barcode/address_record.h"
+#include "datamodule/atena_db.h"
 #include "import/address_text.h"
 
 #include "test_support.h"

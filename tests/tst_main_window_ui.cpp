@@ -4,7 +4,7 @@
 #include "common/dialogs.h"
 #include "common/ini_file.h"
 #include "common/platform.h"
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 
 #include "test_support.h"
 

@@ -3,8 +3,8 @@
 #include "app/main_window.h"
 
 #include "app/used_file_history.h"
-#include "data/atena_db.h"
-#include "import/load_option_form.h"
+#include "datamodule/atena_db.h"
+#include "app/load_option_form.h"
 #include "test_support.h"
 
 #include <QAbstractItemModel>

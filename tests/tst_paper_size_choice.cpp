@@ -1,8 +1,8 @@
-#include "designer/paper_size_choice.h"
+#include "style/paper_size_choice.h"
 
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "data/schema.h"
-#include "designer/style_rules.h"
+#include "style/style_rules.h"
 #include "style_test_support.h"
 
 #include <QSqlQuery>

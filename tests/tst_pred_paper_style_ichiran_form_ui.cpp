@@ -1,11 +1,11 @@
 #include "designer/pred_paper_style_ichiran_form.h"
 
-#include "app/color_settings.h"
-#include "data/atena_db.h"
-#include "designer/style_lifecycle.h"
-#include "designer/style_list_model.h"
+#include "common/color_settings.h"
+#include "datamodule/atena_db.h"
+#include "style/style_lifecycle.h"
+#include "style/style_list_model.h"
 #include "designer/style_rename_dialog.h"
-#include "designer/style_rules.h"
+#include "style/style_rules.h"
 #include "style_test_support.h"
 
 #include <QAction>

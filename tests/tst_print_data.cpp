@@ -5,7 +5,7 @@
 #include "common/ini_file.h"
 #include "common/platform.h"
 #include "common/processing.h"
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "data/dataset.h"
 #include "data/mem_table.h"
 #include "print/print_option_store.h"

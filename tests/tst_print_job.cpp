@@ -4,10 +4,10 @@
 #include "common/dialogs.h"
 #include "common/platform.h"
 #include "common/processing.h"
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "data/dataset.h"
 #include "data/mem_table.h"
-#include "data/memory_tables.h"
+#include "datamodule/memory_tables.h"
 #include "print/print_option_store.h"
 
 #include "test_support.h"

@@ -1,10 +1,10 @@
 // The report's preview: it lays out the report's pages on the style's paper, and its "PDF"
 // command writes the same pages.
 
-#include "print/report_preview_dialog.h"
+#include "widgets/report_preview_dialog.h"
 
 #include "common/font_substitution.h"
-#include "designer/style_fonts.h"
+#include "style/style_fonts.h"
 
 #include <QAction>
 #include <QPrintPreviewWidget>

@@ -3,9 +3,9 @@
 #include "common/font_substitution.h"
 #include "common/screen_scale.h"
 #include "common/text_functions.h"
-#include "designer/paper_rules.h"
-#include "designer/style_fonts.h"
-#include "designer/style_geometry.h"
+#include "style/paper_rules.h"
+#include "style/style_fonts.h"
+#include "style/style_geometry.h"
 
 #include <QFontMetricsF>
 #include <QImage>

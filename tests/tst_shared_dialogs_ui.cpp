@@ -1,9 +1,9 @@
-#include "app/caution_form.h"
-#include "app/get_date_time_form.h"
-#include "app/grid_sort_form.h"
+#include "widgets/caution_form.h"
+#include "widgets/get_date_time_form.h"
+#include "widgets/grid_sort_form.h"
 #include "app/main_window.h"
-#include "app/master_fm0_form.h"
-#include "app/processing_form.h"
+#include "widgets/master_fm0_form.h"
+#include "widgets/processing_form.h"
 
 #include "common/processing.h"
 

@@ -1,5 +1,5 @@
-#include "designer/style_fonts.h"
-#include "designer/paper_rules.h"
+#include "style/style_fonts.h"
+#include "style/paper_rules.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "designer/style_geometry.h"
-#include "designer/style_record.h"
+#include "style/style_geometry.h"
+#include "style/style_record.h"
 #include "common/screen_scale.h"
 #include "data/database.h"
 #include "data/schema.h"

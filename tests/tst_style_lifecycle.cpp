@@ -1,9 +1,9 @@
-#include "designer/style_lifecycle.h"
+#include "style/style_lifecycle.h"
 
 #include "common/app_paths.h"
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "data/schema.h"
-#include "designer/style_rules.h"
+#include "style/style_rules.h"
 #include "style_test_support.h"
 
 #include <QDir>

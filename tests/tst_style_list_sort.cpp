@@ -1,8 +1,8 @@
-#include "designer/style_list_sort.h"
+#include "style/style_list_sort.h"
 
-#include "data/atena_db.h"
-#include "designer/style_lifecycle.h"
-#include "designer/style_rules.h"
+#include "datamodule/atena_db.h"
+#include "style/style_lifecycle.h"
+#include "style/style_rules.h"
 #include "style_test_support.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
-#include "designer/style_rules.h"
+#include "style/style_rules.h"
 
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/platform.h"
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "data/schema.h"
 
 #include <QSignalSpy>

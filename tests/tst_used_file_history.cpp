@@ -3,7 +3,7 @@
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/platform.h"
-#include "data/atena_db.h"
+#include "datamodule/atena_db.h"
 #include "data/mem_table.h"
 
 #include "test_support.h"

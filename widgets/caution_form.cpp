@@ -1,6 +1,6 @@
-#include "app/caution_form.h"
+#include "widgets/caution_form.h"
 
-#include "app/processing_form.h"
+#include "widgets/processing_form.h"
 
 #include <QLabel>
 #include <QPushButton>

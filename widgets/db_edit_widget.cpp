@@ -1,4 +1,4 @@
-#include "app/db_edit_widget.h"
+#include "widgets/db_edit_widget.h"
 
 #include "data/field_def.h"
 #include "data/record_set.h"

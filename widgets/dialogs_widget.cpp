@@ -1,6 +1,6 @@
-#include "common/dialogs_widget.h"
+#include "widgets/dialogs_widget.h"
 
-#include "app/get_date_time_form.h"
+#include "widgets/get_date_time_form.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,6 +1,6 @@
-#include "app/get_date_time_form.h"
+#include "widgets/get_date_time_form.h"
 
-#include "app/date_steps.h"
+#include "common/date_steps.h"
 
 #include <QAction>
 #include <QCalendarWidget>

@@ -1,4 +1,4 @@
-#include "app/grid_sort_form.h"
+#include "widgets/grid_sort_form.h"
 
 #include <QAction>
 #include <QCheckBox>

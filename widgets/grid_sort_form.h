@@ -3,8 +3,8 @@
 // ascending or descending, with the letter-case and numeric options, and undo back to the grid
 // as it was when the dialog opened. It works on the grid's cells; the owner shows them.
 
-#include "app/grid_sort.h"
-#include "app/master_fm0_form.h"
+#include "common/grid_sort.h"
+#include "widgets/master_fm0_form.h"
 #include "common/string_grid.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "app/master_fm0_form.h"
+#include "widgets/master_fm0_form.h"
 
 #include "common/shell.h"
 

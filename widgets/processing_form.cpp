@@ -1,4 +1,4 @@
-#include "app/processing_form.h"
+#include "widgets/processing_form.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "print/report_preview_dialog.h"
+#include "widgets/report_preview_dialog.h"
 
 #include <QAction>
 #include <QFileDialog>
