@@ -13,7 +13,10 @@ void IdleWatch::start()
     m_timer.start();
 }
 
-void IdleWatch::stop() { m_timer.stop(); }
+void IdleWatch::stop()
+{
+    m_timer.stop();
+}
 
 QString IdleWatch::formatIdle(qint64 seconds)
 {

@@ -1,12 +1,12 @@
 #include "app/load_option_form.h"
 
-#include "widgets/grid_sort_form.h"
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/ini_file.h"
 #include "data/mem_table.h"
 #include "import/address_text.h"
 #include "import/import_grid.h"
+#include "widgets/grid_sort_form.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -115,15 +115,24 @@ QPushButton *buttonFor(QAction *action, QWidget *parent)
 QString encodingText(const AddressText &text)
 {
     switch (text.codePage) {
-    case CodePageShiftJis: return QStringLiteral("Shift-JIS");
-    case CodePageEucJp: return QStringLiteral("EUC-JP");
-    case CodePageJis: return QStringLiteral("JIS");
-    case CodePageUtf16Le: return QStringLiteral("UTF-16LE");
-    case CodePageUtf16Be: return QStringLiteral("UTF-16BE");
-    case CodePageUtf8Bom: return QStringLiteral("UTF-8(BOM)");
-    case CodePageUtf8: return QStringLiteral("UTF-8");
-    case CodePageAscii: return QStringLiteral("ASCII");
-    default: return QString();
+    case CodePageShiftJis:
+        return QStringLiteral("Shift-JIS");
+    case CodePageEucJp:
+        return QStringLiteral("EUC-JP");
+    case CodePageJis:
+        return QStringLiteral("JIS");
+    case CodePageUtf16Le:
+        return QStringLiteral("UTF-16LE");
+    case CodePageUtf16Be:
+        return QStringLiteral("UTF-16BE");
+    case CodePageUtf8Bom:
+        return QStringLiteral("UTF-8(BOM)");
+    case CodePageUtf8:
+        return QStringLiteral("UTF-8");
+    case CodePageAscii:
+        return QStringLiteral("ASCII");
+    default:
+        return QString();
     }
 }
 
@@ -277,7 +286,7 @@ void TLoadOptionForm::readGeometry()
 {
     const IniFile ini(IniFilePath());
     resize(ini.readInteger(Section, QStringLiteral("Width"), DesignedWidth),
-           ini.readInteger(Section, QStringLiteral("Height"), DesignedHeight));
+        ini.readInteger(Section, QStringLiteral("Height"), DesignedHeight));
     move(ini.readInteger(Section, QStringLiteral("Left"), 120), ini.readInteger(Section, QStringLiteral("Top"), 120));
 }
 
@@ -524,7 +533,8 @@ bool TLoadOptionForm::DeleteSelected()
         columns.append(index.column() + 1);
     if (rows.isEmpty() && columns.isEmpty())
         return false;
-    if (AppDialogs().message(MsgKind::Confirmation, DeleteQuestion, MsgButton::Yes | MsgButton::Cancel) != MsgButton::Yes)
+    if (AppDialogs().message(MsgKind::Confirmation, DeleteQuestion, MsgButton::Yes | MsgButton::Cancel)
+        != MsgButton::Yes)
         return true;
     StringGrid1->clearSelection();
     if (!rows.isEmpty()) {
@@ -581,7 +591,8 @@ void TLoadOptionForm::rowMoved(int logical, int oldVisual, int newVisual)
 void TLoadOptionForm::openSort()
 {
     if (!GridSortForm) {
-        GridSortForm = new TGridSortForm(Cells, [this] { refreshGrid(); }, this);
+        GridSortForm = new TGridSortForm(
+            Cells, [this] { refreshGrid(); }, this);
         GridSortForm->setRowNumbering([this] { rowNoSet(); });
     }
     GridSortForm->setFixedRows(DataStartRow);

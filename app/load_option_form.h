@@ -4,9 +4,9 @@
 // the boxes, remove or move rows and columns and sort, and converts the grid into the address
 // list. The conversion itself is ConvertAddressRows; this window only drives it.
 
-#include "widgets/master_fm0_form.h"
 #include "common/string_grid.h"
 #include "import/address_import.h"
+#include "widgets/master_fm0_form.h"
 
 #include <QList>
 #include <QString>
@@ -64,14 +64,14 @@ public:
     QTableView *StringGrid1 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
 
-    QAction *ActionLoadAtena = nullptr;      // "宛名データとして取り込み(&O)"
-    QAction *ActionLoadAndPrint = nullptr;   // "ラベル・封筒印刷"
-    QAction *ActionCancel = nullptr;         // "キャンセル(&C)"
-    QAction *ActionClear = nullptr;          // "クリアー"
-    QAction *ActionSort = nullptr;           // "並べ替え"
-    QAction *ActionClose = nullptr;          // "閉じる"
-    QAction *ActionTerminate = nullptr;      // "終了"
-    QAction *ActionRowNoSet = nullptr;       // "行番号セット"
+    QAction *ActionLoadAtena = nullptr; // "宛名データとして取り込み(&O)"
+    QAction *ActionLoadAndPrint = nullptr; // "ラベル・封筒印刷"
+    QAction *ActionCancel = nullptr; // "キャンセル(&C)"
+    QAction *ActionClear = nullptr; // "クリアー"
+    QAction *ActionSort = nullptr; // "並べ替え"
+    QAction *ActionClose = nullptr; // "閉じる"
+    QAction *ActionTerminate = nullptr; // "終了"
+    QAction *ActionRowNoSet = nullptr; // "行番号セット"
     QAction *ActionDeleteSelected = nullptr; // Ctrl+Delete, Ctrl+keypad minus
 
     // Reads a file into the grid (what showing the dialog with SpecifyOpenFileName does).

@@ -1,16 +1,16 @@
+#include "app/load_option_form.h"
 #include "app/main_window.h"
 #include "app/option_set_form.h"
-#include "app/used_file_history.h"
-#include "app/load_option_form.h"
-#include "print/print_data.h"
-#include "print/print_job.h"
-#include "widgets/processing_form.h"
 #include "app/unix_signals.h"
-#include "widgets/dialogs_widget.h"
+#include "app/used_file_history.h"
 #include "common/font_substitution.h"
 #include "datamodule/atena_db.h"
 #include "designer/envelope_style_set_form.h"
+#include "print/print_data.h"
+#include "print/print_job.h"
 #include "style/style_rules.h"
+#include "widgets/dialogs_widget.h"
+#include "widgets/processing_form.h"
 #include "widgets/report_preview_dialog.h"
 
 #include <QApplication>
@@ -30,16 +30,15 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
-                                              QStringLiteral("Saves a picture of the main window to FILE and ends."),
-                                              QStringLiteral("FILE"));
+        QStringLiteral("Saves a picture of the main window to FILE and ends."), QStringLiteral("FILE"));
     parser.addOption(screenshotOption);
     const QCommandLineOption designerOption(QStringLiteral("designer"),
-                                            QStringLiteral("Opens the style designer on STYLE after start (with --screenshot: "
-                                                           "saves the designer instead of the main window)."),
-                                            QStringLiteral("STYLE"));
+        QStringLiteral("Opens the style designer on STYLE after start (with --screenshot: "
+                       "saves the designer instead of the main window)."),
+        QStringLiteral("STYLE"));
     parser.addOption(designerOption);
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("An address file to open at start, as from the history."),
-                                 QStringLiteral("[FILE]"));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+        QStringLiteral("An address file to open at start, as from the history."), QStringLiteral("[FILE]"));
     parser.process(app);
 
     WidgetDialogs dialogs;
@@ -54,12 +53,10 @@ int main(int argc, char *argv[])
     StyleRules styleRules(atenaDB);
     mainForm.setDataModule(&atenaDB);
     TEnvelopeStyleSetForm envelopeStyleSetForm(atenaDB, styleRules, &mainForm);
-    envelopeStyleSetForm.currentAddressFile = [&mainForm] {
-        return mainForm.currentHistoryFile ? mainForm.currentHistoryFile() : QString();
-    };
-    mainForm.showEnvelopeStyleSetForm = [&envelopeStyleSetForm](bool senderOnly) {
-        envelopeStyleSetForm.ShowFor(senderOnly);
-    };
+    envelopeStyleSetForm.currentAddressFile
+        = [&mainForm] { return mainForm.currentHistoryFile ? mainForm.currentHistoryFile() : QString(); };
+    mainForm.showEnvelopeStyleSetForm
+        = [&envelopeStyleSetForm](bool senderOnly) { envelopeStyleSetForm.ShowFor(senderOnly); };
     envelopeStyleSetForm.takeDataChanged = [&mainForm] { return std::exchange(mainForm.DataChanged, false); };
     envelopeStyleSetForm.userFolderCleared = [&mainForm] { return mainForm.UserFolderCleared; };
     envelopeStyleSetForm.endProgram = [&mainForm] { mainForm.ActionTerminateOperations->trigger(); };
@@ -74,16 +71,18 @@ int main(int argc, char *argv[])
     envelopeStyleSetForm.showColorSettings = [&optionSetForm] { optionSetForm.exec(); };
     TLoadOptionForm loadOptionForm(atenaDB.CustDataMT, &mainForm);
     loadOptionForm.UserFolderCleared = [&mainForm] { return mainForm.UserFolderCleared; };
-    QObject::connect(&loadOptionForm, &TLoadOptionForm::dataChanged, &mainForm, [&mainForm] { mainForm.DataChanged = true; });
+    QObject::connect(
+        &loadOptionForm, &TLoadOptionForm::dataChanged, &mainForm, [&mainForm] { mainForm.DataChanged = true; });
     QObject::connect(&loadOptionForm, &TLoadOptionForm::terminateRequested, &mainForm,
-                     [&mainForm] { mainForm.ActionTerminateOperations->trigger(); });
+        [&mainForm] { mainForm.ActionTerminateOperations->trigger(); });
     mainForm.runImportDialog = ImportDialogRunner(loadOptionForm);
     TProcessingForm processingForm;
 
     // Printing: the rows of the chosen category with their print flag become the print data.
     mainForm.ActionPrintDataSet = [&atenaDB, &mainForm] {
         const QString category = mainForm.FilterComboBox->currentText();
-        ActionPrintDataSet(atenaDB, category == AddressList::AllCategories ? std::nullopt : std::optional<QString>(category));
+        ActionPrintDataSet(
+            atenaDB, category == AddressList::AllCategories ? std::nullopt : std::optional<QString>(category));
     };
     SetLastPrintRecorder([&mainForm](const QString &path, const PrintOptions &) {
         if (UsedFileHistory *history = mainForm.usedFileHistory())
@@ -92,7 +91,7 @@ int main(int argc, char *argv[])
 
     UnixSignalWatcher signalWatcher;
     QObject::connect(&signalWatcher, &UnixSignalWatcher::terminationRequested, &mainForm,
-                     [&mainForm] { mainForm.ActionTerminateOperations->trigger(); });
+        [&mainForm] { mainForm.ActionTerminateOperations->trigger(); });
 
     mainForm.show();
     const QString startFile = parser.positionalArguments().isEmpty()

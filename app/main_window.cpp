@@ -1,8 +1,6 @@
 #include "app/main_window.h"
 
 #include "app/address_grid_model.h"
-#include "widgets/caution_form.h"
-#include "widgets/master_fm0_form.h"
 #include "app/used_file_history.h"
 #include "app/used_file_history_form.h"
 #include "common/app_paths.h"
@@ -11,12 +9,14 @@
 #include "common/platform.h"
 #include "common/shell.h"
 #include "datamodule/atena_db.h"
+#include "widgets/caution_form.h"
+#include "widgets/master_fm0_form.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -45,7 +45,8 @@ namespace {
 
 const QString MainFormSection = QStringLiteral("MainForm");
 const QString DropOneFileMessage = QStringLiteral("ドロップするファイルは1つにしてください");
-const QString BarcodeErrorMessage = QStringLiteral("バーコードエラーがあります\r\n必要ならエラーチェックをしてください");
+const QString BarcodeErrorMessage
+    = QStringLiteral("バーコードエラーがあります\r\n必要ならエラーチェックをしてください");
 const QString NoAddressMessage = QStringLiteral("宛名データがありません。\r\n署名のみ印刷できます。");
 const QString NotReadableSuffix = QStringLiteral(" は読み込めませんでした。");
 
@@ -102,7 +103,8 @@ TMainForm::TMainForm(QWidget *parent)
     setWindowTitle(ProgramFileBaseName() + u' ' + ProgramVersionText());
     setAcceptDrops(true);
 
-    connect(&m_idleWatch, &IdleWatch::idleTextChanged, this, [this](const QString &text) { m_panels[3]->setText(text); });
+    connect(
+        &m_idleWatch, &IdleWatch::idleTextChanged, this, [this](const QString &text) { m_panels[3]->setText(text); });
     connect(&m_idleWatch, &IdleWatch::warningRequested, this, &TMainForm::showIdleWarning);
     connect(&m_idleWatch, &IdleWatch::warningDismissed, this, &TMainForm::hideIdleWarning);
     connect(&m_idleWatch, &IdleWatch::terminateRequested, this, [this] { ActionTerminateOperations->trigger(); });
@@ -125,7 +127,7 @@ void TMainForm::createActions()
     };
     make(ActionTerminateOperations, QStringLiteral("ActionTerminateOperations"), QStringLiteral("終了(&X)"));
     make(ActionInitializeAndFinish, QStringLiteral("ActionInitializeAndFinish"),
-         QStringLiteral("ユーザー使用履歴を初期化して終了(&V)"));
+        QStringLiteral("ユーザー使用履歴を初期化して終了(&V)"));
     make(ActionLoadNewAtena, QStringLiteral("ActionLoadNewAtena"), QStringLiteral("宛名を開く(&Z)"));
     for (int i = 0; i < int(ActionUsedFileList.size()); ++i) {
         make(ActionUsedFileList[i], QStringLiteral("ActionUsedFileList%1").arg(i), QString::number(i));
@@ -145,14 +147,15 @@ void TMainForm::createActions()
     make(CVSSaveAction, QStringLiteral("CVSSaveAction"), QStringLiteral("CSVで保存(&C)"));
     make(ActionSaveJson, QStringLiteral("ActionSaveJson"), QStringLiteral("Jsonで保存(&J)"));
     make(ActionCreateShortcut, QStringLiteral("ActionCreateShortcut"),
-         QStringLiteral("デスクトップにショートカットを作成(&Y)"), false);
+        QStringLiteral("デスクトップにショートカットを作成(&Y)"), false);
     make(Action1, QStringLiteral("Action1"), QStringLiteral("クリップボードから貼付け(&V)"));
     Action1->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
     make(ActionCSVTitleReset, QStringLiteral("ActionCSVTitleReset"), QStringLiteral("CSV列項目の再セット(&C)"));
     ActionCSVTitleReset->setVisible(false);
     make(EnvelopeStyleSetAction, QStringLiteral("EnvelopeStyleSetAction"), QStringLiteral("ラベル・封筒印刷(&W)"));
     make(ActionCompactDBJRO, QStringLiteral("ActionCompactDBJRO"), QStringLiteral("DBの最適化(&D)"), false);
-    make(ActionUpDatePostCodeTable, QStringLiteral("ActionUpDatePostCodeTable"), QStringLiteral("郵便番号DB更新(&B)"), false);
+    make(ActionUpDatePostCodeTable, QStringLiteral("ActionUpDatePostCodeTable"), QStringLiteral("郵便番号DB更新(&B)"),
+        false);
     make(ActionSortClear, QStringLiteral("ActionSortClear"), QStringLiteral("ソート クリアー(&X)"));
     ActionSortClear->setVisible(false);
     make(ActionUpgrade, QStringLiteral("ActionUpgrade"), QStringLiteral("(新しいバージョンが利用できます)(&Y)"), false);
@@ -162,7 +165,7 @@ void TMainForm::createActions()
     connect(ActionTerminateOperations, &QAction::triggered, this, &TMainForm::terminateOperations);
     connect(ActionFileHistoryAll, &QAction::triggered, this, &TMainForm::showFullHistory);
     connect(ActionDeleteUsedHistory, &QAction::triggered, this, &TMainForm::deleteUsedHistory);
-    const std::array<QAction *, 3> testData{ActionTestData0, ActionTestData1, ActionTestData2};
+    const std::array<QAction *, 3> testData {ActionTestData0, ActionTestData1, ActionTestData2};
     for (int j = 0; j < int(testData.size()); ++j) {
         connect(testData[j], &QAction::triggered, this, [this, j] {
             if (j < m_testDataPaths.size())
@@ -249,7 +252,7 @@ void TMainForm::createCentralArea()
     FilterComboBox->setFixedWidth(120);
     FilterComboBox->addItem(AllCategories);
     connect(FilterComboBox, &QComboBox::activated, this,
-            [this](int index) { FilterComboBoxChange(FilterComboBox->itemText(index)); });
+        [this](int index) { FilterComboBoxChange(FilterComboBox->itemText(index)); });
     PrintBBitBtn = new QToolButton(panel);
     PrintBBitBtn->setObjectName(QStringLiteral("PrintBBitBtn"));
     PrintBBitBtn->setDefaultAction(AllPrintBTrueAction);
@@ -271,8 +274,8 @@ void TMainForm::createCentralArea()
     DBGrid1->horizontalHeader()->setHighlightSections(false);
     DBGrid1->setSortingEnabled(false);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                             | QAbstractItemView::AnyKeyPressed);
+    DBGrid1->setEditTriggers(
+        QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     DBGrid1->setItemDelegate(new AddressCellDelegate(DBGrid1));
     m_gridModel = new AddressGridModel(nullptr, this);
     m_gridModel->setTitleSort(&m_titleSort);
@@ -281,11 +284,12 @@ void TMainForm::createCentralArea()
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMainForm::DBGrid1TitleClick);
     connect(DBGrid1, &QTableView::doubleClicked, this, &TMainForm::DBGrid1DblClick);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, &TMainForm::placeFilterControls);
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
-        RecordSet *list = m_gridModel->recordSet();
-        if (list && current.isValid() && list->currentRow() != current.row())
-            list->setCurrentRow(current.row());
-    });
+    connect(
+        DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+            RecordSet *list = m_gridModel->recordSet();
+            if (list && current.isValid() && list->currentRow() != current.row())
+                list->setCurrentRow(current.row());
+        });
     layout->addWidget(DBGrid1, 1);
 
     // For looking into the history tables; revealed by a hidden key.
@@ -319,8 +323,10 @@ void TMainForm::placeFilterControls()
     const int top = (FilterComboBox->parentWidget()->height() - FilterComboBox->sizeHint().height()) / 2;
     FilterComboBox->move(left, top);
     FilterLabel->adjustSize();
-    FilterLabel->move(left - 10 - FilterLabel->width(), top + (FilterComboBox->sizeHint().height() - FilterLabel->height()) / 2);
-    PrintBBitBtn->move(left + FilterComboBox->width() + 3, (PrintBBitBtn->parentWidget()->height() - PrintBBitBtn->height()) / 2);
+    FilterLabel->move(
+        left - 10 - FilterLabel->width(), top + (FilterComboBox->sizeHint().height() - FilterLabel->height()) / 2);
+    PrintBBitBtn->move(
+        left + FilterComboBox->width() + 3, (PrintBBitBtn->parentWidget()->height() - PrintBBitBtn->height()) / 2);
 }
 
 void TMainForm::setDataModule(TAtenaDB *atenaDB)
@@ -352,7 +358,8 @@ void TMainForm::setDataModule(TAtenaDB *atenaDB)
     m_usedListGrids[0]->setModel(history);
     auto *options = new TableModel(atenaDB->PrintOptionMemT, this);
     options->setReadOnly(true);
-    options->setColumns({QStringLiteral("OriginalFileFull"), QStringLiteral("EnvelopeName"), QStringLiteral("SignatureQTitle")});
+    options->setColumns(
+        {QStringLiteral("OriginalFileFull"), QStringLiteral("EnvelopeName"), QStringLiteral("SignatureQTitle")});
     m_usedListGrids[1]->setModel(options);
 }
 
@@ -377,9 +384,12 @@ void TMainForm::createStatusBar()
 void TMainForm::readGeometry()
 {
     const IniFile ini(IniFilePath());
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1920, 1080);
-    const int width = ini.readInteger(MainFormSection, QStringLiteral("Width"), std::min(DesignedWidth, screen.width() - 10));
-    const int height = ini.readInteger(MainFormSection, QStringLiteral("Height"), std::min(DesignedHeight, screen.height() - 80));
+    const QRect screen
+        = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1920, 1080);
+    const int width
+        = ini.readInteger(MainFormSection, QStringLiteral("Width"), std::min(DesignedWidth, screen.width() - 10));
+    const int height
+        = ini.readInteger(MainFormSection, QStringLiteral("Height"), std::min(DesignedHeight, screen.height() - 80));
     const int top = ini.readInteger(MainFormSection, QStringLiteral("Top"), 100);
     const int left = ini.readInteger(MainFormSection, QStringLiteral("Left"), 100);
     resize(width, height);
@@ -462,7 +472,7 @@ void TMainForm::ActionFileListMenuSet()
             action->setText(caption(menu.history.at(i).caption));
         action->setVisible(i < menu.history.size());
     }
-    const std::array<QAction *, 3> testData{ActionTestData0, ActionTestData1, ActionTestData2};
+    const std::array<QAction *, 3> testData {ActionTestData0, ActionTestData1, ActionTestData2};
     m_testDataPaths.clear();
     for (int j = 0; j < int(testData.size()); ++j) {
         if (j < menu.testData.size()) {
@@ -511,7 +521,7 @@ void TMainForm::deleteUsedHistory()
     if (!m_history)
         return;
     if (AppDialogs().message(MsgKind::Confirmation, QStringLiteral("ファイル使用履歴を削除していいですか？"),
-                             MsgButton::Yes | MsgButton::No)
+            MsgButton::Yes | MsgButton::No)
         == MsgButton::Yes)
         m_history->EmptyHistory(); // refreshes the menus
 }
@@ -563,12 +573,11 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     // The key rules of the common dialog base, for keys pressed in this window's controls,
     // then the hidden keys of this window.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->window() == this
-        && (watched == focusWidget() || watched == this)) {
+        && static_cast<QWidget *>(watched)->window() == this && (watched == focusWidget() || watched == this)) {
         if (hiddenKey(static_cast<QKeyEvent *>(event)))
             return true;
         if (MasterFM0Keys::Apply(focusWidget(), static_cast<QKeyEvent *>(event), MasterFM0Keys::ComponentName(this),
-                                 [this](bool forward) { focusNextPrevChild(forward); }))
+                [this](bool forward) { focusNextPrevChild(forward); }))
             return true;
     }
     if (event->type() == QEvent::KeyRelease) {
@@ -815,14 +824,14 @@ void TMainForm::SaveCsv()
     RecordSet *list = m_gridModel->recordSet();
     if (!list)
         return;
-    const QString chosen = AppDialogs().saveFileName(QStringLiteral("CSVで保存"), QString(), QStringLiteral("CSV (*.csv)"));
+    const QString chosen
+        = AppDialogs().saveFileName(QStringLiteral("CSVで保存"), QString(), QStringLiteral("CSV (*.csv)"));
     if (chosen.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     showProgress(list->rowCount());
-    const DataResult written = ExportAddressCsv(*list, CsvExportFileName(chosen), [this](int done) {
-        m_progressBar->setValue(done);
-    });
+    const DataResult written
+        = ExportAddressCsv(*list, CsvExportFileName(chosen), [this](int done) { m_progressBar->setValue(done); });
     hideProgress();
     QApplication::restoreOverrideCursor();
     if (!written)
@@ -833,8 +842,8 @@ void TMainForm::SaveJson()
 {
     if (!m_atenaDB)
         return;
-    const QString chosen = AppDialogs().saveFileName(QStringLiteral("Jsonで保存"), QString(),
-                                                     QStringLiteral("Json files (*.Json)"));
+    const QString chosen
+        = AppDialogs().saveFileName(QStringLiteral("Jsonで保存"), QString(), QStringLiteral("Json files (*.Json)"));
     if (chosen.isEmpty())
         return;
     const QString path = JsonExportFileName(chosen);
@@ -850,14 +859,15 @@ void TMainForm::EnvelopeStyleSet()
     // The rows shown are the rows to print: the category filter is the only filter here.
     if (PrintableBarcodeErrorRows(*list) > 0
         && AppDialogs().message(MsgKind::Error, BarcodeErrorMessage, MsgButton::Cancel | MsgButton::Ignore)
-               != MsgButton::Ignore)
+            != MsgButton::Ignore)
         return;
     bool senderOnly = false;
     if (!list->isEmpty()) {
         if (ActionPrintDataSet)
             ActionPrintDataSet();
     } else {
-        if (AppDialogs().message(MsgKind::Warning, NoAddressMessage, MsgButton::Ok | MsgButton::Cancel) != MsgButton::Ok)
+        if (AppDialogs().message(MsgKind::Warning, NoAddressMessage, MsgButton::Ok | MsgButton::Cancel)
+            != MsgButton::Ok)
             return;
         senderOnly = true;
     }

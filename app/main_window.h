@@ -33,8 +33,7 @@ enum ImportModalResult : int { ImportCancelled = 0, ImportOk = 1, ImportAndPrint
 
 // Shows the import dialog for a file the way the main window needs it: its file name in
 // SpecifyOpenFileName, ReShow when the previous column assignment is to be kept, modal.
-template <class LoadOptionForm>
-std::function<int(const QString &, bool)> ImportDialogRunner(LoadOptionForm &form)
+template <class LoadOptionForm> std::function<int(const QString &, bool)> ImportDialogRunner(LoadOptionForm &form)
 {
     return [&form](const QString &path, bool reShow) {
         form.SpecifyOpenFileName = path;
@@ -96,7 +95,7 @@ public:
     QAction *ActionTerminateOperations = nullptr;
     QAction *ActionInitializeAndFinish = nullptr;
     QAction *ActionLoadNewAtena = nullptr;
-    std::array<QAction *, 10> ActionUsedFileList{}; // the history entries of the file menu
+    std::array<QAction *, 10> ActionUsedFileList {}; // the history entries of the file menu
     QAction *ActionFileHistoryAll = nullptr;
     QAction *ActionDeleteUsedHistory = nullptr;
     QAction *ActionTestData0 = nullptr;

@@ -1,7 +1,7 @@
 #include "app/option_set_form.h"
 
-#include "common/color_settings.h"
 #include "common/app_paths.h"
+#include "common/color_settings.h"
 #include "common/dialogs.h"
 #include "common/ini_file.h"
 

@@ -2,8 +2,8 @@
 // The settings window: the designer's colours, the usage colours of the style and sender-block
 // lists, and the roundness of a sender block's rounded frame.
 
-#include <QAction>
 #include "widgets/master_fm0_form.h"
+#include <QAction>
 #include <QDoubleSpinBox>
 #include <QLabel>
 

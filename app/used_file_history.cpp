@@ -4,8 +4,8 @@
 
 #include "common/app_paths.h"
 #include "common/dialogs.h"
-#include "datamodule/atena_db.h"
 #include "data/mem_table.h"
+#include "datamodule/atena_db.h"
 
 #include <QCryptographicHash>
 #include <QDir>

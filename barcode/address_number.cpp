@@ -4,8 +4,14 @@
 
 namespace {
 
-inline bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-inline bool isAsciiCapital(char16_t c) { return c >= u'A' && c <= u'Z'; }
+inline bool isAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+inline bool isAsciiCapital(char16_t c)
+{
+    return c >= u'A' && c <= u'Z';
+}
 
 // A kanji numeral standing directly before one of these words is an address number.
 bool isNumeralTrigger(QStringView rest)
@@ -27,9 +33,15 @@ bool isNumeralTrigger(QStringView rest)
     }
 }
 
-inline bool isDeleted(char16_t c) { return c == u'&' || c == u'/' || c == u'・' || c == u'.'; }
+inline bool isDeleted(char16_t c)
+{
+    return c == u'&' || c == u'/' || c == u'・' || c == u'.';
+}
 
-inline bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+inline bool isBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
 
 } // namespace
 

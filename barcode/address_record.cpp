@@ -1,7 +1,7 @@
 #include "barcode/address_record.h"
 
-#include "common/text_functions.h"
 #include "barcode/customer_barcode_builder.h"
+#include "common/text_functions.h"
 #include "postal/jigyosyo_zip_codes.h"
 
 #include <exception>
@@ -30,9 +30,12 @@ bool isNumericZip(const QString &zip)
 QString builderWord(int result, const QString &output)
 {
     switch (result) {
-    case CBarOk: return output;
-    case CBarZipRejected: return BarcodeError::ZipCode;
-    default: return BarcodeError::Conversion;
+    case CBarOk:
+        return output;
+    case CBarZipRejected:
+        return BarcodeError::ZipCode;
+    default:
+        return BarcodeError::Conversion;
     }
 }
 
@@ -53,8 +56,7 @@ QString NormalizedPostCode(const QString &postCode)
 }
 
 QPair<QString, QString> MakePostBarCodes(const QString &postCode, const QString &add1, const QString &add2,
-                                         const CustomerBarcodeBuilder &builder,
-                                         const JigyosyoZipCodes &offices)
+    const CustomerBarcodeBuilder &builder, const JigyosyoZipCodes &offices)
 {
     try {
         const QString zip = NormalizedPostCode(postCode);
@@ -93,8 +95,8 @@ QPair<QString, QString> MakePostBarCodes(const QString &postCode, const QString 
     }
 }
 
-void CalcAddressDerivedFields(AddressRecord &record, AddressTable table, const CustomerBarcodeBuilder &builder,
-                              const JigyosyoZipCodes &offices)
+void CalcAddressDerivedFields(
+    AddressRecord &record, AddressTable table, const CustomerBarcodeBuilder &builder, const JigyosyoZipCodes &offices)
 {
     const QPair<QString, QString> codes = MakePostBarCodes(record.PostCode, record.Add1, record.Add2, builder, offices);
     record.PostBarCode3 = codes.first;

@@ -22,7 +22,7 @@ struct AddressRecord
     // derived
     QString PostBarCode2; // the barcode character string, or an error word (address list only)
     QString PostBarCode3; // the barcode data string, or an error word holding "エラー"
-    QString Add1Kanji;    // print data only
+    QString Add1Kanji; // print data only
     QString Add2Kanji;
 };
 
@@ -45,13 +45,12 @@ QString NormalizedPostCode(const QString &postCode);
 // address lines are joined with one blank, so that the last number of the first line and
 // the first number of the second stay apart.
 QPair<QString, QString> MakePostBarCodes(const QString &postCode, const QString &add1, const QString &add2,
-                                         const CustomerBarcodeBuilder &builder,
-                                         const JigyosyoZipCodes &offices);
+    const CustomerBarcodeBuilder &builder, const JigyosyoZipCodes &offices);
 
 // Which memory table the record belongs to: the address list computes both barcode strings,
 // the print data the data string and the kanji-numeral address lines.
 enum class AddressTable { CustDataMT, CustDataPT };
 
 // The calculation of one row's derived fields, for the tables' calculation rules.
-void CalcAddressDerivedFields(AddressRecord &record, AddressTable table, const CustomerBarcodeBuilder &builder,
-                              const JigyosyoZipCodes &offices);
+void CalcAddressDerivedFields(
+    AddressRecord &record, AddressTable table, const CustomerBarcodeBuilder &builder, const JigyosyoZipCodes &offices);

@@ -1,8 +1,8 @@
 #include "barcode/customer_barcode_builder.h"
 
 #include "barcode/address_number.h"
-#include "common/address_folding.h"
 #include "barcode/customer_barcode_symbol.h"
+#include "common/address_folding.h"
 #include "postal/jigyosyo_zip_codes.h"
 #include "postal/zip_town_lookup.h"
 
@@ -89,7 +89,8 @@ qsizetype CustomerBarcodeBuilder::townNameEnd(const ZipTowns &towns, QStringView
             ++start;
         if (!prefecture.isEmpty() && folded.sliced(start).startsWith(prefecture))
             start += prefecture.size();
-        for (const QStringView municipality : qTokenize(municipalities, QChar(ZipTowns::ListSeparator), Qt::SkipEmptyParts)) {
+        for (const QStringView municipality :
+            qTokenize(municipalities, QChar(ZipTowns::ListSeparator), Qt::SkipEmptyParts)) {
             const qsizetype at = folded.indexOf(municipality, start);
             if (at >= 0 && nothingToExtract(folded.sliced(start, at - start))) {
                 start = at + municipality.size();
@@ -116,8 +117,8 @@ QString CustomerBarcodeBuilder::addressNumber(const QString &zip7, const QString
     return ExtractAddressNumber(QStringView(folded).sliced(townNameEnd(zip7, folded)));
 }
 
-int CustomerBarcodeBuilder::buildData(const QString &control, const QString &zip, const QString &address,
-                                      QString &data) const
+int CustomerBarcodeBuilder::buildData(
+    const QString &control, const QString &zip, const QString &address, QString &data) const
 {
     data.clear();
     if (control.size() != 10)
@@ -136,14 +137,14 @@ int CustomerBarcodeBuilder::buildData(const QString &control, const QString &zip
     return CBarOk;
 }
 
-int CustomerBarcodeBuilder::GetCBarRaw(const QString &control, const QString &zip, const QString &address,
-                                       QString &output) const
+int CustomerBarcodeBuilder::GetCBarRaw(
+    const QString &control, const QString &zip, const QString &address, QString &output) const
 {
     return buildData(control, zip, address, output);
 }
 
-int CustomerBarcodeBuilder::GetCBarString(const QString &control, const QString &zip, const QString &address,
-                                          QString &output) const
+int CustomerBarcodeBuilder::GetCBarString(
+    const QString &control, const QString &zip, const QString &address, QString &output) const
 {
     QString data;
     const int result = buildData(control, zip, address, data);
@@ -151,8 +152,8 @@ int CustomerBarcodeBuilder::GetCBarString(const QString &control, const QString 
     return result;
 }
 
-int CustomerBarcodeBuilder::GetCBarRawAndString(const QString &control, const QString &zip, const QString &address,
-                                                QString &raw, QString &string) const
+int CustomerBarcodeBuilder::GetCBarRawAndString(
+    const QString &control, const QString &zip, const QString &address, QString &raw, QString &string) const
 {
     const int result = buildData(control, zip, address, raw);
     string = result == CBarOk ? BarcodeSymbolString(raw, control) : QString();

@@ -16,7 +16,7 @@ class JigyosyoZipCodes;
 enum CBarResult : int {
     CBarOk = 0,
     CBarZipRejected = 1, // not a seven-digit zip code, or a representative one
-    CBarFailed = 2,      // the conversion failed (an unusable control string)
+    CBarFailed = 2, // the conversion failed (an unusable control string)
 };
 
 // Start code, stop code, control codes 1 to 8.
@@ -27,8 +27,7 @@ class CustomerBarcodeBuilder
 public:
     // Both tables may be absent. Without town names the rules alone read the address, and a
     // zip code ending in 00 counts as representative unless it is a business-office code.
-    explicit CustomerBarcodeBuilder(const ZipTownLookup *towns = nullptr,
-                                    const JigyosyoZipCodes *offices = nullptr);
+    explicit CustomerBarcodeBuilder(const ZipTownLookup *towns = nullptr, const JigyosyoZipCodes *offices = nullptr);
     void setTownLookup(const ZipTownLookup *towns) { m_towns = towns; }
     void setBusinessZipCodes(const JigyosyoZipCodes *offices) { m_offices = offices; }
 
@@ -40,8 +39,8 @@ public:
     int GetCBarString(const QString &control, const QString &zip, const QString &address, QString &output) const;
     // Both at once, as GetCBarRaw followed by GetCBarString with the same arguments gives them
     // (the string is the raw data written as a symbol), for one computation instead of two.
-    int GetCBarRawAndString(const QString &control, const QString &zip, const QString &address, QString &raw,
-                            QString &string) const;
+    int GetCBarRawAndString(
+        const QString &control, const QString &zip, const QString &address, QString &raw, QString &string) const;
 
     // The steps, for those who need them alone.
     // Where the address number part begins in a folded address (after the town name), or

@@ -8,25 +8,29 @@ namespace {
 // Japan Post's bar patterns, by value (0–18), then start and stop.
 constexpr const char *BarPatterns[] = {
     "FTT", "FFT", "FDA", "DFA", "FAD", "FTF", "DAF", "AFD", "ADF", "TFF", // 0–9
-    "TFT",                                                               // -
-    "DAT", "DTA", "ADT", "TDA", "ATD", "TAD", "TTF", "FFF",              // CC1–CC8
-    "FD",                                                                // start
-    "DF",                                                                // stop
+    "TFT", // -
+    "DAT", "DTA", "ADT", "TDA", "ATD", "TAD", "TTF", "FFF", // CC1–CC8
+    "FD", // start
+    "DF", // stop
 };
 
 struct BarSpan
 {
-    double top;    // in units of a sixth of the symbol's height
+    double top; // in units of a sixth of the symbol's height
     double bottom;
 };
 
 BarSpan barSpan(BarKind kind)
 {
     switch (kind) {
-    case BarKind::Long: return {0, 6};
-    case BarKind::Ascender: return {0, 4};
-    case BarKind::Descender: return {2, 6};
-    case BarKind::Timing: return {2, 4};
+    case BarKind::Long:
+        return {0, 6};
+    case BarKind::Ascender:
+        return {0, 4};
+    case BarKind::Descender:
+        return {2, 6};
+    case BarKind::Timing:
+        return {2, 4};
     }
     return {2, 4};
 }
@@ -204,14 +208,13 @@ QList<QRectF> BarcodeBarRects(const QList<BarKind> &bars, const BarcodeGeometry 
     rects.reserve(bars.size());
     for (qsizetype i = 0; i < bars.size(); ++i) {
         const BarSpan span = barSpan(bars.at(i));
-        rects.append(QRectF(i * geometry.pitch, span.top * sixth, geometry.barWidth,
-                            (span.bottom - span.top) * sixth));
+        rects.append(QRectF(i * geometry.pitch, span.top * sixth, geometry.barWidth, (span.bottom - span.top) * sixth));
     }
     return rects;
 }
 
 QRectF DrawCustomerBarcode(QPainter &painter, const QPointF &topLeft, const QList<BarKind> &bars,
-                           const BarcodeGeometry &geometry, int angle, const QColor &color)
+    const BarcodeGeometry &geometry, int angle, const QColor &color)
 {
     const double w = geometry.width(bars.size());
     const double h = geometry.height();
@@ -219,10 +222,17 @@ QRectF DrawCustomerBarcode(QPainter &painter, const QPointF &topLeft, const QLis
     QTransform t;
     t.translate(topLeft.x(), topLeft.y());
     switch (turn) {
-    case 90: t.translate(h, 0); break;
-    case 180: t.translate(w, h); break;
-    case 270: t.translate(0, w); break;
-    default: break;
+    case 90:
+        t.translate(h, 0);
+        break;
+    case 180:
+        t.translate(w, h);
+        break;
+    case 270:
+        t.translate(0, w);
+        break;
+    default:
+        break;
     }
     t.rotate(turn);
 
@@ -254,7 +264,7 @@ QImage CustomerBarcodeImage(const QList<BarKind> &bars, const BarImageOptions &o
     QSize canvas;
     if (options.Match) {
         canvas = QSize(options.BarLeft + options.BarSpaceLeft + symbol.width() + options.BarSpaceRight,
-                       options.BarTop + options.BarSpaceUp + symbol.height() + options.BarSpaceDown);
+            options.BarTop + options.BarSpaceUp + symbol.height() + options.BarSpaceDown);
     } else {
         // The control's size is what is shown, after turning.
         canvas = upright ? options.ControlSize.transposed() : options.ControlSize;
@@ -267,9 +277,8 @@ QImage CustomerBarcodeImage(const QList<BarKind> &bars, const BarImageOptions &o
     const int top = options.BarTop + options.BarSpaceUp;
     for (qsizetype i = 0; i < bars.size(); ++i) {
         const BarSpan span = barSpan(bars.at(i));
-        painter.fillRect(QRect(left + int(2 * i * s), top + int(span.top) * s, s,
-                               int(span.bottom - span.top) * s),
-                         options.BarColor);
+        painter.fillRect(QRect(left + int(2 * i * s), top + int(span.top) * s, s, int(span.bottom - span.top) * s),
+            options.BarColor);
     }
     painter.end();
 

@@ -45,10 +45,10 @@ QString BarcodeSymbolString(QStringView code, QStringView control);
 
 // The four bar kinds of the 4-state symbol, written with these letters.
 enum class BarKind : char {
-    Long = 'F',      // full height
-    Ascender = 'A',  // upper semi-long: the timing part and the upper extension
+    Long = 'F', // full height
+    Ascender = 'A', // upper semi-long: the timing part and the upper extension
     Descender = 'D', // lower semi-long: the timing part and the lower extension
-    Timing = 'T',    // the middle part only
+    Timing = 'T', // the middle part only
 };
 
 // Three bars per character, two for the start and the stop code (67 for a full symbol).
@@ -62,9 +62,9 @@ QList<BarKind> CustomerBarcodeBars(QStringView code);
 struct BarcodeGeometry
 {
     double pointSize = 10.0;
-    double barWidth = 0.6;    // mm
-    double pitch = 1.2;       // from one bar's left edge to the next one's
-    double longBar = 3.6;     // the symbol's height
+    double barWidth = 0.6; // mm
+    double pitch = 1.2; // from one bar's left edge to the next one's
+    double longBar = 3.6; // the symbol's height
     double semiLongBar = 2.4;
     double timingBar = 1.2;
 
@@ -80,8 +80,7 @@ QList<QRectF> BarcodeBarRects(const QList<BarKind> &bars, const BarcodeGeometry 
 // symbol having its top-left corner at topLeft; angle 90, 180 or 270 turns it clockwise
 // (90 for vertical writing). Returns the bounding box.
 QRectF DrawCustomerBarcode(QPainter &painter, const QPointF &topLeft, const QList<BarKind> &bars,
-                           const BarcodeGeometry &geometry, int angle = 0,
-                           const QColor &color = Qt::black);
+    const BarcodeGeometry &geometry, int angle = 0, const QColor &color = Qt::black);
 
 // The pixel picture of the designer's preview: every bar and gap Scale pixels wide, the
 // symbol 6 × Scale high, starting one element to the left of its first bar, inside blank
@@ -97,8 +96,8 @@ struct BarImageOptions
     int BarLeft = 0;
     int BarTop = 0;
     bool Match = false;
-    QSize ControlSize{300, 20}; // the control's size as shown (used without Match)
-    int Angle = 0;              // 0, 90, 180 or 270
+    QSize ControlSize {300, 20}; // the control's size as shown (used without Match)
+    int Angle = 0; // 0, 90, 180 or 270
     QColor BackColor = Qt::white;
     QColor BarColor = Qt::black;
 };

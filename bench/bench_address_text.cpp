@@ -18,19 +18,17 @@ QString makeAddressList(int rows)
     const QStringList families = {u"山田"_qs, u"鈴木"_qs, u"髙橋"_qs, u"佐藤"_qs, u"渡邊"_qs, u"伊藤"_qs};
     const QStringList givens = {u"太郎"_qs, u"花子"_qs, u"一郎"_qs, u"ﾐﾁｺ"_qs, u"健①"_qs};
     const QStringList places = {u"東京都千代田区千代田"_qs, u"大阪府大阪市北区梅田"_qs,
-                                u"北海道札幌市中央区北一条西"_qs, u"福岡県福岡市博多区博多駅前"_qs};
+        u"北海道札幌市中央区北一条西"_qs, u"福岡県福岡市博多区博多駅前"_qs};
     QRandomGenerator random(20240611); // fixed seed: the same file every run
     QString text = u"\"番号\",\"氏名\",\"敬称\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\"\r\n"_qs;
     text.reserve(rows * 110);
     for (int n = 1; n <= rows; ++n) {
         const int block = random.bounded(1, 50), lot = random.bounded(1, 30);
-        text += u"\""_qs + QString::number(n) + u"\",\""_qs + families[random.bounded(families.size())]
-              + u" "_qs + givens[random.bounded(givens.size())] + u"\",\"様\",\""_qs
-              + QString::number(random.bounded(100, 999)) + u"-"_qs
-              + QString::number(random.bounded(1000, 9999)) + u"\",\""_qs
-              + places[random.bounded(places.size())] + QString::number(block) + u"－"_qs
-              + QString::number(lot) + u"\",\"第"_qs + QString::number(random.bounded(1, 9))
-              + u"ビル ３Ｆ\",\"得意先\",\"Y\"\r\n"_qs;
+        text += u"\""_qs + QString::number(n) + u"\",\""_qs + families[random.bounded(families.size())] + u" "_qs
+            + givens[random.bounded(givens.size())] + u"\",\"様\",\""_qs + QString::number(random.bounded(100, 999))
+            + u"-"_qs + QString::number(random.bounded(1000, 9999)) + u"\",\""_qs
+            + places[random.bounded(places.size())] + QString::number(block) + u"－"_qs + QString::number(lot)
+            + u"\",\"第"_qs + QString::number(random.bounded(1, 9)) + u"ビル ３Ｆ\",\"得意先\",\"Y\"\r\n"_qs;
     }
     return text;
 }
@@ -50,9 +48,8 @@ void run(const char *label, const QByteArray &bytes, const QString &path)
     const qint64 total = timer.elapsed();
     std::printf("%-10s %6.1f MB  code page %5d  %lld records  bad %lld  decode %lld ms  split %lld ms"
                 "  total %lld ms  %.0f rows/s\n",
-                label, bytes.size() / 1e6, text.codePage, qlonglong(cells.rows.size()),
-                qlonglong(text.badChars), decoded, total - decoded, total,
-                cells.rows.size() / (total > 0 ? total / 1000.0 : 0.001));
+        label, bytes.size() / 1e6, text.codePage, qlonglong(cells.rows.size()), qlonglong(text.badChars), decoded,
+        total - decoded, total, cells.rows.size() / (total > 0 ? total / 1000.0 : 0.001));
 }
 
 } // namespace

@@ -35,16 +35,26 @@ struct Town
 };
 
 const Town Towns[] = {
-    {u"東京都", u"千代田区", u"千代田"},       {u"東京都", u"千代田区", u"三番町"},
-    {u"東京都", u"中央区", u"八丁堀"},         {u"東京都", u"港区", u"麻布十番"},
-    {u"東京都", u"世田谷区", u"若林"},         {u"北海道", u"札幌市　中央区", u"北一条西"},
-    {u"北海道", u"旭川市", u"永山１０条"},     {u"宮城県", u"仙台市　青葉区", u"一番町"},
-    {u"千葉県", u"千葉市　稲毛区", u"緑町"},   {u"大阪府", u"大阪市　北区", u"梅田"},
-    {u"大阪府", u"堺市　堺区", u"中田出井町"}, {u"兵庫県", u"神戸市　中央区", u"港島中町"},
-    {u"京都府", u"京都市　中京区", u"二条殿町"}, {u"愛知県", u"名古屋市　中区", u"大須"},
-    {u"神奈川県", u"横浜市　西区", u"みなとみらい"}, {u"福岡県", u"福岡市　博多区", u"博多駅前"},
-    {u"広島県", u"広島市　中区", u"八丁堀"},   {u"静岡県", u"静岡市　葵区", u"追手町"},
-    {u"沖縄県", u"那覇市", u"久茂地"},         {u"熊本県", u"熊本市　中央区", u"花畑町"},
+    {u"東京都", u"千代田区", u"千代田"},
+    {u"東京都", u"千代田区", u"三番町"},
+    {u"東京都", u"中央区", u"八丁堀"},
+    {u"東京都", u"港区", u"麻布十番"},
+    {u"東京都", u"世田谷区", u"若林"},
+    {u"北海道", u"札幌市　中央区", u"北一条西"},
+    {u"北海道", u"旭川市", u"永山１０条"},
+    {u"宮城県", u"仙台市　青葉区", u"一番町"},
+    {u"千葉県", u"千葉市　稲毛区", u"緑町"},
+    {u"大阪府", u"大阪市　北区", u"梅田"},
+    {u"大阪府", u"堺市　堺区", u"中田出井町"},
+    {u"兵庫県", u"神戸市　中央区", u"港島中町"},
+    {u"京都府", u"京都市　中京区", u"二条殿町"},
+    {u"愛知県", u"名古屋市　中区", u"大須"},
+    {u"神奈川県", u"横浜市　西区", u"みなとみらい"},
+    {u"福岡県", u"福岡市　博多区", u"博多駅前"},
+    {u"広島県", u"広島市　中区", u"八丁堀"},
+    {u"静岡県", u"静岡市　葵区", u"追手町"},
+    {u"沖縄県", u"那覇市", u"久茂地"},
+    {u"熊本県", u"熊本市　中央区", u"花畑町"},
 };
 
 const char16_t *const Families[] = {u"山田", u"鈴木", u"髙橋", u"佐藤", u"渡邊", u"伊藤", u"中村", u"小林"};
@@ -60,7 +70,10 @@ struct ZipRow
 class Generator
 {
 public:
-    explicit Generator(quint32 seed) : m_rng(seed) {}
+    explicit Generator(quint32 seed)
+        : m_rng(seed)
+    {
+    }
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
     QString num(int lo, int hi) { return QString::number(std::uniform_int_distribution<int>(lo, hi)(m_rng)); }
 
@@ -74,8 +87,9 @@ QList<ZipRow> zipRows(Generator &gen)
     QList<ZipRow> rows;
     for (int i = 0; i < 2000; ++i) {
         const Town *town = &Towns[gen.below(int(std::size(Towns)))];
-        rows.append({QStringLiteral("%1").arg(gen.num(100, 999)) + QStringLiteral("%1").arg(gen.num(1, 9998).toInt(), 4, 10, QLatin1Char('0')),
-                     town});
+        rows.append({QStringLiteral("%1").arg(gen.num(100, 999))
+                + QStringLiteral("%1").arg(gen.num(1, 9998).toInt(), 4, 10, QLatin1Char('0')),
+            town});
     }
     return rows;
 }
@@ -91,22 +105,31 @@ QString addressList(Generator &gen, const QList<ZipRow> &zips, int count)
         const QString zipText = gen.below(2) ? zip.zip.left(3) + u'-' + zip.zip.mid(3) : zip.zip;
         QString add1 = QString::fromUtf16(zip.town->prefecture) + municipality + QString::fromUtf16(zip.town->town);
         switch (gen.below(4)) {
-        case 0: add1 += gen.num(1, 9) + u"丁目" + gen.num(1, 30) + u"番" + gen.num(1, 40) + u"号"; break;
-        case 1: add1 += gen.num(1, 9) + u"－" + gen.num(1, 30) + u"－" + gen.num(1, 40); break;
-        case 2: add1 += gen.num(1, 999) + u"番地"; break;
-        default: add1 += gen.num(1, 9) + u'-' + gen.num(1, 30) + u'-' + gen.num(1, 40); break;
+        case 0:
+            add1 += gen.num(1, 9) + u"丁目" + gen.num(1, 30) + u"番" + gen.num(1, 40) + u"号";
+            break;
+        case 1:
+            add1 += gen.num(1, 9) + u"－" + gen.num(1, 30) + u"－" + gen.num(1, 40);
+            break;
+        case 2:
+            add1 += gen.num(1, 999) + u"番地";
+            break;
+        default:
+            add1 += gen.num(1, 9) + u'-' + gen.num(1, 30) + u'-' + gen.num(1, 40);
+            break;
         }
-        const QString add2 = gen.below(2) ? QString::fromUtf16(Buildings[gen.below(int(std::size(Buildings)))]) + gen.num(101, 909) + u"号室"
-                                          : QString();
+        const QString add2 = gen.below(2)
+            ? QString::fromUtf16(Buildings[gen.below(int(std::size(Buildings)))]) + gen.num(101, 909) + u"号室"
+            : QString();
         const QString name = QString::fromUtf16(Families[gen.below(int(std::size(Families)))]) + u'　'
-                             + QString::fromUtf16(Givens[gen.below(int(std::size(Givens)))]);
+            + QString::fromUtf16(Givens[gen.below(int(std::size(Givens)))]);
         // Some rows quote their fields, as spreadsheet programs write them.
         if (gen.below(4) == 0)
             text += u'"' + QString::number(n) + u"\",\"" + name + u"\",\"" + zipText + u"\",\"" + add1 + u"\",\"" + add2
-                    + u"\",\"得意先\",\"Y\"\r\n";
+                + u"\",\"得意先\",\"Y\"\r\n";
         else
             text += QString::number(n) + u',' + name + u',' + zipText + u',' + add1 + u',' + add2 + u",得意先,"
-                    + (gen.below(10) ? u"Y" : u"N") + u"\r\n";
+                + (gen.below(10) ? u"Y" : u"N") + u"\r\n";
     }
     return text;
 }
@@ -150,10 +173,10 @@ bool prepareAppDir(const QString &appDir, const QList<ZipRow> &zips)
         QSqlQuery insert = db.prepare(QStringLiteral(
             "Insert Into PostZipCode (ZipCode, Prefectures, Municipalities, Machi) Values (:z, :p, :m, :t)"));
         for (const ZipRow &row : zips) {
-            db.bindParams(insert, {{QStringLiteral("z"), row.zip},
-                                   {QStringLiteral("p"), QString::fromUtf16(row.town->prefecture)},
-                                   {QStringLiteral("m"), QString::fromUtf16(row.town->municipality)},
-                                   {QStringLiteral("t"), QString::fromUtf16(row.town->town)}});
+            db.bindParams(insert,
+                {{QStringLiteral("z"), row.zip}, {QStringLiteral("p"), QString::fromUtf16(row.town->prefecture)},
+                    {QStringLiteral("m"), QString::fromUtf16(row.town->municipality)},
+                    {QStringLiteral("t"), QString::fromUtf16(row.town->town)}});
             ok = ok && insert.exec();
         }
         ok = db.commit() && ok;
@@ -162,12 +185,15 @@ bool prepareAppDir(const QString &appDir, const QList<ZipRow> &zips)
     return ok;
 }
 
-double seconds(qint64 ns) { return ns / 1e9; }
+double seconds(qint64 ns)
+{
+    return ns / 1e9;
+}
 
 // CPU time of this thread: the figure that other programs sharing the cores do not change.
 qint64 threadCpuNs()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
@@ -175,10 +201,10 @@ qint64 threadCpuNs()
 // CPU time used by finished child processes.
 qint64 childCpuNs()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_CHILDREN, &usage);
     return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000000
-           + (qint64(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) * 1000;
+        + (qint64(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) * 1000;
 }
 
 } // namespace
@@ -229,8 +255,8 @@ int main(int argc, char *argv[])
         QElapsedTimer timer;
         const qint64 cpuBefore = childCpuNs();
         timer.start();
-        cli.start(QStringLiteral(LUMETTA_CLI), {QStringLiteral("import"), file, QStringLiteral("--db"), appDir,
-                                                QStringLiteral("--json"), json});
+        cli.start(QStringLiteral(LUMETTA_CLI),
+            {QStringLiteral("import"), file, QStringLiteral("--db"), appDir, QStringLiteral("--json"), json});
         cli.waitForFinished(-1);
         const qint64 ns = timer.nsecsElapsed();
         const qint64 cpu = childCpuNs() - cpuBefore;
@@ -241,14 +267,17 @@ int main(int argc, char *argv[])
             return 1;
         }
         out << "  run " << pass + 1 << ": " << QString::number(seconds(ns), 'f', 3) << " s, "
-            << QString::number(count / seconds(ns), 'f', 0) << " rows/s (CPU time " << QString::number(seconds(cpu), 'f', 3)
-            << " s)\n";
+            << QString::number(count / seconds(ns), 'f', 0) << " rows/s (CPU time "
+            << QString::number(seconds(cpu), 'f', 3) << " s)\n";
         if (pass == 0)
-            out << "  " << QString::fromUtf8(cli.readAllStandardError()).replace(u'\n', QStringLiteral("\n  ")).trimmed() << '\n';
+            out << "  "
+                << QString::fromUtf8(cli.readAllStandardError()).replace(u'\n', QStringLiteral("\n  ")).trimmed()
+                << '\n';
     }
-    out << "  best: " << QString::number(seconds(best), 'f', 3) << " s, " << QString::number(count / seconds(best), 'f', 0)
-        << " rows/s; least CPU time " << QString::number(seconds(bestCpu), 'f', 3) << " s, "
-        << QString::number(count / seconds(bestCpu), 'f', 0) << " rows/s (limit 2 s)\n";
+    out << "  best: " << QString::number(seconds(best), 'f', 3) << " s, "
+        << QString::number(count / seconds(best), 'f', 0) << " rows/s; least CPU time "
+        << QString::number(seconds(bestCpu), 'f', 3) << " s, " << QString::number(count / seconds(bestCpu), 'f', 0)
+        << " rows/s (limit 2 s)\n";
 
     // The same steps in this process, for where the time goes.
     ScriptedDialogs dialogs;

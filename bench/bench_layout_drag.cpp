@@ -6,10 +6,10 @@
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/platform.h"
-#include "datamodule/atena_db.h"
 #include "data/dataset.h"
-#include "data/schema.h"
 #include "data/mem_table.h"
+#include "data/schema.h"
+#include "datamodule/atena_db.h"
 #include "designer/envelope_style_set_form.h"
 #include "designer/paper_image_widget.h"
 #include "print/print_data.h"
@@ -56,7 +56,7 @@ protected:
 void send(QWidget *target, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
 }
 
@@ -72,7 +72,7 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     qputenv("LUMETTA_APPDIR", folder.path().toUtf8());
     SetPlatformIdentity({QStringLiteral("PC01"), QStringLiteral("bench"), QStringLiteral("192.168.001.010"),
-                         QStringLiteral("Debian GNU/Linux 12 x86_64 64-bit"), QStringLiteral("1920×1080")});
+        QStringLiteral("Debian GNU/Linux 12 x86_64 64-bit"), QStringLiteral("1920×1080")});
     ScriptedDialogs dialogs;
     SetAppDialogs(&dialogs);
     SetDataFolders();
@@ -91,13 +91,12 @@ int main(int argc, char **argv)
     // One address as the print data, shown on the first label.
     MemTable &list = *atena.CustDataMT;
     list.open();
-    list.appendRecord({{QStringLiteral("LineNo"), 1},
-                       {QStringLiteral("PostCode"), QStringLiteral("100-0001")},
-                       {QStringLiteral("Name1"), QStringLiteral("山田 太郎")},
-                       {QStringLiteral("Name2"), QStringLiteral("株式会社ルメッタ 営業部")},
-                       {QStringLiteral("Add1"), QStringLiteral("東京都千代田区千代田1-1")},
-                       {QStringLiteral("Add2"), QStringLiteral("第1ビル ３Ｆ")},
-                       {QStringLiteral("CustCode"), QStringLiteral("K000001")}});
+    list.appendRecord({{QStringLiteral("LineNo"), 1}, {QStringLiteral("PostCode"), QStringLiteral("100-0001")},
+        {QStringLiteral("Name1"), QStringLiteral("山田 太郎")},
+        {QStringLiteral("Name2"), QStringLiteral("株式会社ルメッタ 営業部")},
+        {QStringLiteral("Add1"), QStringLiteral("東京都千代田区千代田1-1")},
+        {QStringLiteral("Add2"), QStringLiteral("第1ビル ３Ｆ")},
+        {QStringLiteral("CustCode"), QStringLiteral("K000001")}});
     ActionPrintDataSet(atena, std::nullopt);
 
     // The whole designer window, so that every reaction of the window to a move is timed too.
@@ -143,6 +142,6 @@ int main(int argc, char **argv)
     const double msPerMove = double(ns) / 1e6 / moves;
     std::printf("whole-layout drag on a 3 x 8 sheet: %d moves, %d written, %d label panel paints, "
                 "%.3f ms per move (%lld ms total), %lld refusals\n",
-                moves, written, counter.paints, msPerMove, ns / 1000000, qint64(dialogs.messages().size()));
+        moves, written, counter.paints, msPerMove, ns / 1000000, qint64(dialogs.messages().size()));
     return 0;
 }

@@ -21,7 +21,7 @@ namespace {
 // CPU time of this thread: the figure for "on one core" even when other programs share it.
 qint64 threadCpuNs()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
@@ -67,12 +67,15 @@ const char16_t *const BuiltInTowns[][3] = {
 };
 
 const char16_t *const Buildings[] = {u"郵便ビル", u"ABCビル", u"郵便ハイツ", u"コーポ山田", u"サンシャイン",
-                                     u"グランドメゾン", u"LプラザB", u"第2郵便ハウス", u"A&bコーポ", u"センタービル"};
+    u"グランドメゾン", u"LプラザB", u"第2郵便ハウス", u"A&bコーポ", u"センタービル"};
 
 class Generator
 {
 public:
-    explicit Generator(quint32 seed) : m_rng(seed) {}
+    explicit Generator(quint32 seed)
+        : m_rng(seed)
+    {
+    }
 
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
     int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
@@ -106,20 +109,34 @@ public:
     QString number()
     {
         switch (below(14)) {
-        case 0: return num(1, 9) + u"丁目" + num(1, 40) + u'-' + num(1, 30);
-        case 1: return kanji(between(1, 9)) + u"丁目" + kanji(between(1, 30)) + u"番" + kanji(between(1, 40)) + u"号";
-        case 2: return num(1, 9) + u'-' + num(1, 30) + u'-' + num(1, 40);
-        case 3: return num(1, 9) + u"丁目" + num(1, 30) + u"番" + num(1, 40) + u"号";
-        case 4: return u"字南田茂木 添" + num(1, 999) + u"－" + num(1, 9);
-        case 5: return u"第" + kanji(between(1, 30)) + u"地割" + num(1, 999);
-        case 6: return fullWidth(num(1, 9) + u'-' + num(1, 30) + u'-' + num(1, 40));
-        case 7: return num(1, 9) + u"丁目" + num(1, 30) + u"ー" + num(1, 40);
-        case 8: return num(1, 9999) + u"番地";
-        case 9: return kanji(between(1, 99)) + u"番地の" + kanji(between(1, 9));
-        case 10: return num(1, 9) + u"－" + num(1, 9) + u"－" + num(1, 9);
-        case 11: return num(1, 30) + u"-" + num(1, 30) + u" " + QChar(u'A' + below(6)) + u"棟";
-        case 12: return num(100, 3999) + u"－" + num(1, 40);
-        default: return num(1, 999);
+        case 0:
+            return num(1, 9) + u"丁目" + num(1, 40) + u'-' + num(1, 30);
+        case 1:
+            return kanji(between(1, 9)) + u"丁目" + kanji(between(1, 30)) + u"番" + kanji(between(1, 40)) + u"号";
+        case 2:
+            return num(1, 9) + u'-' + num(1, 30) + u'-' + num(1, 40);
+        case 3:
+            return num(1, 9) + u"丁目" + num(1, 30) + u"番" + num(1, 40) + u"号";
+        case 4:
+            return u"字南田茂木 添" + num(1, 999) + u"－" + num(1, 9);
+        case 5:
+            return u"第" + kanji(between(1, 30)) + u"地割" + num(1, 999);
+        case 6:
+            return fullWidth(num(1, 9) + u'-' + num(1, 30) + u'-' + num(1, 40));
+        case 7:
+            return num(1, 9) + u"丁目" + num(1, 30) + u"ー" + num(1, 40);
+        case 8:
+            return num(1, 9999) + u"番地";
+        case 9:
+            return kanji(between(1, 99)) + u"番地の" + kanji(between(1, 9));
+        case 10:
+            return num(1, 9) + u"－" + num(1, 9) + u"－" + num(1, 9);
+        case 11:
+            return num(1, 30) + u"-" + num(1, 30) + u" " + QChar(u'A' + below(6)) + u"棟";
+        case 12:
+            return num(100, 3999) + u"－" + num(1, 40);
+        default:
+            return num(1, 999);
         }
     }
 
@@ -127,11 +144,16 @@ public:
     {
         const QString name = QString::fromUtf16(Buildings[below(int(std::size(Buildings)))]);
         switch (below(5)) {
-        case 0: return name + num(101, 1210) + u"号室";
-        case 1: return name + num(2, 15) + u'F';
-        case 2: return name + u" " + num(1, 9) + u"－" + num(101, 1108);
-        case 3: return name + u"B" + num(101, 909);
-        default: return name + num(1, 9) + u"F" + num(1, 9) + u"号";
+        case 0:
+            return name + num(101, 1210) + u"号室";
+        case 1:
+            return name + num(2, 15) + u'F';
+        case 2:
+            return name + u" " + num(1, 9) + u"－" + num(101, 1108);
+        case 3:
+            return name + u"B" + num(101, 909);
+        default:
+            return name + num(1, 9) + u"F" + num(1, 9) + u"号";
         }
     }
 
@@ -166,7 +188,8 @@ int main(int argc, char *argv[])
     } else {
         for (int i = 0; i < 5000; ++i) {
             const auto &t = BuiltInTowns[gen.below(int(std::size(BuiltInTowns)))];
-            const QString zip = QStringLiteral("%1").arg(gen.between(10000, 999999) * 10 + gen.below(10), 7, 10, QLatin1Char('0'));
+            const QString zip
+                = QStringLiteral("%1").arg(gen.between(10000, 999999) * 10 + gen.below(10), 7, 10, QLatin1Char('0'));
             rows.append({zip, QString::fromUtf16(t[0]), QString::fromUtf16(t[1]), QString::fromUtf16(t[2])});
         }
     }
@@ -206,7 +229,8 @@ int main(int argc, char *argv[])
                 town.clear();
             QString municipality = row.municipalities;
             municipality.remove(u'　');
-            in.add1 = (gen.below(3) ? row.prefectures : QString()) + municipality + town.section(u'、', 0, 0) + gen.number();
+            in.add1 = (gen.below(3) ? row.prefectures : QString()) + municipality + town.section(u'、', 0, 0)
+                + gen.number();
             if (gen.below(2))
                 in.add2 = gen.building();
         }
@@ -240,8 +264,8 @@ int main(int argc, char *argv[])
     }
 
     out << "MakePostBarCodes, " << count << " addresses (" << towns.zipCount() << " zip codes with towns"
-        << (argc > 2 ? " from the file" : ", generated") << "; loaded in " << townLoadMs << " ms; "
-        << offices.size() << " business-office codes)\n";
+        << (argc > 2 ? " from the file" : ", generated") << "; loaded in " << townLoadMs << " ms; " << offices.size()
+        << " business-office codes)\n";
     auto figures = [&](const char *label, qint64 wall, qint64 cpu) {
         out << label << QString::number(wall / 1e9, 'f', 3) << " s, " << QString::number(count / (wall / 1e9), 'f', 0)
             << " addresses/s (CPU time " << QString::number(cpu / 1e9, 'f', 3) << " s, "
@@ -251,7 +275,6 @@ int main(int argc, char *argv[])
     figures("  best of 3:  ", best, bestCpu);
     out << "  rows with an error word: " << errors << "\n";
     out << "  sample: " << inputs.at(7).zip << " | " << inputs.at(7).add1 << " " << inputs.at(7).add2 << " → "
-        << MakePostBarCodes(inputs.at(7).zip, inputs.at(7).add1, inputs.at(7).add2, builder, offices).first
-        << Qt::endl;
+        << MakePostBarCodes(inputs.at(7).zip, inputs.at(7).add1, inputs.at(7).add2, builder, offices).first << Qt::endl;
     return 0;
 }

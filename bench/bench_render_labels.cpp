@@ -3,8 +3,8 @@
 // Usage: bench_render_labels [OUT.pdf] [ROWS]
 #include "common/font_substitution.h"
 #include "common/text_functions.h"
-#include "style/style_fonts.h"
 #include "print/report_renderer.h"
+#include "style/style_fonts.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -15,23 +15,23 @@
 
 namespace {
 
-const QString Usage = QStringLiteral(
-    "usage: lumetta-cli barcode [--db APPDIR] [--postal-csv FILE] [INPUT]\n"
-    "       lumetta-cli barcode --symbol CODE\n"
-    "Reads lines \"zip<TAB>address\" (a second tab separates address lines 1 and 2) from INPUT\n"
-    "or standard input, UTF-8, and writes \"data<TAB>string<TAB>bars\" for each: the barcode\n"
-    "data string or its error word, the character string, and the bars from start to stop\n"
-    "code (F long, A ascender, D descender, T timing).\n"
-    "  --db APPDIR       zip tables of APPDIR/DataBase/AtenaData.db\n"
-    "  --postal-csv FILE town names of a KEN_ALL or KEN_ALL_ROME CSV file (CP932 or UTF-8)\n"
-    "  --symbol CODE     print only the bars of a ready data string\n"
-    "Exit status: 0 every line got a barcode, 1 some line did not, 2 the run could not start.\n");
+const QString Usage
+    = QStringLiteral("usage: lumetta-cli barcode [--db APPDIR] [--postal-csv FILE] [INPUT]\n"
+                     "       lumetta-cli barcode --symbol CODE\n"
+                     "Reads lines \"zip<TAB>address\" (a second tab separates address lines 1 and 2) from INPUT\n"
+                     "or standard input, UTF-8, and writes \"data<TAB>string<TAB>bars\" for each: the barcode\n"
+                     "data string or its error word, the character string, and the bars from start to stop\n"
+                     "code (F long, A ascender, D descender, T timing).\n"
+                     "  --db APPDIR       zip tables of APPDIR/DataBase/AtenaData.db\n"
+                     "  --postal-csv FILE town names of a KEN_ALL or KEN_ALL_ROME CSV file (CP932 or UTF-8)\n"
+                     "  --symbol CODE     print only the bars of a ready data string\n"
+                     "Exit status: 0 every line got a barcode, 1 some line did not, 2 the run could not start.\n");
 
 // The word written for a line that is not zip<TAB>address.
 const QString MalformedLine = QStringLiteral("行形式エラー");
 
-bool loadDatabase(const QString &appDir, MemoryZipTownLookup &towns, bool loadTowns, JigyosyoZipCodes &offices,
-                  QTextStream &err)
+bool loadDatabase(
+    const QString &appDir, MemoryZipTownLookup &towns, bool loadTowns, JigyosyoZipCodes &offices, QTextStream &err)
 {
     const QString path = QDir(appDir).filePath(QStringLiteral("DataBase/AtenaData.db"));
     Database db(QStringLiteral("lumetta-cli-barcode"));
@@ -63,9 +63,9 @@ int RunBarcodeCommand(const QStringList &args)
     const QCommandLineOption dbOption(QStringLiteral("db"), QString(), QStringLiteral("APPDIR"));
     const QCommandLineOption csvOption(QStringLiteral("postal-csv"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption symbolOption(QStringLiteral("symbol"), QString(), QStringLiteral("CODE"));
-    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption helpOption(QStringList {QStringLiteral("h"), QStringLiteral("help")});
     parser.addOptions({dbOption, csvOption, symbolOption, helpOption});
-    if (!parser.parse(QStringList{QStringLiteral("lumetta-cli barcode")} + args)) {
+    if (!parser.parse(QStringList {QStringLiteral("lumetta-cli barcode")} + args)) {
         err << "barcode: " << parser.errorText() << "\n" << Usage;
         return 2;
     }
@@ -91,8 +91,7 @@ int RunBarcodeCommand(const QStringList &args)
             return 2;
         }
     }
-    if (parser.isSet(dbOption)
-        && !loadDatabase(parser.value(dbOption), towns, !parser.isSet(csvOption), offices, err))
+    if (parser.isSet(dbOption) && !loadDatabase(parser.value(dbOption), towns, !parser.isSet(csvOption), offices, err))
         return 2;
     const CustomerBarcodeBuilder builder(&towns, &offices);
 

@@ -8,12 +8,11 @@ namespace {
 
 const CliCommand commandTable[] = {
     {"barcode", "[--db APPDIR] [--postal-csv FILE] [FILE] | --symbol CODE",
-     "reads lines zip<TAB>address and writes data<TAB>string<TAB>bars per line", RunBarcodeCommand},
+        "reads lines zip<TAB>address and writes data<TAB>string<TAB>bars per line", RunBarcodeCommand},
     {"import", "FILE [--json OUT] [--header yes|no] [--code number|text] [--columns LIST] [--db APPDIR]",
-     "reads an address file and writes the address list with its barcodes as JSON or CSV", RunImportCommand},
+        "reads an address file and writes the address list with its barcodes as JSON or CSV", RunImportCommand},
     {"render", "--style NAME --out FILE.pdf [--db APPDIR] [options] ADDRESSFILE",
-     "imports an address file and prints it with a style to a PDF file (see render --help)", RunRenderCommand,
-     true},
+        "imports an address file and prints it with a style to a PDF file (see render --help)", RunRenderCommand, true},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

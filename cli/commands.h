@@ -9,7 +9,7 @@
 struct CliCommand
 {
     const char *name;
-    const char *usage;   // one line: arguments
+    const char *usage; // one line: arguments
     const char *summary; // one line: what it does
     int (*run)(const QStringList &args);
     bool paints = false; // draws pages: needs the GUI application (without any window)

@@ -1,7 +1,7 @@
 #include "cli/import_command.h"
 
-#include "common/dialogs.h"
 #include "barcode/address_record.h"
+#include "common/dialogs.h"
 #include "datamodule/atena_db.h"
 #include "import/address_csv.h"
 #include "import/address_import.h"
@@ -17,22 +17,22 @@
 
 namespace {
 
-const QString Usage = QStringLiteral(
-    "usage: lumetta-cli import FILE [--json OUT] [--header yes|no] [--code number|text]\n"
-    "                              [--columns LIST] [--db APPDIR]\n"
-    "Reads an address file (CSV in UTF-8, UTF-16, Shift-JIS, EUC-JP, ISO-2022-JP or ASCII),\n"
-    "assigns its columns to the address fields and writes the address list with its barcode\n"
-    "fields: as a JSON snapshot to OUT (standard output without --json), or as the address CSV\n"
-    "when OUT ends in .csv. The encoding, the columns used and the rows kept and dropped are\n"
-    "reported on standard error.\n"
-    "  --header yes|no   the first row is a header (default: yes, no for a file of one row)\n"
-    "  --code number|text  codes that are numbers become five digits (default) or stay as written\n"
-    "  --columns LIST    the field of each column from A on, comma-separated: code, name1, name2,\n"
-    "                    zip, add1, add2, category, print, ignore (empty: ignore); without it the\n"
-    "                    columns are recognised from the first two rows\n"
-    "  --db APPDIR       the program folder whose database holds the zip-code tables (default:\n"
-    "                    the folder of this program; the database is created when missing)\n"
-    "Exit status: 0 the list was written, 2 the file or the arguments could not be used.\n");
+const QString Usage
+    = QStringLiteral("usage: lumetta-cli import FILE [--json OUT] [--header yes|no] [--code number|text]\n"
+                     "                              [--columns LIST] [--db APPDIR]\n"
+                     "Reads an address file (CSV in UTF-8, UTF-16, Shift-JIS, EUC-JP, ISO-2022-JP or ASCII),\n"
+                     "assigns its columns to the address fields and writes the address list with its barcode\n"
+                     "fields: as a JSON snapshot to OUT (standard output without --json), or as the address CSV\n"
+                     "when OUT ends in .csv. The encoding, the columns used and the rows kept and dropped are\n"
+                     "reported on standard error.\n"
+                     "  --header yes|no   the first row is a header (default: yes, no for a file of one row)\n"
+                     "  --code number|text  codes that are numbers become five digits (default) or stay as written\n"
+                     "  --columns LIST    the field of each column from A on, comma-separated: code, name1, name2,\n"
+                     "                    zip, add1, add2, category, print, ignore (empty: ignore); without it the\n"
+                     "                    columns are recognised from the first two rows\n"
+                     "  --db APPDIR       the program folder whose database holds the zip-code tables (default:\n"
+                     "                    the folder of this program; the database is created when missing)\n"
+                     "Exit status: 0 the list was written, 2 the file or the arguments could not be used.\n");
 
 // The words of --columns, in the order of the column items.
 const char *const ColumnWords[] = {"code", "name1", "name2", "zip", "add1", "add2", "category", "print", "ignore"};
@@ -46,7 +46,9 @@ bool parseColumns(const QString &list, QList<ColumnItem> &boxes, QString *error)
 {
     const QStringList words = list.split(u',');
     if (words.size() > ColumnBoxCount) {
-        *error = QStringLiteral("--columns names %1 columns; the import reads at most %2").arg(words.size()).arg(ColumnBoxCount);
+        *error = QStringLiteral("--columns names %1 columns; the import reads at most %2")
+                     .arg(words.size())
+                     .arg(ColumnBoxCount);
         return false;
     }
     boxes = QList<ColumnItem>(ColumnBoxCount, ColumnItem::None);
@@ -55,7 +57,7 @@ bool parseColumns(const QString &list, QList<ColumnItem> &boxes, QString *error)
         if (word.isEmpty())
             continue;
         const auto found = std::find_if(std::begin(ColumnWords), std::end(ColumnWords),
-                                        [&word](const char *w) { return word == QLatin1String(w); });
+            [&word](const char *w) { return word == QLatin1String(w); });
         if (found == std::end(ColumnWords)) {
             *error = QStringLiteral("--columns: unknown field '%1' (use code, name1, name2, zip, add1, add2, "
                                     "category, print, ignore)")
@@ -71,15 +73,33 @@ QString encodingName(const AddressText &text)
 {
     QString name;
     switch (text.codePage) {
-    case CodePageShiftJis: name = QStringLiteral("Shift-JIS (CP932)"); break;
-    case CodePageEucJp: name = QStringLiteral("EUC-JP"); break;
-    case CodePageJis: name = QStringLiteral("ISO-2022-JP"); break;
-    case CodePageUtf16Le: name = QStringLiteral("UTF-16 LE"); break;
-    case CodePageUtf16Be: name = QStringLiteral("UTF-16 BE"); break;
-    case CodePageUtf8Bom: name = QStringLiteral("UTF-8 with BOM"); break;
-    case CodePageUtf8: name = QStringLiteral("UTF-8"); break;
-    case CodePageAscii: name = QStringLiteral("ASCII (Windows-1252)"); break;
-    default: name = QStringLiteral("binary"); break;
+    case CodePageShiftJis:
+        name = QStringLiteral("Shift-JIS (CP932)");
+        break;
+    case CodePageEucJp:
+        name = QStringLiteral("EUC-JP");
+        break;
+    case CodePageJis:
+        name = QStringLiteral("ISO-2022-JP");
+        break;
+    case CodePageUtf16Le:
+        name = QStringLiteral("UTF-16 LE");
+        break;
+    case CodePageUtf16Be:
+        name = QStringLiteral("UTF-16 BE");
+        break;
+    case CodePageUtf8Bom:
+        name = QStringLiteral("UTF-8 with BOM");
+        break;
+    case CodePageUtf8:
+        name = QStringLiteral("UTF-8");
+        break;
+    case CodePageAscii:
+        name = QStringLiteral("ASCII (Windows-1252)");
+        break;
+    default:
+        name = QStringLiteral("binary");
+        break;
     }
     name += QStringLiteral(", code page %1").arg(text.codePage);
     if (text.undecided)
@@ -106,9 +126,9 @@ int RunImportCommand(const QStringList &args)
     const QCommandLineOption codeOption(QStringLiteral("code"), QString(), QStringLiteral("number|text"));
     const QCommandLineOption columnsOption(QStringLiteral("columns"), QString(), QStringLiteral("LIST"));
     const QCommandLineOption dbOption(QStringLiteral("db"), QString(), QStringLiteral("APPDIR"));
-    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption helpOption(QStringList {QStringLiteral("h"), QStringLiteral("help")});
     parser.addOptions({jsonOption, headerOption, codeOption, columnsOption, dbOption, helpOption});
-    if (!parser.parse(QStringList{QStringLiteral("lumetta-cli import")} + args)) {
+    if (!parser.parse(QStringList {QStringLiteral("lumetta-cli import")} + args)) {
         err << "import: " << parser.errorText() << "\n" << Usage;
         return 2;
     }
@@ -190,8 +210,8 @@ int RunImportCommand(const QStringList &args)
     return 0;
 }
 
-bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settings, TAtenaDB &atena,
-                       QTextStream &err, const QString &command, AddressImportResult *imported)
+bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settings, TAtenaDB &atena, QTextStream &err,
+    const QString &command, AddressImportResult *imported)
 {
     const QString prefix = command + QStringLiteral(": ");
     // The file first: bad input must not create or touch the database.
@@ -210,8 +230,7 @@ bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settin
     const bool guessed = settings.columns.isEmpty();
     const QList<ColumnItem> boxes = guessed ? GuessColumnItems(cells.rows) : settings.columns;
 
-    err << prefix << QFileInfo(fileName).absoluteFilePath() << '\n'
-        << "  encoding: " << encodingName(text) << '\n';
+    err << prefix << QFileInfo(fileName).absoluteFilePath() << '\n' << "  encoding: " << encodingName(text) << '\n';
     if (text.badChars > 0)
         err << "  unreadable characters: " << text.badChars << " (each written as U+FFFD)\n";
     err << "  records: " << cells.rows.size() << " (first row " << (dataStartRow == 1 ? "header" : "data") << ")\n"

@@ -28,5 +28,5 @@ struct ImportFileSettings
 // before the database of settings.appDir is started (and created when missing), then its rows
 // are converted with their barcode fields. What was read is reported on err, each line of it
 // headed by command. False when the file, the folder or the database could not be used.
-bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settings, TAtenaDB &atena,
-                       QTextStream &err, const QString &command, AddressImportResult *imported = nullptr);
+bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settings, TAtenaDB &atena, QTextStream &err,
+    const QString &command, AddressImportResult *imported = nullptr);

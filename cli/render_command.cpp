@@ -4,14 +4,14 @@
 #include "common/dialogs.h"
 #include "common/font_substitution.h"
 #include "common/platform.h"
-#include "datamodule/atena_db.h"
 #include "data/schema.h"
-#include "style/style_fonts.h"
-#include "style/style_rules.h"
+#include "datamodule/atena_db.h"
 #include "print/print_data.h"
 #include "print/print_job.h"
 #include "print/report_renderer.h"
 #include "signature/sender_block.h"
+#include "style/style_fonts.h"
+#include "style/style_rules.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -19,24 +19,24 @@
 
 namespace {
 
-const QString Usage = QStringLiteral(
-    "usage: lumetta-cli render --style NAME --out FILE.pdf [--db APPDIR] [options] ADDRESSFILE\n"
-    "Imports the address file as 'lumetta-cli import' does, makes the print data of its rows\n"
-    "marked for printing and draws every page with the style NAME to FILE.pdf.\n"
-    "  --style NAME        the style (書式) to print with, by its exact name\n"
-    "  --out FILE.pdf      the PDF file to write\n"
-    "  --db APPDIR         the program folder whose database holds the styles and sender blocks\n"
-    "                      (default: the folder of this program; created when missing)\n"
-    "  --honorific TEXT    the honorific after the name (default 様; e.g. 御中)\n"
-    "  --barcode, --no-barcode  print the customer barcode (default) or leave it out\n"
-    "  --custcode          print the customer code\n"
-    "  --copies N          each address N times in a row (1 to 30)\n"
-    "  --start N           the first label position used on the first sheet\n"
-    "  --cut-marks         cut marks on label sheets whose labels reach the paper's edge\n"
-    "  --sender TITLE      the sender block (署名) to print (default: the newest one)\n"
-    "  --content address|both|sender  what is printed (default: address)\n"
-    "  --header yes|no     the address file's first row is a header (default: recognised)\n"
-    "Exit status: 0 the PDF was written, 2 the input or the arguments could not be used.\n");
+const QString Usage
+    = QStringLiteral("usage: lumetta-cli render --style NAME --out FILE.pdf [--db APPDIR] [options] ADDRESSFILE\n"
+                     "Imports the address file as 'lumetta-cli import' does, makes the print data of its rows\n"
+                     "marked for printing and draws every page with the style NAME to FILE.pdf.\n"
+                     "  --style NAME        the style (書式) to print with, by its exact name\n"
+                     "  --out FILE.pdf      the PDF file to write\n"
+                     "  --db APPDIR         the program folder whose database holds the styles and sender blocks\n"
+                     "                      (default: the folder of this program; created when missing)\n"
+                     "  --honorific TEXT    the honorific after the name (default 様; e.g. 御中)\n"
+                     "  --barcode, --no-barcode  print the customer barcode (default) or leave it out\n"
+                     "  --custcode          print the customer code\n"
+                     "  --copies N          each address N times in a row (1 to 30)\n"
+                     "  --start N           the first label position used on the first sheet\n"
+                     "  --cut-marks         cut marks on label sheets whose labels reach the paper's edge\n"
+                     "  --sender TITLE      the sender block (署名) to print (default: the newest one)\n"
+                     "  --content address|both|sender  what is printed (default: address)\n"
+                     "  --header yes|no     the address file's first row is a header (default: recognised)\n"
+                     "Exit status: 0 the PDF was written, 2 the input or the arguments could not be used.\n");
 
 QString oneLine(QString text)
 {
@@ -92,11 +92,11 @@ int RunRenderCommand(const QStringList &args)
     const QCommandLineOption senderOption(QStringLiteral("sender"), QString(), QStringLiteral("TITLE"));
     const QCommandLineOption contentOption(QStringLiteral("content"), QString(), QStringLiteral("KIND"));
     const QCommandLineOption headerOption(QStringLiteral("header"), QString(), QStringLiteral("yes|no"));
-    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({styleOption, outOption, dbOption, honorificOption, barcodeOption, noBarcodeOption,
-                       custCodeOption, copiesOption, startOption, cutMarksOption, senderOption, contentOption,
-                       headerOption, helpOption});
-    if (!parser.parse(QStringList{QStringLiteral("lumetta-cli render")} + args)) {
+    const QCommandLineOption helpOption(QStringList {QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOptions(
+        {styleOption, outOption, dbOption, honorificOption, barcodeOption, noBarcodeOption, custCodeOption,
+            copiesOption, startOption, cutMarksOption, senderOption, contentOption, headerOption, helpOption});
+    if (!parser.parse(QStringList {QStringLiteral("lumetta-cli render")} + args)) {
         err << "render: " << parser.errorText() << "\n" << Usage;
         return 2;
     }
@@ -133,7 +133,8 @@ int RunRenderCommand(const QStringList &args)
         }
     }
     PrintRunSettings run;
-    if (!readCount(parser, copiesOption, &run.NumberOfCcuts, err) || !readCount(parser, startOption, &run.PrintPos, err))
+    if (!readCount(parser, copiesOption, &run.NumberOfCcuts, err)
+        || !readCount(parser, startOption, &run.PrintPos, err))
         return 2;
     if (run.NumberOfCcuts > MaxNumberOfCcuts) {
         err << "render: --copies takes at most " << MaxNumberOfCcuts << '\n';
@@ -170,8 +171,9 @@ int RunRenderCommand(const QStringList &args)
     atena.EnvFontQ->open();
     const QString styleName = parser.value(styleOption);
     if (!atena.EnvelopeStyleQ->locate(QStringLiteral("EnvelopeName"), styleName)) {
-        err << "render: no style named \"" << styleName << "\"; the styles are: "
-            << nameList(columnValues(*atena.EnvelopeStyleQ, QStringLiteral("EnvelopeName"))) << Qt::endl;
+        err << "render: no style named \"" << styleName
+            << "\"; the styles are: " << nameList(columnValues(*atena.EnvelopeStyleQ, QStringLiteral("EnvelopeName")))
+            << Qt::endl;
         return 2;
     }
     const EnvelopeStyleRecord style = rules.CurrentStyle();
@@ -225,14 +227,15 @@ int RunRenderCommand(const QStringList &args)
     const QString outName = parser.value(outOption);
     ReportStatus status = ReportStatus::failure(QString(), QStringLiteral("the report did not run"));
     int rows = 0;
-    const PrintJobResult job = ActionPrint(atena, options, run,
-                                           [&] {
-                                               const QList<AddressRecord> report = PrintRowsOf(*atena.CustDataPT);
-                                               rows = int(report.size());
-                                               status = RenderToPdf(outName, setup, report);
-                                               return false;
-                                           },
-                                           dialogs);
+    const PrintJobResult job = ActionPrint(
+        atena, options, run,
+        [&] {
+            const QList<AddressRecord> report = PrintRowsOf(*atena.CustDataPT);
+            rows = int(report.size());
+            status = RenderToPdf(outName, setup, report);
+            return false;
+        },
+        dialogs);
     for (const QString &message : dialogs.messages())
         err << "render: " << oneLine(message) << '\n';
     if (job.outcome != PrintJobResult::Outcome::NotPrinted) {

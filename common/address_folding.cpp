@@ -5,7 +5,7 @@
 namespace {
 
 constexpr char16_t FirstHalfKana = 0xFF61; // ｡
-constexpr char16_t LastHalfKana = 0xFF9F;  // ﾟ
+constexpr char16_t LastHalfKana = 0xFF9F; // ﾟ
 constexpr char16_t HalfVoiced = 0xFF9E;
 constexpr char16_t HalfSemiVoiced = 0xFF9F;
 
@@ -13,9 +13,9 @@ constexpr char16_t HalfSemiVoiced = 0xFF9F;
 // compositions (ｶﾞ → ガ, ﾊﾟ → パ), taken from Qt's Unicode data once.
 struct HalfKanaTable
 {
-    std::array<char16_t, LastHalfKana - FirstHalfKana + 1> wide{};
-    std::array<char16_t, LastHalfKana - FirstHalfKana + 1> voiced{};
-    std::array<char16_t, LastHalfKana - FirstHalfKana + 1> semiVoiced{};
+    std::array<char16_t, LastHalfKana - FirstHalfKana + 1> wide {};
+    std::array<char16_t, LastHalfKana - FirstHalfKana + 1> voiced {};
+    std::array<char16_t, LastHalfKana - FirstHalfKana + 1> semiVoiced {};
 
     HalfKanaTable()
     {
@@ -44,32 +44,50 @@ const HalfKanaTable &halfKanaTable()
     return table;
 }
 
-inline bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+inline bool isAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 int kanjiDigit(char16_t c)
 {
     switch (c) {
-    case u'〇': return 0;
-    case u'一': return 1;
-    case u'二': return 2;
-    case u'三': return 3;
-    case u'四': return 4;
-    case u'五': return 5;
-    case u'六': return 6;
-    case u'七': return 7;
-    case u'八': return 8;
-    case u'九': return 9;
-    default: return -1;
+    case u'〇':
+        return 0;
+    case u'一':
+        return 1;
+    case u'二':
+        return 2;
+    case u'三':
+        return 3;
+    case u'四':
+        return 4;
+    case u'五':
+        return 5;
+    case u'六':
+        return 6;
+    case u'七':
+        return 7;
+    case u'八':
+        return 8;
+    case u'九':
+        return 9;
+    default:
+        return -1;
     }
 }
 
 int kanjiUnit(char16_t c)
 {
     switch (c) {
-    case u'十': return 10;
-    case u'百': return 100;
-    case u'千': return 1000;
-    default: return 0;
+    case u'十':
+        return 10;
+    case u'百':
+        return 100;
+    case u'千':
+        return 1000;
+    default:
+        return 0;
     }
 }
 
@@ -117,7 +135,11 @@ QString KanjiNumeralText(qint64 value)
     if (value <= 0 || value >= 10000)
         return value == 0 ? QString(QChar(digits[0])) : QString::number(value);
     QString text;
-    const struct { int unit; char16_t sign; } units[] = {{1000, u'千'}, {100, u'百'}, {10, u'十'}};
+    const struct
+    {
+        int unit;
+        char16_t sign;
+    } units[] = {{1000, u'千'}, {100, u'百'}, {10, u'十'}};
     for (const auto &u : units) {
         const qint64 n = value / u.unit;
         value %= u.unit;
@@ -156,7 +178,8 @@ QString FoldAddressText(QStringView text)
             if (i + 1 < text.size()) {
                 const char16_t next = text.at(i + 1).unicode();
                 const char16_t composed = next == HalfVoiced ? kana.voiced[k]
-                                        : next == HalfSemiVoiced ? kana.semiVoiced[k] : 0;
+                    : next == HalfSemiVoiced                 ? kana.semiVoiced[k]
+                                                             : 0;
                 if (composed) {
                     c = composed;
                     ++i;

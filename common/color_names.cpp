@@ -13,13 +13,26 @@ struct NamedColor
 
 // The named colours, in the order the reverse look-up tries them.
 constexpr NamedColor StandardColors[] = {
-    {u"clBlack", 0x000000},     {u"clMaroon", 0x000080},  {u"clGreen", 0x008000},
-    {u"clOlive", 0x008080},     {u"clNavy", 0x800000},    {u"clPurple", 0x800080},
-    {u"clTeal", 0x808000},      {u"clGray", 0x808080},    {u"clSilver", 0xC0C0C0},
-    {u"clRed", 0x0000FF},       {u"clLime", 0x00FF00},    {u"clYellow", 0x00FFFF},
-    {u"clBlue", 0xFF0000},      {u"clFuchsia", 0xFF00FF}, {u"clAqua", 0xFFFF00},
-    {u"clWhite", 0xFFFFFF},     {u"clMoneyGreen", 0xC0DCC0}, {u"clSkyBlue", 0xF0CAA6},
-    {u"clCream", 0xF0FBFF},     {u"clMedGray", 0xA4A0A0},
+    {u"clBlack", 0x000000},
+    {u"clMaroon", 0x000080},
+    {u"clGreen", 0x008000},
+    {u"clOlive", 0x008080},
+    {u"clNavy", 0x800000},
+    {u"clPurple", 0x800080},
+    {u"clTeal", 0x808000},
+    {u"clGray", 0x808080},
+    {u"clSilver", 0xC0C0C0},
+    {u"clRed", 0x0000FF},
+    {u"clLime", 0x00FF00},
+    {u"clYellow", 0x00FFFF},
+    {u"clBlue", 0xFF0000},
+    {u"clFuchsia", 0xFF00FF},
+    {u"clAqua", 0xFFFF00},
+    {u"clWhite", 0xFFFFFF},
+    {u"clMoneyGreen", 0xC0DCC0},
+    {u"clSkyBlue", 0xF0CAA6},
+    {u"clCream", 0xF0FBFF},
+    {u"clMedGray", 0xA4A0A0},
 };
 
 // Names that are read but never written.
@@ -71,7 +84,7 @@ constexpr SystemColor SystemColors[] = {
 };
 
 constexpr quint32 SystemColorBase = 0xFF000000;
-constexpr quint32 NoneValue = 0x1FFFFFFF;    // clNone
+constexpr quint32 NoneValue = 0x1FFFFFFF; // clNone
 constexpr quint32 DefaultValue = 0x20000000; // clDefault
 
 QColor fromBgr(quint32 value)
@@ -128,9 +141,8 @@ std::optional<QColor> ColorFromName(const QString &text)
     const QString name = text.trimmed();
     if (name.isEmpty())
         return QColor(Qt::black);
-    const auto sameName = [&name](const char16_t *candidate) {
-        return name.compare(QStringView(candidate), Qt::CaseInsensitive) == 0;
-    };
+    const auto sameName
+        = [&name](const char16_t *candidate) { return name.compare(QStringView(candidate), Qt::CaseInsensitive) == 0; };
     for (const NamedColor &named : StandardColors) {
         if (sameName(named.name))
             return fromBgr(named.value);

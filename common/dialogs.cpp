@@ -19,7 +19,10 @@ Dialogs &AppDialogs()
     return *currentDialogs();
 }
 
-void SetAppDialogs(Dialogs *dialogs) { currentDialogs() = dialogs; }
+void SetAppDialogs(Dialogs *dialogs)
+{
+    currentDialogs() = dialogs;
+}
 
 MsgButton ScriptedDialogs::message(MsgKind kind, const QString &text, MsgButtons buttons, MsgButton defaultButton)
 {

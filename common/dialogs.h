@@ -35,8 +35,9 @@ public:
     virtual ~Dialogs() = default;
 
     // Shows a modal message box; returns the button pressed (Cancel or No when closed).
-    virtual MsgButton message(MsgKind kind, const QString &text, MsgButtons buttons,
-                              MsgButton defaultButton = MsgButton::None) = 0;
+    virtual MsgButton message(
+        MsgKind kind, const QString &text, MsgButtons buttons, MsgButton defaultButton = MsgButton::None)
+        = 0;
     // Empty text when the user cancels.
     virtual QString openFileName(const QString &caption, const QString &folder, const QString &filter) = 0;
     virtual QString saveFileName(const QString &caption, const QString &path, const QString &filter) = 0;
@@ -67,17 +68,18 @@ class ScriptedDialogs : public Dialogs
 public:
     struct Call
     {
-        QString what; // "message", "openFileName", "saveFileName", "chooseFont", "chooseColor", "inputText", "pickDateTime"
+        QString
+            what; // "message", "openFileName", "saveFileName", "chooseFont", "chooseColor", "inputText", "pickDateTime"
         MsgKind kind = MsgKind::Information;
         QString text;
         MsgButtons buttons;
     };
 
     QList<Call> calls;
-    QQueue<MsgButton> answers;      // next message answers; when empty: the default button,
-                                    // else Ok, Yes, Ignore, in that order of preference
-    QQueue<QVariant> values;        // next answers of the other dialogs (QString, QFont, QColor, QDateTime);
-                                    // an invalid QVariant means the user cancelled
+    QQueue<MsgButton> answers; // next message answers; when empty: the default button,
+                               // else Ok, Yes, Ignore, in that order of preference
+    QQueue<QVariant> values; // next answers of the other dialogs (QString, QFont, QColor, QDateTime);
+                             // an invalid QVariant means the user cancelled
 
     MsgButton message(MsgKind kind, const QString &text, MsgButtons buttons, MsgButton defaultButton) override;
     QString openFileName(const QString &caption, const QString &folder, const QString &filter) override;

@@ -5,7 +5,8 @@
 
 void InstallFontSubstitutions()
 {
-    const struct {
+    const struct
+    {
         const char16_t *family;
         QStringList substitutes;
     } table[] = {

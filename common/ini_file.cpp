@@ -45,7 +45,10 @@ const IniFile::Section *IniFile::findSection(const QString &name) const
     return nullptr;
 }
 
-bool IniFile::hasSection(const QString &section) const { return findSection(section) != nullptr; }
+bool IniFile::hasSection(const QString &section) const
+{
+    return findSection(section) != nullptr;
+}
 
 bool IniFile::hasKey(const QString &section, const QString &key) const
 {

@@ -60,7 +60,11 @@ private:
 class IniWriteBatch
 {
 public:
-    explicit IniWriteBatch(IniFile &ini) : m_ini(ini) { m_ini.holdSaves(); }
+    explicit IniWriteBatch(IniFile &ini)
+        : m_ini(ini)
+    {
+        m_ini.holdSaves();
+    }
     ~IniWriteBatch()
     {
         if (!m_committed)

@@ -53,8 +53,8 @@ PlatformIdentity systemIdentity()
     id.loginName = accountName().left(MaxNameLength);
     id.localAddress = PadIpv4Address(firstLocalIpv4());
     id.osDescription = QString(QSysInfo::prettyProductName() + u' ' + QSysInfo::kernelType() + u' '
-                        + QSysInfo::kernelVersion() + u' ' + QSysInfo::currentCpuArchitecture()
-                        + (QSysInfo::WordSize == 64 ? QStringLiteral(" 64-bit") : QStringLiteral(" 32-bit")))
+        + QSysInfo::kernelVersion() + u' ' + QSysInfo::currentCpuArchitecture()
+        + (QSysInfo::WordSize == 64 ? QStringLiteral(" 64-bit") : QStringLiteral(" 32-bit")))
                            .left(100);
     id.screenSize = ScreenSizeText();
     return id;
@@ -73,13 +73,31 @@ PlatformIdentity CurrentIdentity()
     return id;
 }
 
-void SetPlatformIdentity(const PlatformIdentity &identity) { injectedIdentity() = identity; }
-void ResetPlatformIdentity() { injectedIdentity().reset(); }
+void SetPlatformIdentity(const PlatformIdentity &identity)
+{
+    injectedIdentity() = identity;
+}
+void ResetPlatformIdentity()
+{
+    injectedIdentity().reset();
+}
 
-QString GetComputerNameText() { return CurrentIdentity().computerName; }
-QString GetLoginUserName() { return CurrentIdentity().loginName; }
-QString GetLocalAddressText() { return CurrentIdentity().localAddress; }
-QString OsDescriptionText() { return CurrentIdentity().osDescription; }
+QString GetComputerNameText()
+{
+    return CurrentIdentity().computerName;
+}
+QString GetLoginUserName()
+{
+    return CurrentIdentity().loginName;
+}
+QString GetLocalAddressText()
+{
+    return CurrentIdentity().localAddress;
+}
+QString OsDescriptionText()
+{
+    return CurrentIdentity().osDescription;
+}
 
 QString PadIpv4Address(const QString &address)
 {
@@ -115,8 +133,8 @@ QString FormatVersionText(int major, int minor, int release, int build)
 
 QString ProgramVersionText()
 {
-    return FormatVersionText(LUMETTA_VERSION_MAJOR, LUMETTA_VERSION_MINOR, LUMETTA_VERSION_PATCH,
-                             LUMETTA_VERSION_BUILD);
+    return FormatVersionText(
+        LUMETTA_VERSION_MAJOR, LUMETTA_VERSION_MINOR, LUMETTA_VERSION_PATCH, LUMETTA_VERSION_BUILD);
 }
 
 QString ProgramFileBaseName()

@@ -6,11 +6,11 @@
 
 struct PlatformIdentity
 {
-    QString computerName;  // at most 15 characters
-    QString loginName;     // at most 15 characters
-    QString localAddress;  // dotted IPv4 with three digits per number, or empty
+    QString computerName; // at most 15 characters
+    QString loginName; // at most 15 characters
+    QString localAddress; // dotted IPv4 with three digits per number, or empty
     QString osDescription; // one line, at most 100 characters
-    QString screenSize;    // "1920×1080", empty without a screen
+    QString screenSize; // "1920×1080", empty without a screen
 };
 
 // The identity of this run. Tests replace it here; nothing outside the program can.

@@ -28,7 +28,10 @@ void letMessagesRun()
 
 } // namespace
 
-void SetProcessingView(ProcessingView *view) { state().view = view; }
+void SetProcessingView(ProcessingView *view)
+{
+    state().view = view;
+}
 
 void ShowProcessing(const QString &message, int maximum, bool abortVisible)
 {
@@ -65,6 +68,15 @@ void CloseProcessing()
         s.view->closeProgress();
 }
 
-bool ProcessingShowing() { return state().showing; }
-int ProcessingPosition() { return state().position; }
-int ProcessingMaximum() { return state().maximum; }
+bool ProcessingShowing()
+{
+    return state().showing;
+}
+int ProcessingPosition()
+{
+    return state().position;
+}
+int ProcessingMaximum()
+{
+    return state().maximum;
+}

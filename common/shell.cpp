@@ -45,7 +45,10 @@ bool IsFileInUse(const QString &path)
     return inUse;
 }
 
-SharedFileLock::~SharedFileLock() { release(); }
+SharedFileLock::~SharedFileLock()
+{
+    release();
+}
 
 bool SharedFileLock::acquire(const QString &path)
 {
@@ -146,8 +149,7 @@ QString flatten(QString text)
 
 } // namespace
 
-QString CreateShortcut(const QString &targetPath, const QString &shortcutName,
-                       QStandardPaths::StandardLocation folder)
+QString CreateShortcut(const QString &targetPath, const QString &shortcutName, QStandardPaths::StandardLocation folder)
 {
     const QString folderPath = QStandardPaths::writableLocation(folder);
     if (folderPath.isEmpty() || !QDir().mkpath(folderPath))
@@ -156,9 +158,9 @@ QString CreateShortcut(const QString &targetPath, const QString &shortcutName,
     QString safeName = shortcutName;
     safeName.replace(u'/', u'_');
     const QString path = folderPath + u'/' + safeName + QStringLiteral(".desktop");
-    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nPath=%3\nTerminal=false\n")
-                             .arg(flatten(shortcutName), quoteExecArgument(target.absoluteFilePath()),
-                                  flatten(target.absolutePath()));
+    const QString text
+        = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nPath=%3\nTerminal=false\n")
+              .arg(flatten(shortcutName), quoteExecArgument(target.absoluteFilePath()), flatten(target.absolutePath()));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QString();
@@ -177,7 +179,8 @@ QString DefaultReachabilityUrl()
 bool IsInternetReachable(int timeoutMs)
 {
     const IniFile ini(IniFilePath());
-    const QUrl url(ini.readString(QStringLiteral("Network"), QStringLiteral("ReachabilityUrl"), DefaultReachabilityUrl()));
+    const QUrl url(
+        ini.readString(QStringLiteral("Network"), QStringLiteral("ReachabilityUrl"), DefaultReachabilityUrl()));
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return false;
     QNetworkAccessManager manager;
@@ -190,7 +193,7 @@ bool IsInternetReachable(int timeoutMs)
     QTimer::singleShot(timeoutMs + 500, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     const bool ok = reply->isFinished() && reply->error() == QNetworkReply::NoError
-                    && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+        && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
     reply->abort();
     reply->deleteLater();
     return ok;

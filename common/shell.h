@@ -44,7 +44,7 @@ QString OpenFormHelp(const QString &windowName, bool openIt = true);
 // Writes an XDG .desktop launcher for target into the given standard folder (the desktop).
 // Returns the file written, or empty when any step failed.
 QString CreateShortcut(const QString &targetPath, const QString &shortcutName,
-                       QStandardPaths::StandardLocation folder = QStandardPaths::DesktopLocation);
+    QStandardPaths::StandardLocation folder = QStandardPaths::DesktopLocation);
 
 // Sends a HEAD request to the address in the ini file (section "Network", key
 // "ReachabilityUrl"); true exactly when the answer is 200. Blocks until answer or time-out.

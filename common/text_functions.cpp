@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char16_t HalfVoicedMark = 0xFF9E;     // ﾞ
+constexpr char16_t HalfVoicedMark = 0xFF9E; // ﾞ
 constexpr char16_t HalfSemiVoicedMark = 0xFF9F; // ﾟ
 
 // The width tables follow Windows' half-width/full-width mapping under the Japanese locale,
@@ -35,8 +35,14 @@ WidthTables buildWidthTables()
         t.toFull.insert(c, full);
         t.toHalf.insert(full, QString(QChar(c)));
     }
-    const struct { char16_t half, full; } japaneseAscii[] = {
-        {u'"', 0x201D}, {u'\'', 0x2019}, {u'\\', 0xFFE5}, {u'~', 0xFFE3},
+    const struct
+    {
+        char16_t half, full;
+    } japaneseAscii[] = {
+        {u'"', 0x201D},
+        {u'\'', 0x2019},
+        {u'\\', 0xFFE5},
+        {u'~', 0xFFE3},
     };
     for (const auto &pair : japaneseAscii) {
         t.toFull.insert(pair.half, pair.full);
@@ -66,7 +72,7 @@ WidthTables buildWidthTables()
         if (c <= HalfSemiVoicedMark)
             t.toHalf.insert(full, QString(QChar(c)));
     }
-    t.toHalf.insert(0x3099, QString(QChar(HalfVoicedMark)));     // combining marks too
+    t.toHalf.insert(0x3099, QString(QChar(HalfVoicedMark))); // combining marks too
     t.toHalf.insert(0x309A, QString(QChar(HalfSemiVoicedMark)));
 
     // Voiced katakana become the half-width base followed by ﾞ or ﾟ (ガ → ｶﾞ, パ → ﾊﾟ, ヴ → ｳﾞ);
@@ -263,6 +269,5 @@ QString FormatZipCode(const QString &text)
 
 QString AccessDateLiteral(const QDateTime &dateTime)
 {
-    return QStringLiteral("CDate('") + dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-           + QStringLiteral("')");
+    return QStringLiteral("CDate('") + dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("')");
 }

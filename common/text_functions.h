@@ -27,8 +27,7 @@ QString TabLineToQuotedCsv(const QString &line);
 // the first endMarker after it, markers compared without regard to letter case. An empty
 // startMarker starts at the beginning (startPos unused), an empty endMarker runs to the end.
 // Empty when a non-empty marker is missing.
-QString TextBetween(const QString &source, const QString &startMarker, const QString &endMarker,
-                    int startPos = 1);
+QString TextBetween(const QString &source, const QString &startMarker, const QString &endMarker, int startPos = 1);
 int CountChar(const QString &text, QChar ch);
 
 // "おはよう " from 04:00 to 08:59, "こんにちは " from 09:00 to 18:59, otherwise "こんばんわ ".

@@ -19,17 +19,35 @@ struct Token
 
 using Tokens = QList<Token>;
 
-bool isSig(const Token &t) { return t.kind != Tok::Space && t.kind != Tok::Comment; }
-bool isOp(const Token &t, QStringView op) { return t.kind == Tok::Op && t.text == op; }
+bool isSig(const Token &t)
+{
+    return t.kind != Tok::Space && t.kind != Tok::Comment;
+}
+bool isOp(const Token &t, QStringView op)
+{
+    return t.kind == Tok::Op && t.text == op;
+}
 bool isWord(const Token &t, QLatin1StringView word)
 {
     return t.kind == Tok::Word && t.text.compare(word, Qt::CaseInsensitive) == 0;
 }
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool isWordStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c.isMark() || c == u'_' || c == u'$'; }
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isWordStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c.isMark() || c == u'_' || c == u'$';
+}
 
 QString dateText(QDate date, QTime time)
 {
@@ -37,8 +55,8 @@ QString dateText(QDate date, QTime time)
 }
 
 // Builds the stored text from the captured parts of a date and an optional time.
-QString storedFrom(int year, int month, int day, const QString &hour, const QString &minute,
-                   const QString &second, const QString &fraction)
+QString storedFrom(int year, int month, int day, const QString &hour, const QString &minute, const QString &second,
+    const QString &fraction)
 {
     const QDate date(year, month, day);
     int ms = 0;
@@ -55,11 +73,12 @@ const QString kTimePart = QStringLiteral(R"((?:(?:\s+|T)(\d{1,2}):(\d{1,2})(?::(
 // #…# literals are written in US order (m/d/yyyy) or ISO order.
 QString hashDateToStored(const QString &text)
 {
-    static const QRegularExpression us(QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{4}))") + kTimePart + QStringLiteral(R"(\s*$)"));
+    static const QRegularExpression us(
+        QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{4}))") + kTimePart + QStringLiteral(R"(\s*$)"));
     const auto m = us.match(text);
     if (m.hasMatch())
         return storedFrom(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt(), m.captured(4),
-                          m.captured(5), m.captured(6), m.captured(7));
+            m.captured(5), m.captured(6), m.captured(7));
     return AccessDateTextToStored(text);
 }
 
@@ -147,8 +166,7 @@ Tokens tokenize(const QString &s)
             kind = Tok::Word;
         } else {
             static const QStringList twoCharOps = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">="),
-                                                   QStringLiteral("!="), QStringLiteral("||"), QStringLiteral("::"),
-                                                   QStringLiteral("==")};
+                QStringLiteral("!="), QStringLiteral("||"), QStringLiteral("::"), QStringLiteral("==")};
             i += twoCharOps.contains(s.mid(i, 2)) ? 2 : 1;
         }
         out.append({kind, s.mid(start, i - start)});
@@ -212,24 +230,23 @@ bool endsConcatOperand(const Tokens &t, qsizetype i, qsizetype e)
 {
     const Token &tok = t.at(i);
     if (tok.kind == Tok::Op) {
-        static const QStringList ops = {QStringLiteral(","), QStringLiteral("="), QStringLiteral("<>"),
-                                        QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<="),
-                                        QStringLiteral(">="), QStringLiteral("!="), QStringLiteral(";")};
+        static const QStringList ops
+            = {QStringLiteral(","), QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"), QStringLiteral(">"),
+                QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("!="), QStringLiteral(";")};
         return ops.contains(tok.text);
     }
     if (tok.kind != Tok::Word)
         return false;
-    static const QStringList words = {
-        QStringLiteral("AND"),   QStringLiteral("OR"),     QStringLiteral("NOT"),    QStringLiteral("XOR"),
-        QStringLiteral("LIKE"),  QStringLiteral("IS"),     QStringLiteral("IN"),     QStringLiteral("BETWEEN"),
-        QStringLiteral("SELECT"), QStringLiteral("FROM"),  QStringLiteral("WHERE"),  QStringLiteral("AS"),
-        QStringLiteral("ORDER"), QStringLiteral("GROUP"),  QStringLiteral("BY"),     QStringLiteral("HAVING"),
-        QStringLiteral("SET"),   QStringLiteral("VALUES"), QStringLiteral("ON"),     QStringLiteral("JOIN"),
-        QStringLiteral("INNER"), QStringLiteral("OUTER"),  QStringLiteral("LEFT"),   QStringLiteral("RIGHT"),
-        QStringLiteral("CASE"),  QStringLiteral("WHEN"),   QStringLiteral("THEN"),   QStringLiteral("ELSE"),
-        QStringLiteral("END"),   QStringLiteral("INTO"),   QStringLiteral("UNION"),  QStringLiteral("ASC"),
-        QStringLiteral("DESC"),  QStringLiteral("DISTINCT"), QStringLiteral("ALL"),  QStringLiteral("TOP"),
-        QStringLiteral("ESCAPE"), QStringLiteral("DEFAULT")};
+    static const QStringList words = {QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"),
+        QStringLiteral("XOR"), QStringLiteral("LIKE"), QStringLiteral("IS"), QStringLiteral("IN"),
+        QStringLiteral("BETWEEN"), QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("WHERE"),
+        QStringLiteral("AS"), QStringLiteral("ORDER"), QStringLiteral("GROUP"), QStringLiteral("BY"),
+        QStringLiteral("HAVING"), QStringLiteral("SET"), QStringLiteral("VALUES"), QStringLiteral("ON"),
+        QStringLiteral("JOIN"), QStringLiteral("INNER"), QStringLiteral("OUTER"), QStringLiteral("LEFT"),
+        QStringLiteral("RIGHT"), QStringLiteral("CASE"), QStringLiteral("WHEN"), QStringLiteral("THEN"),
+        QStringLiteral("ELSE"), QStringLiteral("END"), QStringLiteral("INTO"), QStringLiteral("UNION"),
+        QStringLiteral("ASC"), QStringLiteral("DESC"), QStringLiteral("DISTINCT"), QStringLiteral("ALL"),
+        QStringLiteral("TOP"), QStringLiteral("ESCAPE"), QStringLiteral("DEFAULT")};
     if (!words.contains(tok.text, Qt::CaseInsensitive))
         return false;
     // Left( and Right( are the string functions, not joins.
@@ -492,7 +509,7 @@ MappedType mapType(const QString &name, const QStringList &args, SqlDialect dial
     if (is({"COUNTER", "AUTOINCREMENT", "IDENTITY"}))
         return {pg ? QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
                    : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"),
-                TypeKind::Counter};
+            TypeKind::Counter};
     if (is({"LONGBINARY", "BINARY", "VARBINARY", "OLEOBJECT", "GENERAL", "IMAGE"}))
         return {pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB")};
     if (is({"GUID", "UNIQUEIDENTIFIER"}))
@@ -517,8 +534,8 @@ QString Translator::columnDef(qsizetype b, qsizetype e, QString *counterColumn) 
         rest = close + 1;
     }
     const MappedType type = mapType(m_t.at(typeAt).text, args, m_d);
-    QStringList pieces{text(nameAt, nameAt + 1),
-                       type.kind == TypeKind::Unknown ? text(typeAt, rest).trimmed() : type.sql};
+    QStringList pieces {
+        text(nameAt, nameAt + 1), type.kind == TypeKind::Unknown ? text(typeAt, rest).trimmed() : type.sql};
     if (type.kind == TypeKind::Counter && counterColumn)
         *counterColumn = text(nameAt, nameAt + 1);
 
@@ -528,7 +545,8 @@ QString Translator::columnDef(qsizetype b, qsizetype e, QString *counterColumn) 
         const qsizetype n1 = next(i + 1, e);
         // Jet's text compression has no counterpart.
         if (isWord(t, QLatin1StringView("WITH")) && n1 < e
-            && (isWord(m_t.at(n1), QLatin1StringView("COMP")) || isWord(m_t.at(n1), QLatin1StringView("COMPRESSION")))) {
+            && (isWord(m_t.at(n1), QLatin1StringView("COMP"))
+                || isWord(m_t.at(n1), QLatin1StringView("COMPRESSION")))) {
             i = n1;
             continue;
         }
@@ -645,8 +663,9 @@ QStringList Translator::createTable(qsizetype b, qsizetype e) const
     }
     // A counter is the key already; Jet may name it once more as the table's primary key.
     if (!counter.isEmpty()) {
-        static const QRegularExpression keyOnly(QStringLiteral(R"(^(?:CONSTRAINT\s+\S+\s+)?PRIMARY\s+KEY\s*\(\s*(\S+?)\s*\)$)"),
-                                                QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression keyOnly(
+            QStringLiteral(R"(^(?:CONSTRAINT\s+\S+\s+)?PRIMARY\s+KEY\s*\(\s*(\S+?)\s*\)$)"),
+            QRegularExpression::CaseInsensitiveOption);
         constraints.removeIf([&](const QString &c) {
             const auto m = keyOnly.match(c);
             return m.hasMatch() && m.captured(1).compare(counter, Qt::CaseInsensitive) == 0;
@@ -654,7 +673,7 @@ QStringList Translator::createTable(qsizetype b, qsizetype e) const
     }
     const QString tail = text(close + 1, e).trimmed();
     return {QStringLiteral("CREATE TABLE ") + text(tableAt, tableAt + 1) + QStringLiteral(" (")
-            + (columns + constraints).join(QStringLiteral(", ")) + u')' + (tail.isEmpty() ? QString() : u' ' + tail)};
+        + (columns + constraints).join(QStringLiteral(", ")) + u')' + (tail.isEmpty() ? QString() : u' ' + tail)};
 }
 
 QStringList Translator::statements()
@@ -696,7 +715,7 @@ QStringList Translator::statements()
                 if (target >= e)
                     break;
                 return {QStringLiteral("CREATE TABLE ") + text(target, target + 1) + QStringLiteral(" AS ")
-                        + text(b, i).trimmed() + u' ' + text(target + 1, e).trimmed()};
+                    + text(b, i).trimmed() + u' ' + text(target + 1, e).trimmed()};
             }
         }
         return {text(b, e)};
@@ -738,7 +757,7 @@ QStringList SplitSqlScript(const QString &script)
     QString current;
     bool hasContent = false;
     QStringList words; // the first words of the statement, to recognise CREATE TRIGGER
-    int depth = 0;     // BEGIN … END and CASE … END inside a trigger body
+    int depth = 0; // BEGIN … END and CASE … END inside a trigger body
     auto finish = [&] {
         if (hasContent)
             out.append(current.trimmed());
@@ -749,8 +768,8 @@ QStringList SplitSqlScript(const QString &script)
     };
     for (const Token &t : tokens) {
         const bool trigger = words.size() >= 2 && words.first() == QLatin1StringView("CREATE")
-                             && (words.at(1) == QLatin1StringView("TRIGGER")
-                                 || (words.size() >= 3 && words.at(2) == QLatin1StringView("TRIGGER")));
+            && (words.at(1) == QLatin1StringView("TRIGGER")
+                || (words.size() >= 3 && words.at(2) == QLatin1StringView("TRIGGER")));
         if (isOp(t, u";") && depth == 0) {
             finish();
             continue;
@@ -779,13 +798,14 @@ QString StoredDateTimeText(const QDateTime &dateTime)
 
 QString AccessDateTextToStored(const QString &text)
 {
-    static const QRegularExpression iso(QStringLiteral(R"(^\s*(\d{4})[-/.](\d{1,2})[-/.](\d{1,2}))") + kTimePart
-                                        + QStringLiteral(R"(\s*$)"));
-    static const QRegularExpression timeOnly(QStringLiteral(R"(^\s*(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,3}))?)?\s*$)"));
+    static const QRegularExpression iso(
+        QStringLiteral(R"(^\s*(\d{4})[-/.](\d{1,2})[-/.](\d{1,2}))") + kTimePart + QStringLiteral(R"(\s*$)"));
+    static const QRegularExpression timeOnly(
+        QStringLiteral(R"(^\s*(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,3}))?)?\s*$)"));
     auto m = iso.match(text);
     if (m.hasMatch())
         return storedFrom(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4),
-                          m.captured(5), m.captured(6), m.captured(7));
+            m.captured(5), m.captured(6), m.captured(7));
     m = timeOnly.match(text);
     if (m.hasMatch())
         return storedFrom(1899, 12, 30, m.captured(1), m.captured(2), m.captured(3), m.captured(4));

@@ -17,8 +17,7 @@
 namespace {
 
 // Runs fn on a private connection to path; the connection is removed afterwards.
-template <typename Fn>
-bool withConnection(const QString &path, const QString &options, Fn fn, QString *error)
+template <typename Fn> bool withConnection(const QString &path, const QString &options, Fn fn, QString *error)
 {
     const QString name = QStringLiteral("compact-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
@@ -63,26 +62,33 @@ CompactResult CompactDatabaseFile(const QString &databasePath, QString *error)
     const QString tempPath = databasePath + QStringLiteral(".compact-tmp");
     QFile::remove(tempPath); // VACUUM INTO refuses an existing target
     CompactResult result = CompactResult::Failed;
-    const bool copied = withConnection(databasePath, QStringLiteral("QSQLITE_OPEN_READONLY"), [&](QSqlDatabase &db) {
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral("VACUUM INTO ?"));
-        query.addBindValue(tempPath);
-        if (!query.exec()) {
-            if (error)
-                *error = query.lastError().text();
-            return false;
-        }
-        return true;
-    }, error);
-    const bool verified = copied && withConnection(tempPath, QStringLiteral("QSQLITE_OPEN_READONLY"), [&](QSqlDatabase &db) {
-        QSqlQuery query(db);
-        if (query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next()
-            && query.value(0).toString() == QLatin1String("ok"))
+    const bool copied = withConnection(
+        databasePath, QStringLiteral("QSQLITE_OPEN_READONLY"),
+        [&](QSqlDatabase &db) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("VACUUM INTO ?"));
+            query.addBindValue(tempPath);
+            if (!query.exec()) {
+                if (error)
+                    *error = query.lastError().text();
+                return false;
+            }
             return true;
-        if (error)
-            *error = QStringLiteral("the compacted copy failed its check");
-        return false;
-    }, error);
+        },
+        error);
+    const bool verified = copied
+        && withConnection(
+            tempPath, QStringLiteral("QSQLITE_OPEN_READONLY"),
+            [&](QSqlDatabase &db) {
+                QSqlQuery query(db);
+                if (query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next()
+                    && query.value(0).toString() == QLatin1String("ok"))
+                    return true;
+                if (error)
+                    *error = QStringLiteral("the compacted copy failed its check");
+                return false;
+            },
+            error);
     if (verified) {
         // rename() replaces the original atomically; on failure the original stays untouched.
         if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(databasePath).constData()) == 0)

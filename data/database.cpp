@@ -25,8 +25,8 @@ void sqliteCDate(sqlite3_context *context, int, sqlite3_value **argv)
         stored = AccessDateNumberToStored(sqlite3_value_double(argv[0]));
         break;
     default:
-        stored = AccessDateTextToStored(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
-                                                          sqlite3_value_bytes(argv[0])));
+        stored = AccessDateTextToStored(QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0])));
         break;
     }
     if (stored.isNull()) {
@@ -58,10 +58,12 @@ bool registerSqliteFunctions(const QSqlDatabase &db, QString *error)
         return false;
     }
     sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
-    if (sqlite3_create_function_v2(h, "CDate", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteCDate,
-                                   nullptr, nullptr, nullptr) != SQLITE_OK
-        || sqlite3_create_function_v2(h, "concat", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteConcat,
-                                      nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite3_create_function_v2(
+            h, "CDate", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteCDate, nullptr, nullptr, nullptr)
+            != SQLITE_OK
+        || sqlite3_create_function_v2(
+               h, "concat", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteConcat, nullptr, nullptr, nullptr)
+            != SQLITE_OK) {
         *error = QString::fromUtf8(sqlite3_errmsg(h));
         return false;
     }
@@ -117,8 +119,14 @@ QSqlDatabase Database::addConnection(const QString &driver)
     return QSqlDatabase::addDatabase(driver, m_name);
 }
 
-bool Database::openSqlite(const QString &path) { return openWith(path, true); }
-bool Database::createSqlite(const QString &path) { return openWith(path, false); }
+bool Database::openSqlite(const QString &path)
+{
+    return openWith(path, true);
+}
+bool Database::createSqlite(const QString &path)
+{
+    return openWith(path, false);
+}
 
 bool Database::openWith(const QString &path, bool mustExist)
 {
@@ -154,8 +162,8 @@ bool Database::openWith(const QString &path, bool mustExist)
     return true;
 }
 
-bool Database::openPostgres(const QString &host, int port, const QString &databaseName, const QString &user,
-                            const QString &password)
+bool Database::openPostgres(
+    const QString &host, int port, const QString &databaseName, const QString &user, const QString &password)
 {
     close();
     m_path.clear();
@@ -215,9 +223,8 @@ bool Database::runStatement(QSqlQuery &query, const QString &sql, const QVariant
 {
     // PostgreSQL prepares on the server, which takes no DDL: statements without parameters
     // run directly.
-    const bool ok = SqlParameterNames(sql).isEmpty()
-                        ? query.exec(sql)
-                        : query.prepare(sql) && bindParams(query, params) && query.exec();
+    const bool ok = SqlParameterNames(sql).isEmpty() ? query.exec(sql)
+                                                     : query.prepare(sql) && bindParams(query, params) && query.exec();
     if (!ok && query.lastError().isValid())
         m_lastError = query.lastError().text();
     return ok;
@@ -376,7 +383,8 @@ SqlResult Database::execScript(const QString &script)
 bool Database::transaction()
 {
     if (m_inTransaction || !connection().transaction()) {
-        m_lastError = m_inTransaction ? QStringLiteral("a transaction is already open") : connection().lastError().text();
+        m_lastError
+            = m_inTransaction ? QStringLiteral("a transaction is already open") : connection().lastError().text();
         return false;
     }
     m_inTransaction = true;

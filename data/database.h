@@ -32,8 +32,8 @@ public:
     // Creates a new SQLite file (the caller checked that none exists) and opens it.
     bool createSqlite(const QString &path);
     // Opens a PostgreSQL database on a server; the password comes from the caller's settings.
-    bool openPostgres(const QString &host, int port, const QString &databaseName, const QString &user,
-                      const QString &password);
+    bool openPostgres(
+        const QString &host, int port, const QString &databaseName, const QString &user, const QString &password);
     void close();
     bool isOpen() const;
     QString filePath() const { return m_path; }

@@ -88,7 +88,8 @@ bool sameValue(const QVariant &a, const QVariant &b)
 } // namespace
 
 Dataset::Dataset(Database *db, QObject *parent)
-    : RecordSet(parent), m_db(db)
+    : RecordSet(parent)
+    , m_db(db)
 {
 }
 
@@ -110,7 +111,8 @@ QHash<QString, FieldDef> Dataset::baseTableColumns() const
         if (query.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted))) {
             while (query.next()) {
                 const QString name = query.value(1).toString();
-                columns.insert(name.toLower(), fieldFromDeclaration(name, query.value(2).toString(), query.value(5).toInt() > 0));
+                columns.insert(
+                    name.toLower(), fieldFromDeclaration(name, query.value(2).toString(), query.value(5).toInt() > 0));
             }
         }
     } else {
@@ -158,7 +160,8 @@ DataResult Dataset::runQuery(QList<FieldDef> *fields, std::vector<Row> *rows)
         }
         if (!found) {
             const auto it = tableColumns.constFind(name.toLower());
-            def = it != tableColumns.cend() ? it.value() : FieldDef::of(name, typeFromMeta(record.field(i).metaType().id()));
+            def = it != tableColumns.cend() ? it.value()
+                                            : FieldDef::of(name, typeFromMeta(record.field(i).metaType().id()));
         }
         def.name = name;
         def.kind = found && def.isComputed() ? FieldKind::Data : def.kind;
@@ -231,7 +234,6 @@ DataResult Dataset::refresh()
     return DataResult::success();
 }
 
-
 void Dataset::setMasterLink(RecordSet *master, const QString &masterField, const QString &paramName)
 {
     clearMasterLink();
@@ -275,7 +277,6 @@ void Dataset::followMaster()
     open();
 }
 
-
 DataResult Dataset::checkWritable() const
 {
     if (!m_db)
@@ -294,7 +295,8 @@ bool Dataset::inBaseTable(const FieldDef &field) const
 
 DataResult Dataset::notInTable(const FieldDef &field) const
 {
-    return DataResult::failure(QStringLiteral("列 '%1' はテーブル '%2' にないため保存できません").arg(field.name, m_table));
+    return DataResult::failure(
+        QStringLiteral("列 '%1' はテーブル '%2' にないため保存できません").arg(field.name, m_table));
 }
 
 QVariant Dataset::toDbValue(const FieldDef &field, const QVariant &value) const
@@ -333,9 +335,9 @@ DataResult Dataset::storeInsert(QVariantList &values)
         params.insert(param, toDbValue(def, v));
     }
     QString sql = columns.isEmpty()
-                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(bracket(m_table))
-                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(bracket(m_table), columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(bracket(m_table))
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(bracket(m_table), columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
     const int key = fieldIndex(m_keyField);
     QVariant newKey;
     if (m_db->dialect() == SqlDialect::Sqlite) {
@@ -401,8 +403,9 @@ DataResult Dataset::storeDelete(const QVariantList &values)
     const int key = fieldIndex(m_keyField);
     if (key < 0)
         return DataResult::failure(QStringLiteral("キー列 '%1' がありません").arg(m_keyField));
-    const SqlResult result = m_db->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = :keyvalue").arg(bracket(m_table), bracket(m_keyField)),
-                                        {{QStringLiteral("keyvalue"), values.value(key)}});
+    const SqlResult result
+        = m_db->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = :keyvalue").arg(bracket(m_table), bracket(m_keyField)),
+            {{QStringLiteral("keyvalue"), values.value(key)}});
     if (!result)
         return DataResult::failure(result.error);
     return DataResult::success();

@@ -89,9 +89,15 @@ struct TypeName
 };
 
 constexpr TypeName typeNames[] = {
-    {FieldType::Counter, "counter"}, {FieldType::Text, "text"},     {FieldType::NarrowText, "narrowtext"},
-    {FieldType::Int32, "int32"},     {FieldType::Byte, "byte"},     {FieldType::Double, "double"},
-    {FieldType::Single, "single"},   {FieldType::Bool, "bool"},     {FieldType::DateTime, "datetime"},
+    {FieldType::Counter, "counter"},
+    {FieldType::Text, "text"},
+    {FieldType::NarrowText, "narrowtext"},
+    {FieldType::Int32, "int32"},
+    {FieldType::Byte, "byte"},
+    {FieldType::Double, "double"},
+    {FieldType::Single, "single"},
+    {FieldType::Bool, "bool"},
+    {FieldType::DateTime, "datetime"},
     {FieldType::Blob, "blob"},
 };
 
@@ -403,8 +409,8 @@ QString FormatFieldText(const FieldDef &field, const QVariant &value)
         if (!field.displayFormat.isEmpty())
             return FormatNumberPattern(value.toDouble(), field.displayFormat);
         return field.type == FieldType::Double || field.type == FieldType::Single
-                   ? QString::number(value.toDouble(), 'g', field.type == FieldType::Single ? 7 : 15)
-                   : QString::number(value.toLongLong());
+            ? QString::number(value.toDouble(), 'g', field.type == FieldType::Single ? 7 : 15)
+            : QString::number(value.toLongLong());
     case FieldType::DateTime: {
         const QDateTime dt = value.toDateTime();
         if (!field.displayFormat.isEmpty())

@@ -8,8 +8,8 @@
 #include <QVariant>
 
 enum class FieldType {
-    Counter,    // auto-increment 32-bit key assigned by the database
-    Text,       // Unicode text of at most size characters
+    Counter, // auto-increment 32-bit key assigned by the database
+    Text, // Unicode text of at most size characters
     NarrowText, // text of at most size bytes in code page 932 (memory tables)
     Int32,
     Byte,
@@ -21,10 +21,10 @@ enum class FieldType {
 };
 
 enum class FieldKind {
-    Data,         // stored
-    Calculated,   // computed for display, never stored
+    Data, // stored
+    Calculated, // computed for display, never stored
     InternalCalc, // computed by the calculation rule when a row is written, then stored
-    Lookup,       // filled from another dataset, never stored
+    Lookup, // filled from another dataset, never stored
 };
 
 struct FieldDef
@@ -32,9 +32,9 @@ struct FieldDef
     QString name;
     FieldType type = FieldType::Text;
     int size = 0;
-    QVariant defaultValue;  // what a new row receives
-    QString label;          // grid caption; the name when empty
-    QString displayFormat;  // "#0.0", "0.00", "yyyy/mm/dd hh:nn:ss"; "Y;N" for yes/no columns
+    QVariant defaultValue; // what a new row receives
+    QString label; // grid caption; the name when empty
+    QString displayFormat; // "#0.0", "0.00", "yyyy/mm/dd hh:nn:ss"; "Y;N" for yes/no columns
     FieldKind kind = FieldKind::Data;
     bool readOnly = false;
     bool visible = true;
@@ -52,11 +52,32 @@ struct FieldDef
     static FieldDef text(const QString &name, int size, const QString &label = {});
     static FieldDef narrowText(const QString &name, int size, const QString &label = {});
     static FieldDef of(const QString &name, FieldType type, const QString &label = {});
-    FieldDef &withDefault(const QVariant &value) { defaultValue = value; return *this; }
-    FieldDef &withKind(FieldKind k) { kind = k; return *this; }
-    FieldDef &withFormat(const QString &format) { displayFormat = format; return *this; }
-    FieldDef &withRange(double min, double max) { minValue = min; maxValue = max; return *this; }
-    FieldDef &hidden() { visible = false; return *this; }
+    FieldDef &withDefault(const QVariant &value)
+    {
+        defaultValue = value;
+        return *this;
+    }
+    FieldDef &withKind(FieldKind k)
+    {
+        kind = k;
+        return *this;
+    }
+    FieldDef &withFormat(const QString &format)
+    {
+        displayFormat = format;
+        return *this;
+    }
+    FieldDef &withRange(double min, double max)
+    {
+        minValue = min;
+        maxValue = max;
+        return *this;
+    }
+    FieldDef &hidden()
+    {
+        visible = false;
+        return *this;
+    }
 };
 
 // The columns of a table in order, found by name (exact, as stored: a name may end in a blank).

@@ -9,7 +9,8 @@
 #include <QSaveFile>
 
 MemTable::MemTable(const QString &tableName, QObject *parent)
-    : RecordSet(parent), m_tableName(tableName)
+    : RecordSet(parent)
+    , m_tableName(tableName)
 {
 }
 
@@ -19,7 +20,10 @@ void MemTable::setFields(const QList<FieldDef> &fields)
     setFieldList(fields);
 }
 
-DataResult MemTable::doOpen() { return DataResult::success(); }
+DataResult MemTable::doOpen()
+{
+    return DataResult::success();
+}
 
 DataResult MemTable::emptyTable()
 {
@@ -61,11 +65,21 @@ void appendJsonString(QByteArray &out, QStringView text)
             continue;
         out.append(utf8.constData() + start, i - start);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             out += "\\u00";
             out += QByteArray::number(c, 16).rightJustified(2, '0');
@@ -117,7 +131,8 @@ bool fromJsonValue(const FieldDef &field, const QJsonValue &json, QVariant *out)
     if (field.type == FieldType::Blob) {
         if (!json.isString())
             return false;
-        const auto decoded = QByteArray::fromBase64Encoding(json.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded
+            = QByteArray::fromBase64Encoding(json.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             return false;
         *out = *decoded;
@@ -236,11 +251,13 @@ DataResult MemTable::fromJson(const QByteArray &json)
     QList<Source> sources;
     for (const FieldDef &def : target) {
         Source source;
-        const bool inFile = def.isStored() && std::any_of(fileColumns.cbegin(), fileColumns.cend(),
-                                                          [&](const FieldDef &c) { return c.name == def.name; });
+        const bool inFile = def.isStored()
+            && std::any_of(
+                fileColumns.cbegin(), fileColumns.cend(), [&](const FieldDef &c) { return c.name == def.name; });
         if (inFile)
             source.key = def.name;
-        else if (def.isStored() && def.defaultValue.isValid() && !ConvertFieldValue(def, def.defaultValue, &source.fallback))
+        else if (def.isStored() && def.defaultValue.isValid()
+            && !ConvertFieldValue(def, def.defaultValue, &source.fallback))
             source.fallback = QVariant();
         sources.append(source);
     }
@@ -263,7 +280,8 @@ DataResult MemTable::fromJson(const QByteArray &json)
             }
             QVariant v;
             if (!fromJsonValue(target.at(f), object.value(source.key), &v))
-                return DataResult::failure(QStringLiteral("JSON の %1 行目の '%2' の値が正しくありません").arg(i + 1).arg(source.key));
+                return DataResult::failure(
+                    QStringLiteral("JSON の %1 行目の '%2' の値が正しくありません").arg(i + 1).arg(source.key));
             row.values.append(v);
         }
         rows.push_back(std::move(row));

@@ -13,8 +13,14 @@ const QVariant &nullValue()
     return null;
 }
 
-QString notOpenMessage() { return QStringLiteral("データセットが開いていません"); }
-QString notEditingMessage() { return QStringLiteral("データセットが編集モードでも挿入モードでもありません"); }
+QString notOpenMessage()
+{
+    return QStringLiteral("データセットが開いていません");
+}
+QString notEditingMessage()
+{
+    return QStringLiteral("データセットが編集モードでも挿入モードでもありません");
+}
 
 } // namespace
 
@@ -63,7 +69,6 @@ void RecordSet::setFieldList(const QList<FieldDef> &defs)
             m_filterText.clear();
     }
 }
-
 
 DataResult RecordSet::open()
 {
@@ -128,7 +133,6 @@ void RecordSet::setState(DatasetState state)
         m_updateStatePending = true;
 }
 
-
 void RecordSet::ensureCalculated(int rowIndex) const
 {
     Row &row = m_rows[size_t(rowIndex)];
@@ -157,9 +161,15 @@ const QVariant &RecordSet::rowValue(int rowIndex, int field) const
     return field < values.size() ? values.at(field) : nullValue();
 }
 
-QVariant RecordSet::value(int field) const { return rowValue(m_cur, field); }
+QVariant RecordSet::value(int field) const
+{
+    return rowValue(m_cur, field);
+}
 
-QVariant RecordSet::valueAt(int pos, int field) const { return rowValue(rowIndexAt(pos), field); }
+QVariant RecordSet::valueAt(int pos, int field) const
+{
+    return rowValue(rowIndexAt(pos), field);
+}
 
 QString RecordSet::displayText(int pos, int field) const
 {
@@ -182,7 +192,10 @@ void RecordSet::refreshCalculated()
         emit valuesChanged();
 }
 
-void RecordSet::setCalculationRule(const RowCallback &rule) { m_calcRule = rule; }
+void RecordSet::setCalculationRule(const RowCallback &rule)
+{
+    m_calcRule = rule;
+}
 
 void RecordSet::runCalculationRule(Row &row)
 {
@@ -229,7 +242,6 @@ void RecordSet::setCalculationEnabled(bool on, PendingRows pending)
     }
 }
 
-
 const RecordSet::Index *RecordSet::currentIndex() const
 {
     if (m_activeIndex.isEmpty())
@@ -251,14 +263,17 @@ void RecordSet::resolveIndexes()
                 continue;
             auto listed = [&](const QStringList &list) {
                 return std::any_of(list.cbegin(), list.cend(),
-                                   [&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+                    [&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
             };
             index.keys.append({f, listed(index.descNames), listed(index.caseNames)});
         }
     }
 }
 
-bool RecordSet::rowLess(int a, int b) const { return rowLess(a, b, currentIndex()); }
+bool RecordSet::rowLess(int a, int b) const
+{
+    return rowLess(a, b, currentIndex());
+}
 
 bool RecordSet::rowLess(int a, int b, const Index *index) const
 {
@@ -279,7 +294,8 @@ bool RecordSet::rowVisible(int rowIndex) const
     if (!m_filtered)
         return true;
     if (m_filter) {
-        const bool match = m_filter->matches([this, rowIndex](int f) -> const QVariant & { return rowValue(rowIndex, f); });
+        const bool match
+            = m_filter->matches([this, rowIndex](int f) -> const QVariant & { return rowValue(rowIndex, f); });
         if (!match)
             return false;
     }
@@ -342,8 +358,8 @@ DataResult RecordSet::applyViewChange(const std::function<DataResult()> &change)
     return changed;
 }
 
-DataResult RecordSet::addIndex(const QString &name, const QString &fields, const QString &descFields,
-                               const QString &caseInsensitiveFields)
+DataResult RecordSet::addIndex(
+    const QString &name, const QString &fields, const QString &descFields, const QString &caseInsensitiveFields)
 {
     if (name.isEmpty())
         return DataResult::failure(QStringLiteral("インデックス名がありません"));
@@ -363,7 +379,9 @@ DataResult RecordSet::addIndex(const QString &name, const QString &fields, const
         const qsizetype colon = part.lastIndexOf(u':');
         if (colon > 0) {
             const QString flags = part.mid(colon + 1).toUpper();
-            if (!flags.isEmpty() && std::all_of(flags.cbegin(), flags.cend(), [](QChar c) { return c == u'A' || c == u'D' || c == u'N'; })) {
+            if (!flags.isEmpty() && std::all_of(flags.cbegin(), flags.cend(), [](QChar c) {
+                    return c == u'A' || c == u'D' || c == u'N';
+                })) {
                 fieldName = part.left(colon);
                 if (flags.contains(u'D'))
                     index.descNames.append(fieldName);
@@ -382,8 +400,8 @@ DataResult RecordSet::addIndex(const QString &name, const QString &fields, const
 
     const bool replacesActive = name.compare(m_activeIndex, Qt::CaseInsensitive) == 0;
     m_indexes.erase(std::remove_if(m_indexes.begin(), m_indexes.end(),
-                                   [&](const Index &i) { return i.name.compare(name, Qt::CaseInsensitive) == 0; }),
-                    m_indexes.end());
+                        [&](const Index &i) { return i.name.compare(name, Qt::CaseInsensitive) == 0; }),
+        m_indexes.end());
     m_indexes.append(index);
     resolveIndexes();
     if (replacesActive)
@@ -397,15 +415,15 @@ bool RecordSet::removeIndex(const QString &name)
     if (name.compare(m_activeIndex, Qt::CaseInsensitive) == 0)
         setActiveIndex(QString());
     m_indexes.erase(std::remove_if(m_indexes.begin(), m_indexes.end(),
-                                   [&](const Index &i) { return i.name.compare(name, Qt::CaseInsensitive) == 0; }),
-                    m_indexes.end());
+                        [&](const Index &i) { return i.name.compare(name, Qt::CaseInsensitive) == 0; }),
+        m_indexes.end());
     return m_indexes.size() != before;
 }
 
 bool RecordSet::hasIndex(const QString &name) const
 {
     return std::any_of(m_indexes.cbegin(), m_indexes.cend(),
-                       [&](const Index &i) { return i.name.compare(name, Qt::CaseInsensitive) == 0; });
+        [&](const Index &i) { return i.name.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 QStringList RecordSet::indexNames() const
@@ -465,7 +483,6 @@ DataResult RecordSet::setFiltered(bool on)
     });
 }
 
-
 void RecordSet::moveTo(int rowIndex, bool runScrollHook)
 {
     if (rowIndex == m_cur)
@@ -499,9 +516,15 @@ DataResult RecordSet::navigate(int pos, bool setBof, bool setEof)
     return DataResult::success();
 }
 
-DataResult RecordSet::first() { return navigate(0, true, false); }
+DataResult RecordSet::first()
+{
+    return navigate(0, true, false);
+}
 
-DataResult RecordSet::last() { return navigate(rowCount() - 1, false, true); }
+DataResult RecordSet::last()
+{
+    return navigate(rowCount() - 1, false, true);
+}
 
 DataResult RecordSet::next()
 {
@@ -577,7 +600,6 @@ int RecordSet::findRow(const RowPredicate &predicate, int fromPos) const
     }
     return -1;
 }
-
 
 RecordSet::Row RecordSet::newRow() const
 {
@@ -793,7 +815,8 @@ void RecordSet::repositionCurrent()
     QList<int> rest = m_view;
     rest.removeAt(pos);
     const int rowIndex = m_cur;
-    const auto it = std::upper_bound(rest.begin(), rest.end(), rowIndex, [this](int a, int b) { return rowLess(a, b); });
+    const auto it
+        = std::upper_bound(rest.begin(), rest.end(), rowIndex, [this](int a, int b) { return rowLess(a, b); });
     const int newPos = int(it - rest.begin());
     if (newPos == pos)
         return;
@@ -873,9 +896,18 @@ DataResult RecordSet::deleteRow()
     return DataResult::success();
 }
 
-DataResult RecordSet::storeInsert(QVariantList &) { return DataResult::success(); }
-DataResult RecordSet::storeUpdate(const QVariantList &, QVariantList &) { return DataResult::success(); }
-DataResult RecordSet::storeDelete(const QVariantList &) { return DataResult::success(); }
+DataResult RecordSet::storeInsert(QVariantList &)
+{
+    return DataResult::success();
+}
+DataResult RecordSet::storeUpdate(const QVariantList &, QVariantList &)
+{
+    return DataResult::success();
+}
+DataResult RecordSet::storeDelete(const QVariantList &)
+{
+    return DataResult::success();
+}
 
 void RecordSet::replaceRows(std::vector<Row> rows)
 {
@@ -893,7 +925,6 @@ void RecordSet::replaceRows(std::vector<Row> rows)
         emit currentChanged(currentRow());
     }
 }
-
 
 void RecordSet::beginUpdate()
 {

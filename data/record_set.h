@@ -43,7 +43,8 @@ class RecordRef
 {
 public:
     RecordRef(const FieldList &fields, QVariantList &values)
-        : m_fields(fields), m_values(values)
+        : m_fields(fields)
+        , m_values(values)
     {
     }
 
@@ -151,7 +152,7 @@ public:
     // Orders. Field lists are ";"-separated; a field may carry ":D" (descending) or ":N"
     // (ignoring letter case), as in "TouchTime:D". Rows with equal keys keep their order.
     DataResult addIndex(const QString &name, const QString &fields, const QString &descFields = {},
-                        const QString &caseInsensitiveFields = {});
+        const QString &caseInsensitiveFields = {});
     bool removeIndex(const QString &name);
     bool hasIndex(const QString &name) const;
     QStringList indexNames() const;
@@ -203,7 +204,7 @@ protected:
     struct Row
     {
         QVariantList values;
-        bool calcValid = false;   // computed columns are up to date
+        bool calcValid = false; // computed columns are up to date
         bool calcPending = false; // written while the calculation rule was off
     };
 
@@ -265,10 +266,10 @@ private:
     bool signalsOn() const { return m_updateDepth == 0; }
 
     DatasetState m_state = DatasetState::Inactive;
-    QList<int> m_view;                 // position → row index
-    mutable std::vector<int> m_posOf;  // row index → position, -1 when hidden
+    QList<int> m_view; // position → row index
+    mutable std::vector<int> m_posOf; // row index → position, -1 when hidden
     mutable bool m_posDirty = true;
-    int m_cur = -1;                    // row index of the current row
+    int m_cur = -1; // row index of the current row
     bool m_bof = true;
     bool m_eof = true;
     QVariantList m_editOriginal;

@@ -7,7 +7,10 @@
 
 namespace {
 
-bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 bool isNumber(const QVariant &v)
 {
@@ -35,12 +38,13 @@ int CompareFieldValues(const QVariant &a, const QVariant &b, bool caseInsensitiv
     const int ta = a.typeId(), tb = b.typeId();
     if (ta == QMetaType::QString && tb == QMetaType::QString) {
         // Compared in place: sorting calls this a million times for a large table.
-        const int c = QString::compare(*static_cast<const QString *>(a.constData()), *static_cast<const QString *>(b.constData()),
-                                       caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        const int c = QString::compare(*static_cast<const QString *>(a.constData()),
+            *static_cast<const QString *>(b.constData()), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     if (isNumber(a) && isNumber(b)) {
-        if ((ta == QMetaType::Int || ta == QMetaType::LongLong) && (tb == QMetaType::Int || tb == QMetaType::LongLong)) {
+        if ((ta == QMetaType::Int || ta == QMetaType::LongLong)
+            && (tb == QMetaType::Int || tb == QMetaType::LongLong)) {
             const qint64 x = a.toLongLong(), y = b.toLongLong();
             return x < y ? -1 : (x > y ? 1 : 0);
         }
@@ -61,7 +65,8 @@ int CompareFieldValues(const QVariant &a, const QVariant &b, bool caseInsensitiv
         const int c = a.toByteArray().compare(b.toByteArray());
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
-    const int c = QString::compare(a.toString(), b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    const int c
+        = QString::compare(a.toString(), b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
@@ -96,7 +101,8 @@ class Parser
 {
 public:
     Parser(const QString &text, const FieldList &fields)
-        : m_text(text), m_fields(fields)
+        : m_text(text)
+        , m_fields(fields)
     {
     }
 
@@ -199,7 +205,8 @@ private:
     }
     bool isWord(const Token &t, const char *word) const
     {
-        return t.type == Token::Type::Name && !t.bracketed && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        return t.type == Token::Type::Name && !t.bracketed
+            && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
     bool acceptWord(const char *word)
     {
@@ -354,7 +361,8 @@ private:
                 return fail(QStringLiteral("Is の後に Null がありません"));
             return node;
         }
-        const bool notLike = isWord(peek(), "not") && m_pos + 1 < m_tokens.size() && isWord(m_tokens[m_pos + 1], "like");
+        const bool notLike
+            = isWord(peek(), "not") && m_pos + 1 < m_tokens.size() && isWord(m_tokens[m_pos + 1], "like");
         if (notLike)
             ++m_pos;
         if (acceptWord("like")) {
@@ -373,13 +381,18 @@ private:
                 else
                     rx += QRegularExpression::escape(QString(ch));
             }
-            node->pattern = QRegularExpression(QRegularExpression::anchoredPattern(rx),
-                                               QRegularExpression::DotMatchesEverythingOption);
+            node->pattern = QRegularExpression(
+                QRegularExpression::anchoredPattern(rx), QRegularExpression::DotMatchesEverythingOption);
             return node;
         }
         static const std::pair<const char16_t *, Node::Op> ops[] = {
-            {u"=", Node::Op::Eq}, {u"<>", Node::Op::Ne}, {u"!=", Node::Op::Ne}, {u"<", Node::Op::Lt},
-            {u"<=", Node::Op::Le}, {u">", Node::Op::Gt}, {u">=", Node::Op::Ge},
+            {u"=", Node::Op::Eq},
+            {u"<>", Node::Op::Ne},
+            {u"!=", Node::Op::Ne},
+            {u"<", Node::Op::Lt},
+            {u"<=", Node::Op::Le},
+            {u">", Node::Op::Gt},
+            {u">=", Node::Op::Ge},
         };
         const Token t = peek();
         bool found = false;
@@ -411,9 +424,8 @@ private:
 bool evaluate(const RowFilter::Node &node, const RowFilter::ValueOf &valueOf)
 {
     using Node = RowFilter::Node;
-    auto operand = [&](const Node::Operand &o) -> const QVariant & {
-        return o.field >= 0 ? valueOf(o.field) : o.literal;
-    };
+    auto operand
+        = [&](const Node::Operand &o) -> const QVariant & { return o.field >= 0 ? valueOf(o.field) : o.literal; };
     switch (node.kind) {
     case Node::Kind::And:
         return evaluate(*node.left, valueOf) && evaluate(*node.right, valueOf);
@@ -443,12 +455,18 @@ bool evaluate(const RowFilter::Node &node, const RowFilter::ValueOf &valueOf)
             return false;
         const int c = CompareFieldValues(*a, *b);
         switch (node.op) {
-        case Node::Op::Eq: return c == 0;
-        case Node::Op::Ne: return c != 0;
-        case Node::Op::Lt: return c < 0;
-        case Node::Op::Le: return c <= 0;
-        case Node::Op::Gt: return c > 0;
-        case Node::Op::Ge: return c >= 0;
+        case Node::Op::Eq:
+            return c == 0;
+        case Node::Op::Ne:
+            return c != 0;
+        case Node::Op::Lt:
+            return c < 0;
+        case Node::Op::Le:
+            return c <= 0;
+        case Node::Op::Gt:
+            return c > 0;
+        case Node::Op::Ge:
+            return c >= 0;
         }
     }
     }

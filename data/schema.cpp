@@ -197,22 +197,19 @@ QString StyleListStatement(StyleListKind kind, const QString &userName)
     const QString select = QStringLiteral("SELECT * FROM EnvelopeStyle");
     switch (kind) {
     case StyleListKind::AllStyles:
-        return joinLines({select,
-                          QStringLiteral("WHERE (UserName = '") + user + QStringLiteral("')"),
-                          QStringLiteral("or (UserName is Null) or (Private = False)"),
-                          QStringLiteral("ORDER BY (ColCount * RowCount), (EnveloHeight+EnveloWidth), EnveloWidth, ID")});
+        return joinLines({select, QStringLiteral("WHERE (UserName = '") + user + QStringLiteral("')"),
+            QStringLiteral("or (UserName is Null) or (Private = False)"),
+            QStringLiteral("ORDER BY (ColCount * RowCount), (EnveloHeight+EnveloWidth), EnveloWidth, ID")});
     case StyleListKind::Labels:
-        return joinLines({select,
-                          QStringLiteral("WHERE ((UserName = '") + user + QStringLiteral("')"),
-                          QStringLiteral("or (UserName is Null) or (Private = False))"),
-                          QStringLiteral("and ((ColCount > 1) or (RowCount  > 1))"),
-                          QStringLiteral("ORDER BY (EnveloHeight+EnveloWidth), (ColCount * RowCount), EnveloWidth, ID")});
+        return joinLines({select, QStringLiteral("WHERE ((UserName = '") + user + QStringLiteral("')"),
+            QStringLiteral("or (UserName is Null) or (Private = False))"),
+            QStringLiteral("and ((ColCount > 1) or (RowCount  > 1))"),
+            QStringLiteral("ORDER BY (EnveloHeight+EnveloWidth), (ColCount * RowCount), EnveloWidth, ID")});
     case StyleListKind::Envelopes:
-        return joinLines({select,
-                          QStringLiteral("WHERE ((UserName = '") + user + QStringLiteral("')"),
-                          QStringLiteral("or (UserName is Null) or (Private = False))"),
-                          QStringLiteral("and ((ColCount = 1) or (RowCount  = 1))"),
-                          QStringLiteral("ORDER BY (EnveloHeight+EnveloWidth), EnveloWidth, ID")});
+        return joinLines({select, QStringLiteral("WHERE ((UserName = '") + user + QStringLiteral("')"),
+            QStringLiteral("or (UserName is Null) or (Private = False))"),
+            QStringLiteral("and ((ColCount = 1) or (RowCount  = 1))"),
+            QStringLiteral("ORDER BY (EnveloHeight+EnveloWidth), EnveloWidth, ID")});
     }
     return {};
 }
@@ -220,15 +217,14 @@ QString StyleListStatement(StyleListKind kind, const QString &userName)
 QString SignatureListStatement(const QString &userName)
 {
     return joinLines({QStringLiteral("SELECT * FROM Signature"),
-                      QStringLiteral("WHERE (UserName = '") + SqlQuotedText(userName) + QStringLiteral("')"),
-                      QStringLiteral("or (UserName is Null) or (Private = False)"),
-                      QStringLiteral("Order by  RegisteredDate DESC")});
+        QStringLiteral("WHERE (UserName = '") + SqlQuotedText(userName) + QStringLiteral("')"),
+        QStringLiteral("or (UserName is Null) or (Private = False)"), QStringLiteral("Order by  RegisteredDate DESC")});
 }
 
 QString FontCopyStatementText()
 {
     QStringList columns = {QStringLiteral("PostCode_Name"), QStringLiteral("PostCode_Size"),
-                           QStringLiteral("PostCode_Style"), QStringLiteral("PostCode_Color")};
+        QStringLiteral("PostCode_Style"), QStringLiteral("PostCode_Color")};
     for (const char *item : {"Add1", "Add2", "Name1", "Name2", "Custcode"}) {
         for (const char *suffix : {"_Name", "_Size", "_Orientation", "_Style", "_Color"})
             columns.append(QString::fromLatin1(item) + QLatin1String(suffix));

@@ -35,8 +35,7 @@ bool WriteShippedHelpFiles(const QString &helpDir, QString *error = nullptr);
 
 // Saves a statement text to dir: UTF-8, every line ending in "\r\n". An existing file whose
 // name differs only in letter case is the one replaced, so readers never see two versions.
-bool WriteSqlTextFile(const QString &dir, const QString &fileName, const QString &text,
-                      QString *error = nullptr);
+bool WriteSqlTextFile(const QString &dir, const QString &fileName, const QString &text, QString *error = nullptr);
 
 // The three style lists that the upgrade saves to SqlDir with the login name built in.
 enum class StyleListKind { AllStyles, Labels, Envelopes };
@@ -58,16 +57,14 @@ inline const QString EnvelopeStyleQSql = QStringLiteral("SELECT *\r\nFROM Envelo
 inline const QString EnvFontQSql = QStringLiteral("Select *\r\nFrom EnvFont\r\nWhere EnvID = :ID\r\nOrder by EnvID");
 inline const QString EnvelopeSizeQSql = QStringLiteral("Select *\r\nFrom EnvSize\r\nOrder by EnveShu");
 inline const QString SignatureQSql = QStringLiteral("Select *\r\nfrom Signature\r\nOrder by  RegisteredDate DESC");
-inline const QString SignPenStyleQSql = QStringLiteral(
-    "SELECT S1 as  線種名,\r\n"
-    "       NI1 as 線種\r\n"
-    "FROM ConstDef\r\n"
-    "WHERE (Class1 = '署名フレーム') AND (Class2 = 'PenStyle')");
-inline const QString VersionQSql = QStringLiteral(
-    "SELECT  S1 as Version,\r\n"
-    "              DT as ExeDateTime \r\n"
-    "FROM ConstDef \r\n"
-    "WHERE ConstDef.Class1 = 'バージョン' ");
+inline const QString SignPenStyleQSql = QStringLiteral("SELECT S1 as  線種名,\r\n"
+                                                       "       NI1 as 線種\r\n"
+                                                       "FROM ConstDef\r\n"
+                                                       "WHERE (Class1 = '署名フレーム') AND (Class2 = 'PenStyle')");
+inline const QString VersionQSql = QStringLiteral("SELECT  S1 as Version,\r\n"
+                                                  "              DT as ExeDateTime \r\n"
+                                                  "FROM ConstDef \r\n"
+                                                  "WHERE ConstDef.Class1 = 'バージョン' ");
 inline const QString PrintUserStyleQSql = QStringLiteral("Select *\r\nFrom PrintUserStyle\r\nOrder by PrintTime DESC");
 inline const QString PastRecordQSql = QStringLiteral("Select * From PastRecord\r\nOrder By ID DESC");
 inline const QString PostZipCodeQSql = QStringLiteral("Select *\r\nFrom PostZipCode\r\nOrder By ZipCode");

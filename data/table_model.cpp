@@ -16,27 +16,31 @@ void TableModel::setRecordSet(RecordSet *set)
     if (set) {
         m_connections = {
             connect(set, &RecordSet::aboutToReset, this, [this] { beginResetModel(); }),
-            connect(set, &RecordSet::reset, this, [this] {
-                resolveColumns();
-                endResetModel();
-            }),
+            connect(set, &RecordSet::reset, this,
+                [this] {
+                    resolveColumns();
+                    endResetModel();
+                }),
             connect(set, &RecordSet::rowAboutToBeInserted, this, [this](int pos) { beginInsertRows({}, pos, pos); }),
             connect(set, &RecordSet::rowInserted, this, [this] { endInsertRows(); }),
             connect(set, &RecordSet::rowAboutToBeRemoved, this, [this](int pos) { beginRemoveRows({}, pos, pos); }),
             connect(set, &RecordSet::rowRemoved, this, [this] { endRemoveRows(); }),
-            connect(set, &RecordSet::rowChanged, this, [this](int pos) {
-                if (!m_fieldOfColumn.isEmpty())
-                    emit dataChanged(index(pos, 0), index(pos, int(m_fieldOfColumn.size()) - 1));
-            }),
-            connect(set, &RecordSet::valuesChanged, this, [this] {
-                if (rowCount() > 0 && !m_fieldOfColumn.isEmpty())
-                    emit dataChanged(index(0, 0), index(rowCount() - 1, int(m_fieldOfColumn.size()) - 1));
-            }),
-            connect(set, &QObject::destroyed, this, [this] {
-                beginResetModel();
-                m_fieldOfColumn.clear();
-                endResetModel();
-            }),
+            connect(set, &RecordSet::rowChanged, this,
+                [this](int pos) {
+                    if (!m_fieldOfColumn.isEmpty())
+                        emit dataChanged(index(pos, 0), index(pos, int(m_fieldOfColumn.size()) - 1));
+                }),
+            connect(set, &RecordSet::valuesChanged, this,
+                [this] {
+                    if (rowCount() > 0 && !m_fieldOfColumn.isEmpty())
+                        emit dataChanged(index(0, 0), index(rowCount() - 1, int(m_fieldOfColumn.size()) - 1));
+                }),
+            connect(set, &QObject::destroyed, this,
+                [this] {
+                    beginResetModel();
+                    m_fieldOfColumn.clear();
+                    endResetModel();
+                }),
         };
     }
     resolveColumns();

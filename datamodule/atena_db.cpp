@@ -1,13 +1,13 @@
 #include "datamodule/atena_db.h"
 
+#include "barcode/address_record.h"
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/platform.h"
 #include "common/text_functions.h"
-#include "barcode/address_record.h"
 #include "data/compaction.h"
-#include "datamodule/memory_tables.h"
 #include "data/schema.h"
+#include "datamodule/memory_tables.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,7 +114,8 @@ void TAtenaDB::createMemoryTables()
 
 void TAtenaDB::LoadUserHistoryFiles()
 {
-    const struct {
+    const struct
+    {
         MemTable *table;
         QString file;
     } files[] = {{UsedFileListMemT, UsedFileListJsonName()}, {PrintOptionMemT, PrintOptionJsonName()}};
@@ -190,8 +191,8 @@ bool TAtenaDB::StartUp()
     // Only a missing file is created; an existing file that does not open is never touched.
     const bool connected = QFileInfo::exists(DatabaseFilePath()) ? Connect() : createDatabase(&error);
     if (!connected) {
-        AppDialogs().message(MsgKind::Error, QStringLiteral("データベースに接続できません！！\r\nプログラムを終了します"),
-                             MsgButton::Yes);
+        AppDialogs().message(MsgKind::Error,
+            QStringLiteral("データベースに接続できません！！\r\nプログラムを終了します"), MsgButton::Yes);
         return false;
     }
     QDir().mkpath(SqlDir);
@@ -229,9 +230,8 @@ bool TAtenaDB::WriteVersionRow(const QString &version, const QDateTime &exeTime)
 {
     return m_db
         .exec(QStringLiteral("Update ConstDef Set S1 = :Version, DT = :ExeDateTime Where Class1 = :Class1"),
-              {{QStringLiteral("Version"), version},
-               {QStringLiteral("ExeDateTime"), isoTime(exeTime)},
-               {QStringLiteral("Class1"), VersionClass}})
+            {{QStringLiteral("Version"), version}, {QStringLiteral("ExeDateTime"), isoTime(exeTime)},
+                {QStringLiteral("Class1"), VersionClass}})
         .ok;
 }
 
@@ -252,14 +252,13 @@ bool TAtenaDB::RunUpgrade(QString *error)
         m_db.exec(QStringLiteral("Update EnvelopeStyle Set Private = False"));
     if (m_db.exec(QStringLiteral("ALTER TABLE  Signature ADD COLUMN Private YESNO")))
         m_db.exec(QStringLiteral("Update Signature Set Private = False"));
-    const QString addStyleColumns = QStringLiteral(
-        "ALTER TABLE EnvFont \r\n"
-        "ADD PostCode_Style Byte, PostCode_Color  Char(20), \r\n"
-        "    Add1_Style     Byte, Add1_Color      Char(20), \r\n"
-        "    Add2_Style     Byte, Add2_Color      Char(20), \r\n"
-        "    Name1_Style    Byte, Name1_Color     Char(20), \r\n"
-        "    Name2_Style    Byte, Name2_Color     Char(20), \r\n"
-        "    Custcode_Style Byte, Custcode_Color  Char(20) ");
+    const QString addStyleColumns = QStringLiteral("ALTER TABLE EnvFont \r\n"
+                                                   "ADD PostCode_Style Byte, PostCode_Color  Char(20), \r\n"
+                                                   "    Add1_Style     Byte, Add1_Color      Char(20), \r\n"
+                                                   "    Add2_Style     Byte, Add2_Color      Char(20), \r\n"
+                                                   "    Name1_Style    Byte, Name1_Color     Char(20), \r\n"
+                                                   "    Name2_Style    Byte, Name2_Color     Char(20), \r\n"
+                                                   "    Custcode_Style Byte, Custcode_Color  Char(20) ");
     if (m_db.exec(addStyleColumns)) {
         if (WriteSqlTextFile(SqlDir, FontCopySqlFileName, FontCopyStatementText()))
             m_db.exec(QStringLiteral("ALTER TABLE EnvFont \r\n"
@@ -282,11 +281,11 @@ int TAtenaDB::AppendSessionRow(const PlatformIdentity &identity, const QDateTime
         QStringLiteral("INSERT INTO PastRecord (OpenTimeStamp, ComName, UserName, OS, LocalAddress, ScreenSize) "
                        "VALUES (:OpenTimeStamp, :ComName, :UserName, :OS, :LocalAddress, :ScreenSize)"),
         {{QStringLiteral("OpenTimeStamp"), isoTime(openTime)},
-         {QStringLiteral("ComName"), identity.computerName.left(30)},
-         {QStringLiteral("UserName"), identity.loginName.left(30)},
-         {QStringLiteral("OS"), identity.osDescription.left(100)},
-         {QStringLiteral("LocalAddress"), identity.localAddress.left(20)},
-         {QStringLiteral("ScreenSize"), identity.screenSize.left(20)}});
+            {QStringLiteral("ComName"), identity.computerName.left(30)},
+            {QStringLiteral("UserName"), identity.loginName.left(30)},
+            {QStringLiteral("OS"), identity.osDescription.left(100)},
+            {QStringLiteral("LocalAddress"), identity.localAddress.left(20)},
+            {QStringLiteral("ScreenSize"), identity.screenSize.left(20)}});
     PastRecordID = result.ok ? result.lastInsertId.toInt() : 0;
     return PastRecordID;
 }
@@ -295,8 +294,9 @@ bool TAtenaDB::CompleteSessionRow(int id, const QDateTime &closeTime)
 {
     if (id <= 0)
         return false;
-    const SqlResult result = m_db.exec(QStringLiteral("UPDATE PastRecord SET CloseTimeStamp = :CloseTimeStamp WHERE ID = :ID"),
-                                       {{QStringLiteral("CloseTimeStamp"), isoTime(closeTime)}, {QStringLiteral("ID"), id}});
+    const SqlResult result
+        = m_db.exec(QStringLiteral("UPDATE PastRecord SET CloseTimeStamp = :CloseTimeStamp WHERE ID = :ID"),
+            {{QStringLiteral("CloseTimeStamp"), isoTime(closeTime)}, {QStringLiteral("ID"), id}});
     return result.ok && result.rowsAffected == 1;
 }
 

@@ -2,12 +2,12 @@
 // The data module: folders, the connection to the shared database, the named datasets, the
 // memory tables, and the start-up sequence with the upgrade of an older database.
 
+#include "barcode/customer_barcode_builder.h"
 #include "common/shell.h"
 #include "data/database.h"
 #include "data/dataset.h"
-#include "barcode/customer_barcode_builder.h"
-#include "postal/jigyosyo_zip_codes.h"
 #include "data/mem_table.h"
+#include "postal/jigyosyo_zip_codes.h"
 #include "postal/zip_town_lookup.h"
 
 #include <QDateTime>
@@ -70,18 +70,18 @@ public:
 
     // Kept for the style and print-data windows (set by their rules).
     qint32 SaveEnvRecID = 0; // ID of the current style when EnvelopeStyleQ last closed
-    QString EnvSQL0;         // the current style-list query, lower-cased
-    QString EnvSQL1;         // EnvSQL0 without its sort clause
-    QString EnvSort0;        // the list query's own sort clause
+    QString EnvSQL0; // the current style-list query, lower-cased
+    QString EnvSQL1; // EnvSQL0 without its sort clause
+    QString EnvSort0; // the list query's own sort clause
     QString saveCustDataPIndexName;
 
     // Memory tables.
-    MemTable *CustDataMT = nullptr;            // the address list
-    MemTable *CustDataPT = nullptr;            // the print data
+    MemTable *CustDataMT = nullptr; // the address list
+    MemTable *CustDataPT = nullptr; // the print data
     MemTable *CustDataPEditHistoryT = nullptr; // undo of the print-data window
-    MemTable *UsedFileListMemT = nullptr;      // used-file history, newest first
-    MemTable *PrintOptionMemT = nullptr;       // print options per address file
-    MemTable *PrintErrorT = nullptr;           // findings of the print error check
+    MemTable *UsedFileListMemT = nullptr; // used-file history, newest first
+    MemTable *PrintOptionMemT = nullptr; // print options per address file
+    MemTable *PrintErrorT = nullptr; // findings of the print error check
     // While on, every edit of a print row is recorded in CustDataPEditHistoryT for undo;
     // rebuilding the print data turns it on.
     bool CustDataPTEditHistryRecord = false;
@@ -109,5 +109,5 @@ private:
     SharedFileLock m_lock;
     MemoryZipTownLookup m_towns;
     JigyosyoZipCodes m_offices;
-    CustomerBarcodeBuilder m_builder{&m_towns, &m_offices};
+    CustomerBarcodeBuilder m_builder {&m_towns, &m_offices};
 };

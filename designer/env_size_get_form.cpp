@@ -1,8 +1,8 @@
 #include "designer/env_size_get_form.h"
 
 #include "common/dialogs.h"
-#include "datamodule/atena_db.h"
 #include "data/table_model.h"
+#include "datamodule/atena_db.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -35,13 +35,13 @@ TEnvSizeGetForm::TEnvSizeGetForm(TAtenaDB &atena, QWidget *parent)
             ActionTakeExecute();
     });
     connect(SizeDBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid() && current.row() != m_sizes->currentRow()) {
-                    const DataResult moved = m_sizes->setCurrentRow(current.row());
-                    if (!moved && !moved.message.isEmpty())
-                        AppDialogs().error(moved.message);
-                }
-            });
+        [this](const QModelIndex &current) {
+            if (current.isValid() && current.row() != m_sizes->currentRow()) {
+                const DataResult moved = m_sizes->setCurrentRow(current.row());
+                if (!moved && !moved.message.isEmpty())
+                    AppDialogs().error(moved.message);
+            }
+        });
 
     ButtonTake = new QPushButton(QStringLiteral("サイズ取込み(&Y)"), this);
     ButtonTurn = new QPushButton(QStringLiteral("縦横変換(&X)"), this);
@@ -106,22 +106,37 @@ void TEnvSizeGetForm::take(bool turned)
         AppDialogs().error(posted.message);
         return;
     }
-    const PaperSize paper{m_sizes->value(QStringLiteral("EnveShu")).toString(), m_sizes->value(QStringLiteral("Tate")).toInt(),
-                          m_sizes->value(QStringLiteral("Yoko")).toInt()};
+    const PaperSize paper {m_sizes->value(QStringLiteral("EnveShu")).toString(),
+        m_sizes->value(QStringLiteral("Tate")).toInt(), m_sizes->value(QStringLiteral("Yoko")).toInt()};
     const PaperChoice choice = TakePaper(paper, turned);
     m_choice = {true, choice.TateSize, choice.YokoSize, choice.Katasiki};
     accept();
 }
 
-void TEnvSizeGetForm::ActionTakeExecute() { take(false); }
+void TEnvSizeGetForm::ActionTakeExecute()
+{
+    take(false);
+}
 
-void TEnvSizeGetForm::ActionTurnExecute() { take(true); }
+void TEnvSizeGetForm::ActionTurnExecute()
+{
+    take(true);
+}
 
-void TEnvSizeGetForm::ActionCancelExecute() { reject(); }
+void TEnvSizeGetForm::ActionCancelExecute()
+{
+    reject();
+}
 
-void TEnvSizeGetForm::ActionEditExecute() { setEditable(true); }
+void TEnvSizeGetForm::ActionEditExecute()
+{
+    setEditable(true);
+}
 
-bool TEnvSizeGetForm::isEditable() const { return !m_model->isReadOnly(); }
+bool TEnvSizeGetForm::isEditable() const
+{
+    return !m_model->isReadOnly();
+}
 
 void TEnvSizeGetForm::setEditable(bool editable)
 {

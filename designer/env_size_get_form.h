@@ -2,8 +2,8 @@
 // "用紙サイズ選択": the list of known paper sizes; the user takes one upright or turned, or
 // edits the list.
 
-#include "widgets/master_fm0_form.h"
 #include "style/paper_size_choice.h"
+#include "widgets/master_fm0_form.h"
 
 class QPushButton;
 class QTableView;
@@ -33,10 +33,10 @@ public:
     QPushButton *ButtonCancel = nullptr;
     QPushButton *ButtonEdit = nullptr;
 
-    void ActionTakeExecute();   // "サイズ取込み": upright
-    void ActionTurnExecute();   // "縦横変換": height and width exchanged
+    void ActionTakeExecute(); // "サイズ取込み": upright
+    void ActionTurnExecute(); // "縦横変換": height and width exchanged
     void ActionCancelExecute(); // "キャンセル"
-    void ActionEditExecute();   // "編集": the list becomes editable
+    void ActionEditExecute(); // "編集": the list becomes editable
     bool isEditable() const;
 
     void done(int result) override;

@@ -12,19 +12,28 @@
 namespace {
 
 const std::array<QString, FontItemCount> ButtonCaptions = {
-    QStringLiteral("郵便番号"), QStringLiteral("住所1行目"), QStringLiteral("住所2行目"),
-    QStringLiteral("名前1行目"), QStringLiteral("名前2行目"), QStringLiteral("お客様ｺｰﾄﾞ"),
+    QStringLiteral("郵便番号"),
+    QStringLiteral("住所1行目"),
+    QStringLiteral("住所2行目"),
+    QStringLiteral("名前1行目"),
+    QStringLiteral("名前2行目"),
+    QStringLiteral("お客様ｺｰﾄﾞ"),
 };
 const std::array<QString, FontItemCount> SampleNames = {
-    QStringLiteral("LabelPostCodeFont"), QStringLiteral("LabelAdd1Font"),  QStringLiteral("LabelAdd2Font"),
-    QStringLiteral("LabelName1Font"),    QStringLiteral("LabelName2Font"), QStringLiteral("LabelCustCodeFont"),
+    QStringLiteral("LabelPostCodeFont"),
+    QStringLiteral("LabelAdd1Font"),
+    QStringLiteral("LabelAdd2Font"),
+    QStringLiteral("LabelName1Font"),
+    QStringLiteral("LabelName2Font"),
+    QStringLiteral("LabelCustCodeFont"),
 };
 constexpr int WheelStepAngle = 120; // one notch, in eighths of a degree
 
 } // namespace
 
 TFontSampleLabel::TFontSampleLabel(int tag, QWidget *parent)
-    : QLabel(parent), m_tag(tag)
+    : QLabel(parent)
+    , m_tag(tag)
 {
     setFrameShape(QFrame::StyledPanel);
     setMinimumHeight(40);
@@ -41,7 +50,8 @@ void TFontSampleLabel::wheelEvent(QWheelEvent *event)
 }
 
 TEnveFontSelectForm::TEnveFontSelectForm(const FontWindowHost &host, QWidget *parent)
-    : TMasterFM0Form(parent), m_host(host)
+    : TMasterFM0Form(parent)
+    , m_host(host)
 {
     setWindowTitle(QStringLiteral("フォントの指定"));
     setModal(false);
@@ -116,7 +126,10 @@ void TEnveFontSelectForm::ActionEnvFontLabelSet()
         showSample(item, FontOf(fonts, item));
 }
 
-void TEnveFontSelectForm::ActionCloseExecute() { close(); }
+void TEnveFontSelectForm::ActionCloseExecute()
+{
+    close();
+}
 
 bool TEnveFontSelectForm::editAllowed()
 {
@@ -175,9 +188,15 @@ void TEnveFontSelectForm::stepSizes(int delta)
     ActionEnvFontLabelSet();
 }
 
-void TEnveFontSelectForm::ActionSizeUpExecute() { stepSizes(1); }
+void TEnveFontSelectForm::ActionSizeUpExecute()
+{
+    stepSizes(1);
+}
 
-void TEnveFontSelectForm::ActionSizeDownExecute() { stepSizes(-1); }
+void TEnveFontSelectForm::ActionSizeDownExecute()
+{
+    stepSizes(-1);
+}
 
 void TEnveFontSelectForm::WheelOverSample(int tag, int steps)
 {
@@ -195,7 +214,7 @@ void TEnveFontSelectForm::WheelOverSample(int tag, int steps)
         return;
     }
     // Without the designer only the sample changes.
-    ItemFont font = m_host.fonts ? FontOf(m_host.fonts(), *item) : ItemFont{};
+    ItemFont font = m_host.fonts ? FontOf(m_host.fonts(), *item) : ItemFont {};
     font.size = sampleSize;
     showSample(*item, font);
 }

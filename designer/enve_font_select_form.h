@@ -3,8 +3,8 @@
 // at a time, one font for all lines, the default fonts, and size steps. The window works on the
 // designer's working copy of the fonts through FontWindowHost.
 
-#include "widgets/master_fm0_form.h"
 #include "style/style_fonts.h"
+#include "widgets/master_fm0_form.h"
 
 #include <QLabel>
 
@@ -68,11 +68,11 @@ public:
     // current style changes while this window is open.
     void ActionEnvFontLabelSet();
 
-    void ActionCloseExecute();           // "閉じる"
-    void ActionOneFontExecute();         // "住所・名前一括指定"
-    void ActionDefaultFontsExecute();    // "ラベルデフォルトセット"
-    void ActionSizeUpExecute();          // "サイズUp"
-    void ActionSizeDownExecute();        // "サイズDown"
+    void ActionCloseExecute(); // "閉じる"
+    void ActionOneFontExecute(); // "住所・名前一括指定"
+    void ActionDefaultFontsExecute(); // "ラベルデフォルトセット"
+    void ActionSizeUpExecute(); // "サイズUp"
+    void ActionSizeDownExecute(); // "サイズDown"
     void ActionChooseItemFont(FontItem item); // the six item buttons
     // The mouse wheel over a sample (tag 101…106): steps points larger (negative: smaller).
     void WheelOverSample(int tag, int steps);
@@ -83,9 +83,9 @@ public:
     QAction *ActionDefaultFonts = nullptr;
     QAction *ActionSizeUp = nullptr;
     QAction *ActionSizeDown = nullptr;
-    std::array<QPushButton *, FontItemCount> ItemButtons{};
+    std::array<QPushButton *, FontItemCount> ItemButtons {};
     // LabelPostCodeFont, LabelAdd1Font, LabelAdd2Font, LabelName1Font, LabelName2Font, LabelCustCodeFont
-    std::array<TFontSampleLabel *, FontItemCount> Samples{};
+    std::array<TFontSampleLabel *, FontItemCount> Samples {};
     TFontSampleLabel *sample(FontItem item) const { return Samples[size_t(item)]; }
 
 protected:

@@ -1,33 +1,33 @@
 #include "designer/envelope_style_set_form.h"
 
-#include "common/color_settings.h"
-#include "widgets/db_edit_widget.h"
 #include "common/app_paths.h"
+#include "common/color_settings.h"
 #include "common/dialogs.h"
 #include "common/ini_file.h"
 #include "common/platform.h"
 #include "common/shell.h"
-#include "datamodule/atena_db.h"
 #include "data/dataset.h"
 #include "data/mem_table.h"
 #include "data/schema.h"
 #include "data/table_model.h"
+#include "datamodule/atena_db.h"
 #include "designer/env_size_get_form.h"
 #include "designer/enve_font_select_form.h"
 #include "designer/kihon_style_panel_widget.h"
 #include "designer/paper_image_widget.h"
 #include "designer/post_prin_pos_form.h"
 #include "designer/pred_paper_style_ichiran_form.h"
-#include "style/style_lifecycle.h"
-#include "style/style_list_model.h"
 #include "designer/style_rename_dialog.h"
-#include "style/style_fonts.h"
-#include "style/style_geometry.h"
-#include "style/style_rules.h"
 #include "print/print_job.h"
 #include "print/print_option_store.h"
-#include "widgets/report_preview_dialog.h"
 #include "signature/sender_block.h"
+#include "style/style_fonts.h"
+#include "style/style_geometry.h"
+#include "style/style_lifecycle.h"
+#include "style/style_list_model.h"
+#include "style/style_rules.h"
+#include "widgets/db_edit_widget.h"
+#include "widgets/report_preview_dialog.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -58,9 +58,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 const QString DisplaySizeExplanation = QStringLiteral(
-    "印字位置画面について\r\n\r\n画面とプリンターでは、dpiが異なり印刷イメージをディスプレイに実寸表示することが困難なため、二通りの表示を準備しました。\r\n\r\n"
-    "〇用紙サイズを実寸\r\n用紙サイズで実寸表示します。印字位置の確認に適しています。\r\nただし、印字幅等が、画面と印刷で異なることがあり、\r\n"
-    "画面では収まっている住所が、実際の印刷ではみ出すことがります。\r\n\r\n〇印刷イメージ\r\n印刷のドットピッチで画面表示しますので、印刷のはみだし確認に適しています。\r\n"
+    "印字位置画面について\r\n\r\n画面とプリンターでは、dpiが異なり印刷イメージをディスプレイに実寸表示することが困難な"
+    "ため、二通りの表示を準備しました。\r\n\r\n"
+    "〇用紙サイズを実寸\r\n用紙サイズで実寸表示します。印字位置の確認に適しています。\r\nただし、印字幅等が、画面と印刷"
+    "で異なることがあり、\r\n"
+    "画面では収まっている住所が、実際の印刷ではみ出すことがります。\r\n\r\n〇印刷イメージ\r\n印刷のドットピッチで画面表"
+    "示しますので、印刷のはみだし確認に適しています。\r\n"
     "画面の解像度とプリンターのドットピッチが異なる場合は\r\n用紙全体のサイズが実寸と異なって表示されます。\r\n");
 
 namespace {
@@ -156,7 +159,8 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
     StyleRadioGroup = new QButtonGroup(stylePage);
     const QStringList lists = {QStringLiteral("ラベル"), QStringLiteral("封筒\r\nハガキ"), QStringLiteral("全て")};
     for (int i = 0; i < lists.size(); ++i) {
-        auto *radio = new QRadioButton(QString(lists.at(i)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), stylePage);
+        auto *radio
+            = new QRadioButton(QString(lists.at(i)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), stylePage);
         radio->setObjectName(QStringLiteral("StyleRadio%1").arg(i));
         StyleRadioGroup->addButton(radio, i);
         selector->addWidget(radio);
@@ -221,7 +225,7 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
     // The default geometry: near the top-left corner, as wide as the screen allows (at most
     // 1580) and almost as high.
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                           : QRect(0, 0, 1600, 1000);
+                                                          : QRect(0, 0, 1600, 1000);
     m_defaultGeometry = QRect(2, 2, std::min(screen.width() - 10, 1580), screen.height() - 80);
     m_defaultSplitter = {560, std::max(200, m_defaultGeometry.width() - 560)};
     readWindowMemory();
@@ -281,7 +285,8 @@ void TEnvelopeStyleSetForm::buildMenus()
     ActionNewHagaki = add(styles, QStringLiteral("新規ハガキ(&X)"), QStringLiteral("ActionNewHagaki"));
     ActionCopyAppend = add(styles, QStringLiteral("コピーして新規(&W)"), QStringLiteral("ActionCopyAppend"));
     QMenu *signatures = ActionMainMenuBar1->addMenu(QStringLiteral("署名作成(&X)"));
-    for (const QString &text : {QStringLiteral("新規署名(&Z)"), QStringLiteral("コピーして新規(&Y)"), QStringLiteral("署名一覧(&X)")})
+    for (const QString &text :
+        {QStringLiteral("新規署名(&Z)"), QStringLiteral("コピーして新規(&Y)"), QStringLiteral("署名一覧(&X)")})
         signatures->addAction(text)->setEnabled(false); // the sender blocks come with their own page
     ActionMainMenuBar1->addAction(QStringLiteral("宛名一覧表示(&U)"))->setEnabled(false);
     ActionMainMenuBar1->addAction(QStringLiteral("エラーチェック(&W)"))->setEnabled(false);
@@ -293,7 +298,8 @@ void TEnvelopeStyleSetForm::buildMenus()
         mode->setCheckable(true);
         modes->addAction(mode);
     }
-    ActionDisplaySizeHelp = add(view, QStringLiteral("表示サイズについて(&Z)"), QStringLiteral("ActionDisplaySizeHelp"));
+    ActionDisplaySizeHelp
+        = add(view, QStringLiteral("表示サイズについて(&Z)"), QStringLiteral("ActionDisplaySizeHelp"));
     ActionFormSizeReset = add(view, QStringLiteral("Formサイズリセット(&F)"), QStringLiteral("ActionFormSizeReset"));
     ActionColorSet = add(view, QStringLiteral("カラー(&T)"), QStringLiteral("ActionColorSet"));
     ActionMainMenuBar1->addAction(QStringLiteral("最長文字確認(&S)"))->setEnabled(false);
@@ -316,7 +322,7 @@ void TEnvelopeStyleSetForm::buildMenus()
     connect(ActionActualSize, &QAction::triggered, this, [this] { setPrintImageMode(false); });
     connect(ActionPrintImage, &QAction::triggered, this, [this] { setPrintImageMode(true); });
     connect(ActionDisplaySizeHelp, &QAction::triggered, this,
-            [] { AppDialogs().message(MsgKind::Information, DisplaySizeExplanation, MsgButton::Ok); });
+        [] { AppDialogs().message(MsgKind::Information, DisplaySizeExplanation, MsgButton::Ok); });
     connect(ActionFormSizeReset, &QAction::triggered, this, &TEnvelopeStyleSetForm::ActionFormSizeResetExecute);
     connect(ActionColorSet, &QAction::triggered, this, [this] {
         if (showColorSettings)
@@ -382,7 +388,8 @@ void TEnvelopeStyleSetForm::buildOptionsPanel(QWidget *panel)
         return member;
     };
     top->addWidget(box(CheckBoxPrintBarCode, QStringLiteral("CheckBoxPrintBarCode"), QStringLiteral("バーコード印刷")));
-    top->addWidget(box(CustCodePrintCheckBox, QStringLiteral("CustCodePrintCheckBox"), QStringLiteral("お客様ｺｰﾄﾞ印刷")));
+    top->addWidget(
+        box(CustCodePrintCheckBox, QStringLiteral("CustCodePrintCheckBox"), QStringLiteral("お客様ｺｰﾄﾞ印刷")));
     layout->addLayout(top);
 
     auto *lines = new QHBoxLayout;
@@ -400,7 +407,8 @@ void TEnvelopeStyleSetForm::buildOptionsPanel(QWidget *panel)
     auto *content = new QGroupBox(QStringLiteral("印刷内容"), panel);
     auto *contentLayout = new QHBoxLayout(content);
     SignPrintRadioGroup = new QButtonGroup(panel);
-    const QStringList contentTexts = {QStringLiteral("宛名だけ"), QStringLiteral("宛名＋署名"), QStringLiteral("署名だけ")};
+    const QStringList contentTexts
+        = {QStringLiteral("宛名だけ"), QStringLiteral("宛名＋署名"), QStringLiteral("署名だけ")};
     for (int i = 0; i < contentTexts.size(); ++i) {
         auto *radio = new QRadioButton(contentTexts.at(i), content);
         SignPrintRadioGroup->addButton(radio, i);
@@ -425,7 +433,7 @@ void TEnvelopeStyleSetForm::buildOptionsPanel(QWidget *panel)
     layout->addWidget(buildCorrectionPanel(panel));
 
     for (QCheckBox *check : {CheckBoxPrintBarCode, CustCodePrintCheckBox, AddOneLineCheckBox, NameOneLineCheckBox,
-                             CheckBoxAdd1WordWrap, CheckBoxAdd2WordWrap, CheckBoxName1WordWrap, CheckBoxName2WordWrap})
+             CheckBoxAdd1WordWrap, CheckBoxAdd2WordWrap, CheckBoxName1WordWrap, CheckBoxName2WordWrap})
         connect(check, &QCheckBox::toggled, this, [this] { readOptionsFromControls(); });
     connect(CutMarkCheckBox, &QCheckBox::clicked, this, [this](bool checked) {
         // Cut marks only where the labels reach the paper's edge; the user is told otherwise.
@@ -586,8 +594,8 @@ void TEnvelopeStyleSetForm::ActionLabelCaptionSet()
     const qint32 horiVerti = m_atena.EnvelopeStyleQ->isActive() ? m_rules.CurrentStyle().HoriVerti : 0;
     PaperImage->setSampleTexts(SampleTextsFor(row, m_options, horiVerti));
     PaperImage->setOneLineOptions(m_options.AddOneLineCheckBox, m_options.NameOneLineCheckBox);
-    PaperImage->setWordWrap({m_options.CheckBoxAdd1WordWrap, m_options.CheckBoxAdd2WordWrap, m_options.CheckBoxName1WordWrap,
-                             m_options.CheckBoxName2WordWrap});
+    PaperImage->setWordWrap({m_options.CheckBoxAdd1WordWrap, m_options.CheckBoxAdd2WordWrap,
+        m_options.CheckBoxName1WordWrap, m_options.CheckBoxName2WordWrap});
     ActionAtenaSetLabeVisible();
 }
 
@@ -744,15 +752,16 @@ void TEnvelopeStyleSetForm::buildPopupMenu()
     StylePopupMenu->addAction(QStringLiteral("郵便番号微調整"), this, &TEnvelopeStyleSetForm::ActionPostPrintPosSet);
     StylePopupMenu->addAction(QStringLiteral("フォント"), this, &TEnvelopeStyleSetForm::ActionFontSelect);
     StylePopupMenu->addAction(QStringLiteral("整列"), this, &TEnvelopeStyleSetForm::ActionLabelAlign);
-    StylePopupMenu->addAction(QStringLiteral("フォント・配置\r\nおまかせセット").replace(QStringLiteral("\r\n"), QStringLiteral(" ")),
-                              this, &TEnvelopeStyleSetForm::ActionLabelDefaultSet);
+    StylePopupMenu->addAction(
+        QStringLiteral("フォント・配置\r\nおまかせセット").replace(QStringLiteral("\r\n"), QStringLiteral(" ")), this,
+        &TEnvelopeStyleSetForm::ActionLabelDefaultSet);
     StylePopupMenu->addSeparator();
     StylePopupMenu->addAction(QStringLiteral("登録"), this, [this] { m_lifecycle->ActionStylePost(); });
     StylePopupMenu->addAction(QStringLiteral("ｷｬﾝｾﾙ"), this, [this] { m_lifecycle->ActionStyleCancel(); });
     QWidget *panel = PaperImage->envPanel();
     panel->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(panel, &QWidget::customContextMenuRequested, this,
-            [this, panel](const QPoint &pos) { StylePopupMenu->popup(panel->mapToGlobal(pos)); });
+        [this, panel](const QPoint &pos) { StylePopupMenu->popup(panel->mapToGlobal(pos)); });
 }
 
 StyleLifecycleHooks TEnvelopeStyleSetForm::lifecycleHooks()
@@ -839,7 +848,7 @@ void TEnvelopeStyleSetForm::wireStyleCommands()
     connect(ActionNewLabel, &QAction::triggered, this, [this] { m_lifecycle->ActionLabelAppend(); });
     connect(ActionCopyAppend, &QAction::triggered, this, [this] { m_lifecycle->ActionCopyAppend(); });
     connect(EnvStyleDBGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { m_styleModel->titleClicked(column); });
+        [this](int column) { m_styleModel->titleClicked(column); });
     connect(PaperImage, &TPaperImageWidget::positionsChanged, this, [this] { KihonStylePanel->refresh(); });
     connect(PaperImage, &TPaperImageWidget::paperSizeChanged, this, [this] { refreshPaper(); });
 }
@@ -863,7 +872,8 @@ void TEnvelopeStyleSetForm::ActionStateDisplay()
     // The creator's flags are the creator's only.
     const bool hasStyle = m_atena.EnvelopeStyleQ->isActive() && m_atena.EnvelopeStyleQ->currentRow() >= 0;
     const bool creator = hasStyle
-        && CreatorFlagsEditable(m_atena.EnvelopeStyleQ->value(QStringLiteral("UserName")).toString(), GetLoginUserName());
+        && CreatorFlagsEditable(
+            m_atena.EnvelopeStyleQ->value(QStringLiteral("UserName")).toString(), GetLoginUserName());
     KihonStylePanel->PrivateCheckBox->setEnabled(creator);
     KihonStylePanel->FixedCheckBox->setEnabled(creator);
 }
@@ -915,10 +925,10 @@ bool TEnvelopeStyleSetForm::PrepareShow(bool senderOnly)
     if (EnvStyleDBGrid->model() != m_styleModel) {
         EnvStyleDBGrid->setModel(m_styleModel);
         connect(EnvStyleDBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [this](const QModelIndex &index) {
-                    if (index.isValid() && m_atena.EnvelopeStyleQ->currentRow() != index.row())
-                        m_atena.EnvelopeStyleQ->setCurrentRow(index.row());
-                });
+            [this](const QModelIndex &index) {
+                if (index.isValid() && m_atena.EnvelopeStyleQ->currentRow() != index.row())
+                    m_atena.EnvelopeStyleQ->setCurrentRow(index.row());
+            });
     }
     // The user's last options and style, then those remembered for the address file.
     const IniFile ini(IniFilePath());
@@ -953,9 +963,9 @@ void TEnvelopeStyleSetForm::runPrint(bool testMode)
     ReportSetup setup = currentSetup();
     setup.testMode = testMode;
     const auto preview = showPreview;
-    m_lastPrint = ActionPrint(m_atena, m_options, runSettings(),
-                              [this, setup, preview] { return preview && preview(setup, printRows(), this); },
-                              AppDialogs());
+    m_lastPrint = ActionPrint(
+        m_atena, m_options, runSettings(),
+        [this, setup, preview] { return preview && preview(setup, printRows(), this); }, AppDialogs());
     refreshPaper();
 }
 
@@ -987,7 +997,7 @@ void TEnvelopeStyleSetForm::storeOptions()
         ? m_atena.SignatureQ->value(QStringLiteral("Title")).toString()
         : QString();
     StorePrintOptions(*m_atena.PrintOptionMemT, file, m_options,
-                      m_atena.EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), signature);
+        m_atena.EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), signature);
 }
 
 void TEnvelopeStyleSetForm::writeLastUse()
@@ -999,9 +1009,10 @@ void TEnvelopeStyleSetForm::writeLastUse()
     const Dataset &signatures = *m_atena.SignatureQ;
     IniWriteBatch batch(ini);
     ini.writeString(LastUseSection, LastStyleKey,
-                    styles.isActive() && !styles.isEmpty() ? styles.value(QStringLiteral("EnvelopeName")).toString() : QString());
+        styles.isActive() && !styles.isEmpty() ? styles.value(QStringLiteral("EnvelopeName")).toString() : QString());
     ini.writeString(LastUseSection, LastSignatureKey,
-                    signatures.isActive() && !signatures.isEmpty() ? signatures.value(QStringLiteral("Title")).toString() : QString());
+        signatures.isActive() && !signatures.isEmpty() ? signatures.value(QStringLiteral("Title")).toString()
+                                                       : QString());
 }
 
 bool TEnvelopeStyleSetForm::anythingBeingEdited() const
@@ -1031,8 +1042,8 @@ bool TEnvelopeStyleSetForm::settlePendingEdits()
 {
     if (!anythingBeingEdited())
         return true;
-    switch (AppDialogs().message(MsgKind::Confirmation, StyleEditPendingQuestion,
-                                 MsgButton::Yes | MsgButton::No | MsgButton::Cancel)) {
+    switch (AppDialogs().message(
+        MsgKind::Confirmation, StyleEditPendingQuestion, MsgButton::Yes | MsgButton::No | MsgButton::Cancel)) {
     case MsgButton::Yes:
         postPending();
         return true;
@@ -1105,9 +1116,9 @@ void TEnvelopeStyleSetForm::readWindowMemory()
 {
     const IniFile ini(IniFilePath());
     setGeometry(ini.readInteger(StyleSetFormSection, QStringLiteral("Left"), m_defaultGeometry.left()),
-                ini.readInteger(StyleSetFormSection, QStringLiteral("Top"), m_defaultGeometry.top()),
-                ini.readInteger(StyleSetFormSection, QStringLiteral("Width"), m_defaultGeometry.width()),
-                ini.readInteger(StyleSetFormSection, QStringLiteral("Height"), m_defaultGeometry.height()));
+        ini.readInteger(StyleSetFormSection, QStringLiteral("Top"), m_defaultGeometry.top()),
+        ini.readInteger(StyleSetFormSection, QStringLiteral("Width"), m_defaultGeometry.width()),
+        ini.readInteger(StyleSetFormSection, QStringLiteral("Height"), m_defaultGeometry.height()));
     const int operationWidth = ini.readInteger(StyleSetFormSection, OperationWidthKey, m_defaultSplitter.value(0));
     MainSplitter->setSizes({operationWidth, std::max(200, width() - operationWidth)});
     KihonStylePanel->setMinimumWidth(0);
@@ -1143,8 +1154,9 @@ void TEnvelopeStyleSetForm::setPrintImageMode(bool printImage)
     (printImage ? ActionPrintImage : ActionActualSize)->setChecked(true);
     QScreen *screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
-    SetScreenScale(printImage || !screen ? PrintImageScale(dpi)
-                                          : ActualSizeScale(screen->physicalSize().width(), screen->geometry().width(), dpi));
+    SetScreenScale(printImage || !screen
+            ? PrintImageScale(dpi)
+            : ActualSizeScale(screen->physicalSize().width(), screen->geometry().width(), dpi));
     PaperImage->ActionScaleChanged();
     refreshPaper();
 }

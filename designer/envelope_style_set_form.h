@@ -2,15 +2,15 @@
 // "封筒・はがき・ラベルの書式設定": the style list and settings, the print options and the paper
 // image of the current style with the current print row; the print commands run from here.
 
-#include "widgets/master_fm0_form.h"
 #include "common/dialogs.h"
-#include "style/layout_commands.h"
-#include "style/paper_size_choice.h"
-#include "style/style_fonts.h"
 #include "print/print_data.h"
 #include "print/print_job.h"
-#include "style/print_options.h"
 #include "print/report_renderer.h"
+#include "style/layout_commands.h"
+#include "style/paper_size_choice.h"
+#include "style/print_options.h"
+#include "style/style_fonts.h"
+#include "widgets/master_fm0_form.h"
 
 #include <QList>
 #include <QWidget>
@@ -126,19 +126,19 @@ public:
     QLabel *RecordPanel = nullptr;
     QLabel *SizePanel = nullptr;
 
-    QAction *ActionCloseCheck = nullptr;  // "終了(&R)"
-    QAction *ActionClose = nullptr;       // "閉じる(&Z)"
-    QAction *ActionNewLabel = nullptr;    // "新規ラベル(&Z)"
-    QAction *ActionNewStyle = nullptr;    // "新規封筒(&Y)"
-    QAction *ActionNewHagaki = nullptr;   // "新規ハガキ(&X)"
-    QAction *ActionCopyAppend = nullptr;  // "コピーして新規(&W)"
-    QAction *ActionActualSize = nullptr;  // "用紙サイズを実寸(&Y)"
-    QAction *ActionPrintImage = nullptr;  // "印刷イメージ(&X)"
+    QAction *ActionCloseCheck = nullptr; // "終了(&R)"
+    QAction *ActionClose = nullptr; // "閉じる(&Z)"
+    QAction *ActionNewLabel = nullptr; // "新規ラベル(&Z)"
+    QAction *ActionNewStyle = nullptr; // "新規封筒(&Y)"
+    QAction *ActionNewHagaki = nullptr; // "新規ハガキ(&X)"
+    QAction *ActionCopyAppend = nullptr; // "コピーして新規(&W)"
+    QAction *ActionActualSize = nullptr; // "用紙サイズを実寸(&Y)"
+    QAction *ActionPrintImage = nullptr; // "印刷イメージ(&X)"
     QAction *ActionDisplaySizeHelp = nullptr; // "表示サイズについて(&Z)"
-    QAction *ActionFormSizeReset = nullptr;   // "Formサイズリセット(&F)"
-    QAction *ActionColorSet = nullptr;        // "カラー(&T)"
-    QAction *ActionPrintMenu = nullptr;       // "印刷(&Z)", Ctrl+P
-    QAction *ActionTestPrint = nullptr;       // "印刷見本プリント(&V)"
+    QAction *ActionFormSizeReset = nullptr; // "Formサイズリセット(&F)"
+    QAction *ActionColorSet = nullptr; // "カラー(&T)"
+    QAction *ActionPrintMenu = nullptr; // "印刷(&Z)", Ctrl+P
+    QAction *ActionTestPrint = nullptr; // "印刷見本プリント(&V)"
     QAction *ActionShowEnvStyleIchira2 = nullptr; // "登録書式一覧(&Y)"
 
     // The colour settings window ("カラー"); the program puts its own in.

@@ -1,7 +1,7 @@
 #include "designer/kihon_style_panel_widget.h"
 
-#include "widgets/db_edit_widget.h"
 #include "data/record_set.h"
+#include "widgets/db_edit_widget.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -102,12 +102,14 @@ TKihonStylePanel::TKihonStylePanel(RecordSet *styles, QWidget *parent)
     MarginGroup->setObjectName(QStringLiteral("MarginGroup"));
     auto *marginLayout = new QGridLayout(MarginGroup);
     const QList<std::pair<QString, TDBEdit **>> margins = {
-        {QStringLiteral("上"), &TopMarginEdit}, {QStringLiteral("下"), &BottomMarginEdit},
-        {QStringLiteral("左"), &LeftMarginEdit}, {QStringLiteral("右"), &RightMarginEdit},
+        {QStringLiteral("上"), &TopMarginEdit},
+        {QStringLiteral("下"), &BottomMarginEdit},
+        {QStringLiteral("左"), &LeftMarginEdit},
+        {QStringLiteral("右"), &RightMarginEdit},
         {QStringLiteral("列間"), &ColumnSpaceEdit},
     };
-    const QStringList marginFields = {QStringLiteral("TopMargin"), QStringLiteral("BottomMargin"), QStringLiteral("LeftMargin"),
-                                      QStringLiteral("RightMargin"), QStringLiteral("ColumnSpace")};
+    const QStringList marginFields = {QStringLiteral("TopMargin"), QStringLiteral("BottomMargin"),
+        QStringLiteral("LeftMargin"), QStringLiteral("RightMargin"), QStringLiteral("ColumnSpace")};
     for (int i = 0; i < margins.size(); ++i) {
         marginLayout->addWidget(new QLabel(margins.at(i).first, MarginGroup), 0, i);
         *margins.at(i).second = edit(marginFields.at(i), 48);
@@ -151,9 +153,12 @@ TKihonStylePanel::TKihonStylePanel(RecordSet *styles, QWidget *parent)
     positions->addWidget(new QLabel(QStringLiteral("Top"), PositionGroup), 0, 1);
     positions->addWidget(new QLabel(QStringLiteral("Left"), PositionGroup), 0, 2);
     const QList<std::pair<StyleItem, QString>> rows = {
-        {StyleItem::PostCode, QStringLiteral("郵便番号")}, {StyleItem::Add1, QStringLiteral("住所1")},
-        {StyleItem::Add2, QStringLiteral("住所2")},        {StyleItem::Name1, QStringLiteral("名前1")},
-        {StyleItem::Name2, QStringLiteral("名前2")},       {StyleItem::CustCode, QStringLiteral("お客様ｺｰﾄﾞ")},
+        {StyleItem::PostCode, QStringLiteral("郵便番号")},
+        {StyleItem::Add1, QStringLiteral("住所1")},
+        {StyleItem::Add2, QStringLiteral("住所2")},
+        {StyleItem::Name1, QStringLiteral("名前1")},
+        {StyleItem::Name2, QStringLiteral("名前2")},
+        {StyleItem::CustCode, QStringLiteral("お客様ｺｰﾄﾞ")},
         {StyleItem::PostBarCode, QStringLiteral("バーコード")},
     };
     for (int i = 0; i < rows.size(); ++i) {
@@ -217,9 +222,10 @@ TKihonStylePanel::TKihonStylePanel(RecordSet *styles, QWidget *parent)
     layout->addStretch();
 
     for (TDBEdit *e : {EnveloHeightEdit, EnveloWidthEdit, ColCountEdit, RowCountEdit, TopMarginEdit, BottomMarginEdit,
-                       LeftMarginEdit, RightMarginEdit, ColumnSpaceEdit})
+             LeftMarginEdit, RightMarginEdit, ColumnSpaceEdit})
         connect(e, &TDBEdit::fieldLeft, this, &TKihonStylePanel::sizeFieldLeft);
-    for (TDBEdit *e : {ColCountEdit, RowCountEdit, TopMarginEdit, BottomMarginEdit, LeftMarginEdit, RightMarginEdit, ColumnSpaceEdit})
+    for (TDBEdit *e :
+        {ColCountEdit, RowCountEdit, TopMarginEdit, BottomMarginEdit, LeftMarginEdit, RightMarginEdit, ColumnSpaceEdit})
         connect(e, &TDBEdit::fieldLeft, this, &TKihonStylePanel::labelGridChanged);
     if (styles) {
         connect(styles, &RecordSet::currentChanged, this, &TKihonStylePanel::refresh);
@@ -241,8 +247,10 @@ void TKihonStylePanel::refresh()
 
 void TKihonStylePanel::setZipFieldsToFrame(bool frame)
 {
-    m_topEdits.value(StyleItem::PostCode)->setField(frame ? QStringLiteral("PostFrameTop") : ItemTopColumn(StyleItem::PostCode));
-    m_leftEdits.value(StyleItem::PostCode)->setField(frame ? QStringLiteral("PostFrameLeft") : ItemLeftColumn(StyleItem::PostCode));
+    m_topEdits.value(StyleItem::PostCode)
+        ->setField(frame ? QStringLiteral("PostFrameTop") : ItemTopColumn(StyleItem::PostCode));
+    m_leftEdits.value(StyleItem::PostCode)
+        ->setField(frame ? QStringLiteral("PostFrameLeft") : ItemLeftColumn(StyleItem::PostCode));
 }
 
 void TKihonStylePanel::stepCount(TDBEdit *edit, int delta)

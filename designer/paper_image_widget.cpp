@@ -1,11 +1,11 @@
 #include "designer/paper_image_widget.h"
 
-#include "common/color_settings.h"
-#include "datamodule/atena_db.h"
 #include "barcode/customer_barcode_symbol.h"
+#include "common/color_settings.h"
 #include "data/dataset.h"
-#include "style/style_rules.h"
+#include "datamodule/atena_db.h"
 #include "print/vertical_text.h"
+#include "style/style_rules.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -20,11 +20,17 @@ namespace {
 constexpr double GridWidthMm = 297;
 constexpr double GridHeightMm = 420;
 
-int px(double mm) { return int(MmToPixels(mm)); }
+int px(double mm)
+{
+    return int(MmToPixels(mm));
+}
 
 } // namespace
 
-int ItemImageTag(StyleItem item) { return (int(item) + 1) * 10; }
+int ItemImageTag(StyleItem item)
+{
+    return (int(item) + 1) * 10;
+}
 
 // The sheet: the paper colour and the cut lines between the labels.
 class TPaperImageWidget::SheetPanel : public QWidget
@@ -79,7 +85,7 @@ TItemImage::TItemImage(StyleItem item, QWidget *parent)
     , m_colour(QColor::fromRgb(ItemImageColour))
 {
     static const char *const names[] = {"LabelViewPost", "LabelViewAdd1", "LabelViewAdd2", "LabelViewName1",
-                                        "LabelViewName2", "LabelViewCustCode", "LabelViewPostBarCode"};
+        "LabelViewName2", "LabelViewCustCode", "LabelViewPostBarCode"};
     setObjectName(QString::fromLatin1(names[size_t(item)]));
     setProperty("tag", ItemImageTag(item));
     if (item != StyleItem::PostBarCode)
@@ -253,7 +259,10 @@ TPaperImageWidget::TPaperImageWidget(TAtenaDB &atena, StyleRules &rules, QWidget
 
 TPaperImageWidget::~TPaperImageWidget() = default;
 
-EnvelopeStyleRecord TPaperImageWidget::currentStyle() const { return m_rules.CurrentStyle(); }
+EnvelopeStyleRecord TPaperImageWidget::currentStyle() const
+{
+    return m_rules.CurrentStyle();
+}
 
 void TPaperImageWidget::ActionScaleChanged()
 {
@@ -383,11 +392,20 @@ void TPaperImageWidget::setPaperColour(const QColor &colour)
     m_paperPanel->update();
 }
 
-QWidget *TPaperImageWidget::paperPanel() const { return m_paperPanel; }
+QWidget *TPaperImageWidget::paperPanel() const
+{
+    return m_paperPanel;
+}
 
-QWidget *TPaperImageWidget::envPanel() const { return m_envPanel; }
+QWidget *TPaperImageWidget::envPanel() const
+{
+    return m_envPanel;
+}
 
-QRect TPaperImageWidget::itemRect(StyleItem item) const { return itemImage(item)->geometry(); }
+QRect TPaperImageWidget::itemRect(StyleItem item) const
+{
+    return itemImage(item)->geometry();
+}
 
 ItemSizesMm TPaperImageWidget::itemSizesMm() const
 {
@@ -433,7 +451,8 @@ bool TPaperImageWidget::eventFilter(QObject *watched, QEvent *event)
     auto *image = qobject_cast<TItemImage *>(watched);
     QWidget *source = image ? static_cast<QWidget *>(image) : (watched == m_envPanel ? m_envPanel : nullptr);
     const QEvent::Type type = event->type();
-    if (!source || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
+    if (!source
+        || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
         return QScrollArea::eventFilter(watched, event);
 
     auto *mouse = static_cast<QMouseEvent *>(event);

@@ -29,9 +29,9 @@ inline constexpr QRgb ItemImageColour = 0xFFA0DED1;
 // While dragged (the inactive caption gradient colour of the usual desktop theme).
 inline constexpr QRgb ItemDragColour = 0xFFD7E4F2;
 inline const QString ItemImageHint = QStringLiteral("ドラッグで位置変更");
-inline const QString EnvPanelHint = QStringLiteral(
-    "背景をドラッグすると印字位置全体が移動\r\n各ラベルをドラッグすると個別に異動\r\n\r\n"
-    "署名をドラッグすると署名が移動\r\n署名右下をドラッグすると、署名サイスが変更");
+inline const QString EnvPanelHint
+    = QStringLiteral("背景をドラッグすると印字位置全体が移動\r\n各ラベルをドラッグすると個別に異動\r\n\r\n"
+                     "署名をドラッグすると署名が移動\r\n署名右下をドラッグすると、署名サイスが変更");
 
 // The tag of an item image: 10 (zip code), 20, …, 70 (barcode).
 int ItemImageTag(StyleItem item);
@@ -154,11 +154,11 @@ private:
     QWidget *m_canvas = nullptr;
     SheetPanel *m_paperPanel = nullptr;
     LabelPanel *m_envPanel = nullptr;
-    std::array<TItemImage *, 7> m_items{};
+    std::array<TItemImage *, 7> m_items {};
     TZipBoxImage *m_zipBox = nullptr;
     void applyWordWrap();
 
-    std::array<bool, 4> m_wordWrap{};
+    std::array<bool, 4> m_wordWrap {};
     bool m_addressOneLine = false;
     bool m_nameOneLine = false;
     bool m_hasStyle = false;

@@ -1,8 +1,8 @@
 #include "designer/post_prin_pos_form.h"
 
 #include "common/dialogs.h"
-#include "datamodule/atena_db.h"
 #include "data/dataset.h"
+#include "datamodule/atena_db.h"
 #include "style/paper_size_choice.h"
 #include "style/style_rules.h"
 
@@ -20,11 +20,18 @@
 namespace {
 
 const std::array<QString, PostFrameFieldCount> Columns = {
-    QStringLiteral("PostFrameTop"),    QStringLiteral("PostFrameLeft"),   QStringLiteral("PostFrameWidthA"),
-    QStringLiteral("PostFrameWidthB"), QStringLiteral("PostFrameWidthC"),
+    QStringLiteral("PostFrameTop"),
+    QStringLiteral("PostFrameLeft"),
+    QStringLiteral("PostFrameWidthA"),
+    QStringLiteral("PostFrameWidthB"),
+    QStringLiteral("PostFrameWidthC"),
 };
 const std::array<QString, PostFrameFieldCount> Captions = {
-    QStringLiteral("Top"), QStringLiteral("Left"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+    QStringLiteral("Top"),
+    QStringLiteral("Left"),
+    QStringLiteral("A"),
+    QStringLiteral("B"),
+    QStringLiteral("C"),
 };
 
 // Inside of one printed box, and how far the dimension lines stand apart.
@@ -39,7 +46,10 @@ std::array<double, PostFrameFieldCount> valuesOf(const ZipFrameMm &f)
 
 } // namespace
 
-QString PostFrameColumn(int field) { return Columns.at(size_t(field)); }
+QString PostFrameColumn(int field)
+{
+    return Columns.at(size_t(field));
+}
 
 void TPostFrameSpinBox::stepBy(int steps)
 {
@@ -72,8 +82,9 @@ void TPostFrameDrawing::paintEvent(QPaintEvent *)
     const double rightMm = std::max({double(f.widthA), double(f.widthB) + BoxWidthMm, double(f.widthC), 0.0}) + f.left;
     const double bottomMm = f.top + BoxHeightMm + 4 * DimensionGapMm;
     const double margin = 12;
-    const double scale = std::max(0.1, std::min((width() - 2 * margin) / std::max(rightMm + 6, 1.0),
-                                                  (height() - 2 * margin) / std::max(bottomMm + 4, 1.0)));
+    const double scale = std::max(0.1,
+        std::min((width() - 2 * margin) / std::max(rightMm + 6, 1.0),
+            (height() - 2 * margin) / std::max(bottomMm + 4, 1.0)));
     auto px = [&](double xMm, double yMm) { return QPointF(margin + xMm * scale, margin + yMm * scale); };
 
     // The card's top and left edges.
@@ -99,7 +110,7 @@ void TPostFrameDrawing::paintEvent(QPaintEvent *)
     painter.setPen(QPen(Qt::blue, 1));
     auto arrowLine = [&](QPointF a, QPointF b) {
         painter.drawLine(a, b);
-        for (const auto &[tip, from] : {std::pair{a, b}, std::pair{b, a}}) {
+        for (const auto &[tip, from] : {std::pair {a, b}, std::pair {b, a}}) {
             QLineF back(tip, from);
             back.setLength(5);
             QLineF wing1 = back, wing2 = back;
@@ -119,9 +130,8 @@ void TPostFrameDrawing::paintEvent(QPaintEvent *)
     painter.drawText(px(topLineX, f.top / 2) + QPointF(4, 5), QStringLiteral("Top"));
     double y = f.top + BoxHeightMm + DimensionGapMm;
     horizontal(0, f.left, y, QStringLiteral("Left"));
-    const std::array<std::pair<double, QString>, 3> widths = {
-        std::pair{double(f.widthA), QStringLiteral("A")}, std::pair{double(f.widthB), QStringLiteral("B")},
-        std::pair{double(f.widthC), QStringLiteral("C")}};
+    const std::array<std::pair<double, QString>, 3> widths = {std::pair {double(f.widthA), QStringLiteral("A")},
+        std::pair {double(f.widthB), QStringLiteral("B")}, std::pair {double(f.widthC), QStringLiteral("C")}};
     for (const auto &[widthMm, label] : widths) {
         y += DimensionGapMm;
         painter.drawLine(px(f.left, f.top), px(f.left, y));
@@ -130,7 +140,9 @@ void TPostFrameDrawing::paintEvent(QPaintEvent *)
 }
 
 TPostPrinPosForm::TPostPrinPosForm(TAtenaDB &atena, StyleRules &rules, QWidget *parent)
-    : TMasterFM0Form(parent), m_atena(atena), m_rules(rules)
+    : TMasterFM0Form(parent)
+    , m_atena(atena)
+    , m_rules(rules)
 {
     setWindowTitle(QStringLiteral("郵便番号位置の微調整"));
 
@@ -192,7 +204,10 @@ TPostPrinPosForm::TPostPrinPosForm(TAtenaDB &atena, StyleRules &rules, QWidget *
 
 TPostPrinPosForm::~TPostPrinPosForm() = default;
 
-int TPostPrinPosForm::ShowModal() { return exec(); }
+int TPostPrinPosForm::ShowModal()
+{
+    return exec();
+}
 
 void TPostPrinPosForm::showEvent(QShowEvent *event)
 {
@@ -201,13 +216,16 @@ void TPostPrinPosForm::showEvent(QShowEvent *event)
     TMasterFM0Form::showEvent(event);
 }
 
-void TPostPrinPosForm::RememberValues() { m_saved = ZipFrameOf(m_rules.CurrentStyle()); }
+void TPostPrinPosForm::RememberValues()
+{
+    m_saved = ZipFrameOf(m_rules.CurrentStyle());
+}
 
 void TPostPrinPosForm::LoadValues()
 {
     Dataset *styles = m_atena.EnvelopeStyleQ;
     const bool haveStyle = styles && styles->isActive() && !styles->isEmpty();
-    const ZipFrameMm frame = haveStyle ? ZipFrameOf(m_rules.CurrentStyle()) : ZipFrameMm{};
+    const ZipFrameMm frame = haveStyle ? ZipFrameOf(m_rules.CurrentStyle()) : ZipFrameMm {};
     const std::array<double, PostFrameFieldCount> values = valuesOf(frame);
     m_loading = true;
     for (int i = 0; i < PostFrameFieldCount; ++i) {
@@ -257,7 +275,10 @@ void TPostPrinPosForm::typed(int field)
     writeValue(field, value);
 }
 
-void TPostPrinPosForm::ActionCloseExecute() { accept(); }
+void TPostPrinPosForm::ActionCloseExecute()
+{
+    accept();
+}
 
 void TPostPrinPosForm::ActionStandardExecute()
 {

@@ -2,8 +2,8 @@
 // "郵便番号位置の微調整": the five measures of the zip-code boxes printed on the paper (top and
 // left of the first box, widths A, B, C), with a drawing of what each one measures.
 
-#include "widgets/master_fm0_form.h"
 #include "style/style_geometry.h"
+#include "widgets/master_fm0_form.h"
 
 #include <QDoubleSpinBox>
 #include <QWidget>
@@ -73,9 +73,9 @@ public:
     void StepField(int field, int steps);
     void ActionCloseExecute();
     void ActionStandardExecute(); // "官製はがき標準"
-    void ActionUndoExecute();     // "元に戻す": only while the style is being edited
+    void ActionUndoExecute(); // "元に戻す": only while the style is being edited
 
-    std::array<TPostFrameSpinBox *, PostFrameFieldCount> Fields{};
+    std::array<TPostFrameSpinBox *, PostFrameFieldCount> Fields {};
     QPushButton *ButtonClose = nullptr;
     QPushButton *ButtonStandard = nullptr;
     QPushButton *ButtonUndo = nullptr;

@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 
 TPredPaperStyleIchiranForm::TPredPaperStyleIchiranForm(TAtenaDB &atena, StyleRules &rules, QWidget *parent)
-    : TMasterFM0Form(parent), m_atena(atena), m_rules(rules)
+    : TMasterFM0Form(parent)
+    , m_atena(atena)
+    , m_rules(rules)
 {
     setObjectName(QStringLiteral("PredPaperStyleIchiranForm"));
     setWindowTitle(QStringLiteral("定義済み様式一覧"));
@@ -45,12 +47,18 @@ TPredPaperStyleIchiranForm::TPredPaperStyleIchiranForm(TAtenaDB &atena, StyleRul
     m_model = new StyleListModel(atena, rules, this);
     m_model->setColumns(StyleListWindowColumns());
     const QList<std::pair<QString, QString>> captions = {
-        {QStringLiteral("EnvelopeName"), QStringLiteral("書式名")}, {QStringLiteral("NumOfCut"), QStringLiteral("面")},
-        {QStringLiteral("EnveloHeight"), QStringLiteral("縦")},     {QStringLiteral("EnveloWidth"), QStringLiteral("横")},
-        {QStringLiteral("ColCount"), QStringLiteral("列")},         {QStringLiteral("RowCount"), QStringLiteral("行")},
-        {QStringLiteral("TopMargin"), QStringLiteral("上余白")},    {QStringLiteral("BottomMargin"), QStringLiteral("下余白")},
-        {QStringLiteral("LeftMargin"), QStringLiteral("左余白")},   {QStringLiteral("RightMargin"), QStringLiteral("右余白")},
-        {QStringLiteral("ColumnSpace"), QStringLiteral("列間")},    {QStringLiteral("UserName"), QStringLiteral("作成者")},
+        {QStringLiteral("EnvelopeName"), QStringLiteral("書式名")},
+        {QStringLiteral("NumOfCut"), QStringLiteral("面")},
+        {QStringLiteral("EnveloHeight"), QStringLiteral("縦")},
+        {QStringLiteral("EnveloWidth"), QStringLiteral("横")},
+        {QStringLiteral("ColCount"), QStringLiteral("列")},
+        {QStringLiteral("RowCount"), QStringLiteral("行")},
+        {QStringLiteral("TopMargin"), QStringLiteral("上余白")},
+        {QStringLiteral("BottomMargin"), QStringLiteral("下余白")},
+        {QStringLiteral("LeftMargin"), QStringLiteral("左余白")},
+        {QStringLiteral("RightMargin"), QStringLiteral("右余白")},
+        {QStringLiteral("ColumnSpace"), QStringLiteral("列間")},
+        {QStringLiteral("UserName"), QStringLiteral("作成者")},
     };
     for (const auto &[field, caption] : captions)
         m_model->setCaption(field, caption);
@@ -79,7 +87,7 @@ TPredPaperStyleIchiranForm::TPredPaperStyleIchiranForm(TAtenaDB &atena, StyleRul
     connect(ActionEnvelope, &QAction::triggered, this, [this] { loadCategory(int(StyleListIndex::Envelopes)); });
     connect(ActionAll, &QAction::triggered, this, [this] { loadCategory(int(StyleListIndex::AllStyles)); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            &TPredPaperStyleIchiranForm::DBGrid1TitleClick);
+        &TPredPaperStyleIchiranForm::DBGrid1TitleClick);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &index) {
         if (index.isValid() && m_atena.EnvelopeStyleQ->currentRow() != index.row())
             m_atena.EnvelopeStyleQ->setCurrentRow(index.row());

@@ -44,8 +44,8 @@ bool containsAny(const QString &cell, std::initializer_list<const char16_t *> wo
 QStringList ColumnItemNames()
 {
     return {QStringLiteral("整理コード"), QStringLiteral("名前 1行目"), QStringLiteral("名前 2行目"),
-            QStringLiteral("郵便番号"),   QStringLiteral("住所 1行目"), QStringLiteral("住所 2行目"),
-            QStringLiteral("分類"),       QStringLiteral("印刷Y/N"),    QStringLiteral("(無視)")};
+        QStringLiteral("郵便番号"), QStringLiteral("住所 1行目"), QStringLiteral("住所 2行目"), QStringLiteral("分類"),
+        QStringLiteral("印刷Y/N"), QStringLiteral("(無視)")};
 }
 
 QString ColumnItemFieldName(ColumnItem item)
@@ -59,7 +59,7 @@ ColumnItem GuessColumnItem(const QString &cell)
 {
     const QString trimmed = cell.trimmed();
     if (((trimmed.size() == 7 || trimmed.size() == 8) && isPositiveInteger(trimmed.first(3))
-         && isPositiveInteger(trimmed.last(4)))
+            && isPositiveInteger(trimmed.last(4)))
         || cell.contains(u"郵便"))
         return ColumnItem::PostCode;
     if (containsAny(cell, {u"ID", u"番号"}))
@@ -99,16 +99,25 @@ QList<ColumnItem> GuessColumnItems(const QList<QStringList> &rows, int boxCount)
 int ColumnAssignment::column(ColumnItem field) const
 {
     switch (field) {
-    case ColumnItem::CustCode: return CusIDCol;
-    case ColumnItem::Name1: return Name1Col;
-    case ColumnItem::Name2: return Name2Col;
-    case ColumnItem::PostCode: return ZipCol;
-    case ColumnItem::Add1: return Add1Col;
-    case ColumnItem::Add2: return Add2Col;
-    case ColumnItem::Bunrui: return BunruiCol;
-    case ColumnItem::PrintB: return PrintBCol;
+    case ColumnItem::CustCode:
+        return CusIDCol;
+    case ColumnItem::Name1:
+        return Name1Col;
+    case ColumnItem::Name2:
+        return Name2Col;
+    case ColumnItem::PostCode:
+        return ZipCol;
+    case ColumnItem::Add1:
+        return Add1Col;
+    case ColumnItem::Add2:
+        return Add2Col;
+    case ColumnItem::Bunrui:
+        return BunruiCol;
+    case ColumnItem::PrintB:
+        return PrintBCol;
     case ColumnItem::None:
-    case ColumnItem::Ignore: break;
+    case ColumnItem::Ignore:
+        break;
     }
     return -1;
 }
@@ -116,16 +125,33 @@ int ColumnAssignment::column(ColumnItem field) const
 void ColumnAssignment::setColumn(ColumnItem field, int column)
 {
     switch (field) {
-    case ColumnItem::CustCode: CusIDCol = column; break;
-    case ColumnItem::Name1: Name1Col = column; break;
-    case ColumnItem::Name2: Name2Col = column; break;
-    case ColumnItem::PostCode: ZipCol = column; break;
-    case ColumnItem::Add1: Add1Col = column; break;
-    case ColumnItem::Add2: Add2Col = column; break;
-    case ColumnItem::Bunrui: BunruiCol = column; break;
-    case ColumnItem::PrintB: PrintBCol = column; break;
+    case ColumnItem::CustCode:
+        CusIDCol = column;
+        break;
+    case ColumnItem::Name1:
+        Name1Col = column;
+        break;
+    case ColumnItem::Name2:
+        Name2Col = column;
+        break;
+    case ColumnItem::PostCode:
+        ZipCol = column;
+        break;
+    case ColumnItem::Add1:
+        Add1Col = column;
+        break;
+    case ColumnItem::Add2:
+        Add2Col = column;
+        break;
+    case ColumnItem::Bunrui:
+        BunruiCol = column;
+        break;
+    case ColumnItem::PrintB:
+        PrintBCol = column;
+        break;
     case ColumnItem::None:
-    case ColumnItem::Ignore: break;
+    case ColumnItem::Ignore:
+        break;
     }
 }
 
@@ -157,8 +183,8 @@ bool ConfirmColumnAssignment(const QList<ColumnItem> &boxes, Dialogs &dialogs)
     if (messages.isEmpty())
         return true;
     return dialogs.message(MsgKind::Warning, QStringLiteral("列指定を確認してください\r\n") + messages,
-                           MsgButton::Abort | MsgButton::Ignore, MsgButton::Abort)
-           == MsgButton::Ignore;
+               MsgButton::Abort | MsgButton::Ignore, MsgButton::Abort)
+        == MsgButton::Ignore;
 }
 
 QString TrimCell(const QString &cell)
@@ -187,8 +213,8 @@ bool PrintBFromCell(const QString &trimmedCell)
     return !(trimmedCell == u"N" || trimmedCell == u"n" || trimmedCell.compare(u"false", Qt::CaseInsensitive) == 0);
 }
 
-AddressImportResult ConvertAddressRows(const QList<QStringList> &rows, const AddressImportOptions &options,
-                                       MemTable &table)
+AddressImportResult ConvertAddressRows(
+    const QList<QStringList> &rows, const AddressImportOptions &options, MemTable &table)
 {
     AddressImportResult result;
     const int startRow = std::max(0, options.dataStartRow);
@@ -206,8 +232,8 @@ AddressImportResult ConvertAddressRows(const QList<QStringList> &rows, const Add
         const auto item = ColumnItem(f);
         const int field = table.fieldIndex(ColumnItemFieldName(item));
         if (field < 0 || lineNoField < 0) {
-            result.error = QStringLiteral("宛名テーブルに列 %1 がありません").arg(field < 0 ? ColumnItemFieldName(item)
-                                                                                        : QStringLiteral("LineNo"));
+            result.error = QStringLiteral("宛名テーブルに列 %1 がありません")
+                               .arg(field < 0 ? ColumnItemFieldName(item) : QStringLiteral("LineNo"));
             return result;
         }
         targets.append({item, options.columns.column(item), field});
@@ -220,8 +246,9 @@ AddressImportResult ConvertAddressRows(const QList<QStringList> &rows, const Add
     constexpr int ProgressStep = 100;
     int unstepped = 0;
     if (progress)
-        ShowProcessing(QString::number(dataRows) + QStringLiteral("件の宛名データをデータベースに変換中！！ しばらくお待ちください。"),
-                       dataRows, false);
+        ShowProcessing(QString::number(dataRows)
+                + QStringLiteral("件の宛名データをデータベースに変換中！！ しばらくお待ちください。"),
+            dataRows, false);
 
     table.setFiltered(false);
     table.setFilter(QString());
@@ -243,8 +270,8 @@ AddressImportResult ConvertAddressRows(const QList<QStringList> &rows, const Add
             values[int(t.item)] = t.column >= 0 && t.column < cells.size() ? TrimCell(cells.at(t.column)) : QString();
 
         const bool noAddress = values[int(ColumnItem::Name1)].isEmpty() && values[int(ColumnItem::Name2)].isEmpty()
-                               && values[int(ColumnItem::Add1)].isEmpty() && values[int(ColumnItem::Add2)].isEmpty()
-                               && values[int(ColumnItem::PostCode)].isEmpty();
+            && values[int(ColumnItem::Add1)].isEmpty() && values[int(ColumnItem::Add2)].isEmpty()
+            && values[int(ColumnItem::PostCode)].isEmpty();
         if (noAddress) {
             ++result.dropped;
         } else {

@@ -25,9 +25,9 @@ enum class ColumnItem : int {
     PrintB,
     Ignore, // "(無視)"
 };
-inline constexpr int ColumnItemCount = 9;   // items a box offers
+inline constexpr int ColumnItemCount = 9; // items a box offers
 inline constexpr int AssignedFieldCount = 8; // CustCode … PrintB: the fields a column can feed
-inline constexpr int ColumnBoxCount = 12;    // one box per grid column "A" … "L"
+inline constexpr int ColumnBoxCount = 12; // one box per grid column "A" … "L"
 
 // The texts of the box items in index order: "整理コード" … "(無視)".
 QStringList ColumnItemNames();
@@ -90,9 +90,9 @@ struct AddressImportOptions
 
 struct AddressImportResult
 {
-    int kept = 0;    // rows written to the table
+    int kept = 0; // rows written to the table
     int dropped = 0; // data rows without name, zip code and address
-    QString error;   // why the table could not be written; empty when it was
+    QString error; // why the table could not be written; empty when it was
 
     bool ok() const { return error.isEmpty(); }
 };
@@ -105,5 +105,5 @@ inline constexpr int ImportProcessingThreshold = 200;
 // its calculation rule is switched off while filling and on again at the end, so the derived
 // fields are computed once per row; the table is left on its first row. Above
 // ImportProcessingThreshold rows the processing dialog shows the progress.
-AddressImportResult ConvertAddressRows(const QList<QStringList> &rows, const AddressImportOptions &options,
-                                       MemTable &table);
+AddressImportResult ConvertAddressRows(
+    const QList<QStringList> &rows, const AddressImportOptions &options, MemTable &table);

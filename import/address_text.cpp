@@ -39,8 +39,10 @@ qsizetype unreadableLength(Units units, const uchar *p, qsizetype left)
         break;
     case Units::Utf8: {
         // A lead byte and the continuation bytes it announces are one broken character.
-        const int announced = inRange(p[0], 0xC2, 0xDF) ? 2 : inRange(p[0], 0xE0, 0xEF) ? 3
-                            : inRange(p[0], 0xF0, 0xF4) ? 4 : 1;
+        const int announced = inRange(p[0], 0xC2, 0xDF) ? 2
+            : inRange(p[0], 0xE0, 0xEF)                 ? 3
+            : inRange(p[0], 0xF0, 0xF4)                 ? 4
+                                                        : 1;
         qsizetype n = 1;
         while (n < announced && n < left && inRange(p[n], 0x80, 0xBF))
             ++n;
@@ -55,8 +57,7 @@ qsizetype unreadableLength(Units units, const uchar *p, qsizetype left)
 // Decodes bytes with glibc iconv into a QString. Every unreadable character becomes U+FFFD and
 // is counted in *badChars; with badChars == nullptr the first one makes the whole call fail.
 // A codec that glibc lacks fails as well.
-std::optional<QString> iconvDecode(QByteArrayView bytes, const char *codec, Units units,
-                                   qsizetype *badChars)
+std::optional<QString> iconvDecode(QByteArrayView bytes, const char *codec, Units units, qsizetype *badChars)
 {
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     const char *target = "UTF-16LE";
@@ -96,9 +97,8 @@ std::optional<QString> iconvDecode(QByteArrayView bytes, const char *codec, Unit
             break;
         }
         const qsizetype skip = error == EINVAL
-                                 ? qsizetype(inLeft)
-                                 : unreadableLength(units, reinterpret_cast<const uchar *>(in),
-                                                    qsizetype(inLeft));
+            ? qsizetype(inLeft)
+            : unreadableLength(units, reinterpret_cast<const uchar *>(in), qsizetype(inLeft));
         out[written / 2] = QChar::ReplacementCharacter;
         written += 2;
         ++*badChars;
@@ -339,8 +339,7 @@ void splitRecordInto(QStringView r, qsizetype maxCells, QStringList &cells)
 
 // Calls take(record) for every record of text and returns the number of lines. Records of one
 // line are views into text; only records joined over lines are built anew.
-template<typename Take>
-qsizetype forEachRecord(QStringView text, Take &&take)
+template <typename Take> qsizetype forEachRecord(QStringView text, Take &&take)
 {
     const QChar *p = text.data();
     const qsizetype n = text.size();
@@ -454,8 +453,7 @@ int DetectEncoding(const char *bytes, qsizetype size)
             if (b[i] < 0x80)
                 continue;
             if ((b[i] == 0xE0 && inRange(b[i + 1], 0xA0, 0xBF) && inRange(b[i + 2], 0x80, 0xBF))
-                || (inRange(b[i], 0xE1, 0xEF) && inRange(b[i + 1], 0x80, 0xBF)
-                    && inRange(b[i + 2], 0x80, 0xBF)))
+                || (inRange(b[i], 0xE1, 0xEF) && inRange(b[i + 1], 0x80, 0xBF) && inRange(b[i + 2], 0x80, 0xBF)))
                 result = CodePageUtf8;
             break;
         }
@@ -540,9 +538,7 @@ AddressText LoadTextWithEncoding(const QString &fileName)
 QStringList AddressRecords(QStringView text, qsizetype *lineCount)
 {
     QStringList records;
-    const qsizetype lines = forEachRecord(text, [&](QStringView record) {
-        records.append(record.toString());
-    });
+    const qsizetype lines = forEachRecord(text, [&](QStringView record) { records.append(record.toString()); });
     if (lineCount)
         *lineCount = lines;
     return records;

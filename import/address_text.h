@@ -10,16 +10,16 @@
 
 // Windows code-page numbers as the encoding detector gives them.
 enum : int {
-    CodePageBinary = 0,     // not text: nothing is read
-    CodePageUndecided = 2,  // Shift-JIS or EUC-JP, the bytes fit both
+    CodePageBinary = 0, // not text: nothing is read
+    CodePageUndecided = 2, // Shift-JIS or EUC-JP, the bytes fit both
     CodePageShiftJis = 932, // decoded as CP932 (Windows Shift-JIS with ①, 髙, ～ …)
     CodePageUtf16Le = 1200,
     CodePageUtf16Be = 1201,
-    CodePageAscii = 1252,   // no byte at or above 0x80; decoded as Windows-1252
+    CodePageAscii = 1252, // no byte at or above 0x80; decoded as Windows-1252
     CodePageEucJp = 20932,
-    CodePageJis = 50220,    // ISO-2022-JP
+    CodePageJis = 50220, // ISO-2022-JP
     CodePageUtf8Bom = 65001,
-    CodePageUtf8 = 65002,   // UTF-8 without byte-order mark
+    CodePageUtf8 = 65002, // UTF-8 without byte-order mark
 };
 
 // The detector is shown only this many bytes from the start of a file.
@@ -34,12 +34,12 @@ int DetectEncoding(const char *bytes, qsizetype size);
 
 struct AddressText
 {
-    QString text;                  // lines joined by CR LF; empty for a binary file
+    QString text; // lines joined by CR LF; empty for a binary file
     int codePage = CodePageBinary; // what the text was decoded with (never CodePageUndecided)
-    bool undecided = false;        // the bytes fit Shift-JIS and EUC-JP alike; codePage is the
-                                   // choice made (CP932 when the whole file is valid CP932)
-    qsizetype badChars = 0;        // characters that could not be read; each is now U+FFFD
-    QString error;                 // why the file could not be read; empty when it was
+    bool undecided = false; // the bytes fit Shift-JIS and EUC-JP alike; codePage is the
+                            // choice made (CP932 when the whole file is valid CP932)
+    qsizetype badChars = 0; // characters that could not be read; each is now U+FFFD
+    QString error; // why the file could not be read; empty when it was
 
     bool ok() const { return error.isEmpty(); }
 };
@@ -63,8 +63,8 @@ QStringList SplitAddressRecord(QStringView record, qsizetype maxCells = 0);
 
 struct AddressCells
 {
-    qsizetype lineCount = 0;  // lines of the text before joining
-    QList<QStringList> rows;  // the cells of each record
+    qsizetype lineCount = 0; // lines of the text before joining
+    QList<QStringList> rows; // the cells of each record
 };
 
 // AddressRecords and SplitAddressRecord in one pass, keeping at most maxCells cells a record

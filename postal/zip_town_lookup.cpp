@@ -8,7 +8,10 @@
 
 namespace {
 
-inline bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+inline bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 int zipKey(QStringView zip7)
 {
@@ -46,8 +49,14 @@ void chopTrailing(QString &text, bool (*pred)(QChar))
         text.chop(1);
 }
 
-bool isNumeral(QChar c) { return isAsciiDigit(c) || IsKanjiNumeral(c); }
-bool isLotChar(QChar c) { return isAsciiDigit(c) || c == u'-'; }
+bool isNumeral(QChar c)
+{
+    return isAsciiDigit(c) || IsKanjiNumeral(c);
+}
+bool isLotChar(QChar c)
+{
+    return isAsciiDigit(c) || c == u'-';
+}
 
 // The parts of a listed name that are address numbers of their own and belong to what the
 // rules extract: the 地割 of 湯川52地割 or 種市第15地割, the 丁目 of 保原町1丁目, the lot
@@ -363,7 +372,7 @@ LoadResult LoadZipTownsFromDatabase(Database &db, MemoryZipTownLookup &towns)
     QList<ZipTownRow> rows;
     while (query.next())
         rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                     query.value(3).toString()});
+            query.value(3).toString()});
     towns.setRows(rows);
     result.ok = true;
     result.rows = int(rows.size());

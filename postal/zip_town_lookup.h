@@ -14,10 +14,10 @@ class Database;
 // One row of the table, as the table holds it.
 struct ZipTownRow
 {
-    QString zipCode;        // ZipCode
-    QString prefectures;    // Prefectures
+    QString zipCode; // ZipCode
+    QString prefectures; // Prefectures
     QString municipalities; // Municipalities, "札幌市　中央区" with the full-width blank
-    QString machi;          // Machi, with its notes: 北六条東（１～７丁目）
+    QString machi; // Machi, with its notes: 北六条東（１～７丁目）
 };
 
 // A row prepared for matching; every text is folded as addresses are (FoldAddressText).
@@ -25,7 +25,7 @@ struct ZipTown
 {
     QString prefecture;
     QStringList municipalities; // 札幌市中央区, 中央区, 札幌市
-    QStringList towns;          // every way the town may be written: 北3条西, 北三条西
+    QStringList towns; // every way the town may be written: 北3条西, 北三条西
     bool representative = false; // 以下に掲載がない場合: the zip gets no barcode
 };
 
@@ -46,8 +46,7 @@ public:
 
     // Calls visit(prefecture, municipalities, towns, representative) for every row; the two
     // lists come as views whose forms are separated by ListSeparator.
-    template <typename Visit>
-    void visitRows(Visit &&visit) const;
+    template <typename Visit> void visitRows(Visit &&visit) const;
 
     static constexpr char16_t RowSeparator = 0x1E;
     static constexpr char16_t FieldSeparator = 0x1F;
@@ -57,8 +56,7 @@ private:
     QString m_packed;
 };
 
-template <typename Visit>
-void ZipTowns::visitRows(Visit &&visit) const
+template <typename Visit> void ZipTowns::visitRows(Visit &&visit) const
 {
     for (const QStringView row : qTokenize(m_packed, QChar(RowSeparator))) {
         QStringView fields[4];

@@ -2,8 +2,8 @@
 
 #include "common/dialogs.h"
 #include "common/processing.h"
-#include "datamodule/atena_db.h"
 #include "data/mem_table.h"
+#include "datamodule/atena_db.h"
 
 #include <array>
 #include <utility>
@@ -12,8 +12,14 @@ namespace {
 
 // The columns of an address row that the print data takes over from the address list.
 const QStringList CopiedColumns = {
-    QStringLiteral("LineNo"), QStringLiteral("CustCode"), QStringLiteral("Name1"), QStringLiteral("Name2"),
-    QStringLiteral("PostCode"), QStringLiteral("Add1"), QStringLiteral("Add2"), QStringLiteral("Bunrui"),
+    QStringLiteral("LineNo"),
+    QStringLiteral("CustCode"),
+    QStringLiteral("Name1"),
+    QStringLiteral("Name2"),
+    QStringLiteral("PostCode"),
+    QStringLiteral("Add1"),
+    QStringLiteral("Add2"),
+    QStringLiteral("Bunrui"),
 };
 
 double numberOf(const RecordSet &set, const QString &column)
@@ -36,8 +42,8 @@ PrintDataResult ActionPrintDataSet(TAtenaDB &atena, const std::optional<QString>
     const int total = list.isActive() ? list.recordCount() : 0;
     const bool progress = total > PrintDataProgressThreshold;
     if (progress)
-        ShowProcessing(QString::number(total) + QStringLiteral("件の宛名データ編集中！！ しばらくお待ちください。"), total,
-                       false);
+        ShowProcessing(
+            QString::number(total) + QStringLiteral("件の宛名データ編集中！！ しばらくお待ちください。"), total, false);
 
     print.open();
     print.emptyTable();
@@ -128,8 +134,8 @@ bool CutMarksAllowed(const EnvelopeStyleRecord &style)
     return style.LeftMargin <= 1 && style.TopMargin <= 1;
 }
 
-LabelOptionState ActionIsLabelPrintOptinSet(const EnvelopeStyleRecord &style, PrintOptions &options,
-                                            PrintRunSettings &run)
+LabelOptionState ActionIsLabelPrintOptinSet(
+    const EnvelopeStyleRecord &style, PrintOptions &options, PrintRunSettings &run)
 {
     LabelOptionState state;
     state.printPosMaximum = std::max(1, NumOfCut(style));
@@ -182,8 +188,8 @@ bool SignPositionFits(PrintContent content, const EnvelopeStyleRecord &style, co
     return true;
 }
 
-bool CheckSignPosition(PrintContent content, const EnvelopeStyleRecord &style, const SignatureFrame &frame,
-                       Dialogs &dialogs)
+bool CheckSignPosition(
+    PrintContent content, const EnvelopeStyleRecord &style, const SignatureFrame &frame, Dialogs &dialogs)
 {
     if (SignPositionFits(content, style, frame))
         return true;
@@ -223,14 +229,13 @@ public:
     }
 
 private:
-    static constexpr std::array<const char *, 12> Columns = {"LineNo", "CustCode", "Name1",       "Name2",
-                                                             "PostCode", "Add1",   "Add2",        "Bunrui",
-                                                             "PrintB",   "PostBarCode3", "Add1Kanji", "Add2Kanji"};
+    static constexpr std::array<const char *, 12> Columns = {"LineNo", "CustCode", "Name1", "Name2", "PostCode", "Add1",
+        "Add2", "Bunrui", "PrintB", "PostBarCode3", "Add1Kanji", "Add2Kanji"};
     QVariant value(int pos, size_t column) const { return m_print.valueAt(pos, m_fields[column]); }
     QString text(int pos, size_t column) const { return value(pos, column).toString(); }
 
     const RecordSet &m_print;
-    std::array<int, Columns.size()> m_fields{};
+    std::array<int, Columns.size()> m_fields {};
 };
 
 } // namespace

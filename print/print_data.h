@@ -5,8 +5,8 @@
 
 #include "barcode/address_record.h"
 #include "data/record_set.h"
-#include "style/style_record.h"
 #include "style/print_options.h"
+#include "style/style_record.h"
 
 #include <QString>
 
@@ -17,7 +17,7 @@ class MemTable;
 class TAtenaDB;
 
 // LineNo of the rows that exist only while one print command runs.
-inline constexpr qint32 FillerLineNo = -99;   // an empty label position before the first address
+inline constexpr qint32 FillerLineNo = -99; // an empty label position before the first address
 inline constexpr qint32 SenderOnlyLineNo = 0; // the one page that carries the sender block alone
 
 // Above this many rows in the address list the processing dialog shows while the print data is
@@ -47,7 +47,7 @@ EnvelopeStyleRecord CurrentEnvelopeStyle(const RecordSet &styles);
 struct PrintRunSettings
 {
     int NumberOfCcuts = 1; // "枚数": 1 to 30, each address printed this many times in a row
-    int PrintPos = 1;      // "開始ラベル位置": 1 to the labels of a sheet
+    int PrintPos = 1; // "開始ラベル位置": 1 to the labels of a sheet
 };
 inline constexpr int MaxNumberOfCcuts = 30;
 
@@ -55,17 +55,17 @@ inline constexpr int MaxNumberOfCcuts = 30;
 // column space were edited ("IsLabelプリントオプションセット").
 struct LabelOptionState
 {
-    bool labelSheet = false;           // more than one label on a sheet
-    bool countGroupEnabled = false;    // group "枚数・印字開始位置" and the cut-mark caption (grey when off)
-    bool marginGroupEnabled = false;   // group "余白  (mm)"
-    bool postFrameBoxEnabled = false;  // "郵便番号枠内印字"; on a label sheet it is also cleared
+    bool labelSheet = false; // more than one label on a sheet
+    bool countGroupEnabled = false; // group "枚数・印字開始位置" and the cut-mark caption (grey when off)
+    bool marginGroupEnabled = false; // group "余白  (mm)"
+    bool postFrameBoxEnabled = false; // "郵便番号枠内印字"; on a label sheet it is also cleared
     bool hagakiCommandsEnabled = false; // "はがき標準" and "郵便番号微調整"
-    int printPosMaximum = 1;           // the maximum of "開始ラベル位置": labels per sheet
+    int printPosMaximum = 1; // the maximum of "開始ラベル位置": labels per sheet
 };
 // Computes the state and adapts the options: a single piece sets both counts to 1 and clears the
 // cut marks; a label sheet clears the cut marks when its left or top margin exceeds 1 mm.
-LabelOptionState ActionIsLabelPrintOptinSet(const EnvelopeStyleRecord &style, PrintOptions &options,
-                                            PrintRunSettings &run);
+LabelOptionState ActionIsLabelPrintOptinSet(
+    const EnvelopeStyleRecord &style, PrintOptions &options, PrintRunSettings &run);
 
 // Cut marks make sense only on sheets whose labels reach the paper's edge.
 bool CutMarksAllowed(const EnvelopeStyleRecord &style);
@@ -91,8 +91,8 @@ struct SignatureFrame
 // text margins and a 10 mm allowance must lie within the label's height and width.
 bool SignPositionFits(PrintContent content, const EnvelopeStyleRecord &style, const SignatureFrame &frame);
 // The same, telling the user when it does not fit.
-bool CheckSignPosition(PrintContent content, const EnvelopeStyleRecord &style, const SignatureFrame &frame,
-                       Dialogs &dialogs);
+bool CheckSignPosition(
+    PrintContent content, const EnvelopeStyleRecord &style, const SignatureFrame &frame, Dialogs &dialogs);
 inline const QString SignPositionMessage = QStringLiteral("署名の位置が不適当です。！！");
 
 // The rows of the print data as the report reads them.

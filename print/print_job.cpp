@@ -4,9 +4,9 @@
 #include "common/dialogs.h"
 #include "common/platform.h"
 #include "common/processing.h"
-#include "datamodule/atena_db.h"
 #include "data/dataset.h"
 #include "data/mem_table.h"
+#include "datamodule/atena_db.h"
 #include "print/print_option_store.h"
 
 #include <QCoreApplication>
@@ -51,7 +51,7 @@ DataResult touchLastUse(Dataset &set, const QDateTime &now, bool withUser)
 {
     if (!set.isActive() || set.isEmpty())
         return DataResult::success();
-    const DatasetHooks hooks = std::exchange(set.hooks, DatasetHooks{});
+    const DatasetHooks hooks = std::exchange(set.hooks, DatasetHooks {});
     set.beginUpdate();
     DataResult result;
     if (set.state() == DatasetState::Browse) {
@@ -81,8 +81,8 @@ DataResult appendPrintUserStyle(TAtenaDB &atena, const QDateTime &now)
             return opened;
     }
     const QVariant styleId = atena.EnvelopeStyleQ->isActive() && !atena.EnvelopeStyleQ->isEmpty()
-                                 ? atena.EnvelopeStyleQ->value(QStringLiteral("ID"))
-                                 : QVariant();
+        ? atena.EnvelopeStyleQ->value(QStringLiteral("ID"))
+        : QVariant();
     DataResult result = log.append();
     auto set = [&](const QString &column, const QVariant &value) {
         if (result)
@@ -170,8 +170,8 @@ DataResult ActionPrintDataToJson(TAtenaDB &atena, const PrintOptions &options)
     if (const LastPrintRecorder &record = lastPrintRecorder())
         record(path, options);
     return StorePrintOptions(*atena.PrintOptionMemT, path, options,
-                             currentText(*atena.EnvelopeStyleQ, QStringLiteral("EnvelopeName")),
-                             currentText(*atena.SignatureQ, QStringLiteral("Title")));
+        currentText(*atena.EnvelopeStyleQ, QStringLiteral("EnvelopeName")),
+        currentText(*atena.SignatureQ, QStringLiteral("Title")));
 }
 
 DataResult RecordPrint(TAtenaDB &atena, PrintContent content, const QDateTime &now)
@@ -185,7 +185,7 @@ DataResult RecordPrint(TAtenaDB &atena, PrintContent content, const QDateTime &n
 }
 
 PrintJobResult ActionPrint(TAtenaDB &atena, const PrintOptions &options, const PrintRunSettings &run,
-                           const ReportRun &report, Dialogs &dialogs)
+    const ReportRun &report, Dialogs &dialogs)
 {
     MemTable &print = *atena.CustDataPT;
     const PrintContent content = options.content();
@@ -232,8 +232,9 @@ PrintJobResult ActionPrint(TAtenaDB &atena, const PrintOptions &options, const P
         out.reportRows = print.rowCount();
         // Every row the report visits moves the progress bar.
         print.hooks.afterScroll = [](RecordSet &) { StepProcessing(1); };
-        ShowProcessing(QString::number(out.reportRows) + QStringLiteral("件の印刷レイアウトを作成中！！ しばらくお待ちください"),
-                       out.reportRows, false);
+        ShowProcessing(
+            QString::number(out.reportRows) + QStringLiteral("件の印刷レイアウトを作成中！！ しばらくお待ちください"),
+            out.reportRows, false);
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
         printed = report && report();
@@ -255,8 +256,8 @@ PrintJobResult ActionPrint(TAtenaDB &atena, const PrintOptions &options, const P
     if (print.isActive() && !print.isEmpty())
         print.setCurrentRow(std::max(0, currentRow));
     atena.CustDataPTEditHistryRecord = recording;
-    out.showPreviewBarcode = print.isActive() && !print.isEmpty() && options.CheckBoxPrintBarCode
-                             && content != PrintContent::SenderOnly;
+    out.showPreviewBarcode
+        = print.isActive() && !print.isEmpty() && options.CheckBoxPrintBarCode && content != PrintContent::SenderOnly;
 
     if (printed) {
         out.outcome = PrintJobResult::Outcome::Printed;

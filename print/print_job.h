@@ -33,22 +33,22 @@ void SetLastPrintRecorder(LastPrintRecorder recorder);
 struct PrintJobResult
 {
     enum class Outcome {
-        NoData,         // no print rows and not "署名だけ"; the user was told
+        NoData, // no print rows and not "署名だけ"; the user was told
         SignOutOfPlace, // the sender block does not fit the label; the user was told
-        Failed,         // the print data could not be prepared; message says why
-        NotPrinted,     // the preview closed without printing
+        Failed, // the print data could not be prepared; message says why
+        NotPrinted, // the preview closed without printing
         Printed,
     };
     Outcome outcome = Outcome::NotPrinted;
-    int reportRows = 0;              // rows the report ran over, copies and fillers included
+    int reportRows = 0; // rows the report ran over, copies and fillers included
     bool showPreviewBarcode = false; // the designer's barcode item after the run
-    QString message;                 // why it failed, or what could not be recorded after a print
+    QString message; // why it failed, or what could not be recorded after a print
 };
 
 // The print command with the options and the per-run controls of the designer; the style and
 // sender block are the current rows of EnvelopeStyleQ and SignatureQ. Messages go to dialogs.
 PrintJobResult ActionPrint(TAtenaDB &atena, const PrintOptions &options, const PrintRunSettings &run,
-                           const ReportRun &report, Dialogs &dialogs);
+    const ReportRun &report, Dialogs &dialogs);
 
 // The rows a run adds to the print data (CustDataPT must already hold the addresses or the
 // sender-only row): each row count times in a row, then start − 1 filler rows at the front of a

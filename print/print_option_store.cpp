@@ -1,9 +1,9 @@
 #include "print/print_option_store.h"
 
 #include "common/ini_file.h"
-#include "datamodule/atena_db.h"
 #include "data/dataset.h"
 #include "data/mem_table.h"
+#include "datamodule/atena_db.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ StoredPrintOptions PrintOptionsOfCurrentRow(const RecordSet &table)
 }
 
 DataResult StorePrintOptions(MemTable &table, const QString &originalFileFull, const PrintOptions &options,
-                             const QString &envelopeName, const QString &signatureTitle)
+    const QString &envelopeName, const QString &signatureTitle)
 {
     DataResult result = LocatePrintOptions(table, originalFileFull) ? table.edit() : table.append();
     if (!result)
@@ -137,8 +137,8 @@ void RestorePrintOptions(const RecordSet &table, PrintOptions &options, Dataset 
     signatureQ->locate(QStringLiteral("Title"), stored.SignatureQTitle);
 }
 
-bool RestorePrintOptionsForFile(TAtenaDB &atena, const QString &originalFileFull, const QString &lastStyleName,
-                                PrintOptions &options)
+bool RestorePrintOptionsForFile(
+    TAtenaDB &atena, const QString &originalFileFull, const QString &lastStyleName, PrintOptions &options)
 {
     Dataset *styles = atena.EnvelopeStyleQ;
     if (!styles->isActive())

@@ -41,7 +41,7 @@ StoredPrintOptions PrintOptionsOfCurrentRow(const RecordSet &table);
 // EnvelopeName and SignatureQTitle name the style and sender block current now. PrintJun stays
 // empty and the cut-mark option is not stored. The row stays current.
 DataResult StorePrintOptions(MemTable &table, const QString &originalFileFull, const PrintOptions &options,
-                             const QString &envelopeName, const QString &signatureTitle);
+    const QString &envelopeName, const QString &signatureTitle);
 
 // Sets the eleven remembered options from the current row of the table (the cut-mark option
 // keeps its value) and makes the sender block named by the row current in signatureQ, which is
@@ -52,8 +52,8 @@ void RestorePrintOptions(const RecordSet &table, PrintOptions &options, Dataset 
 // file and its style still exists, that style is made current in EnvelopeStyleQ and the
 // options are restored (true); otherwise the style named lastStyleName (ini "最後の利用履歴" /
 // "封筒・ラベル") is made current when it exists and the options stay as they are (false).
-bool RestorePrintOptionsForFile(TAtenaDB &atena, const QString &originalFileFull, const QString &lastStyleName,
-                                PrintOptions &options);
+bool RestorePrintOptionsForFile(
+    TAtenaDB &atena, const QString &originalFileFull, const QString &lastStyleName, PrintOptions &options);
 
 // "印刷オプションの初期化" after a different address file was read: customer code off, barcode
 // on, "様", address only, no cut marks. The one-line and wrap options are left as they are.

@@ -1,10 +1,10 @@
 #include "print/report_renderer.h"
 
+#include "barcode/customer_barcode_symbol.h"
 #include "common/screen_scale.h"
 #include "common/text_functions.h"
-#include "barcode/customer_barcode_symbol.h"
-#include "style/paper_rules.h"
 #include "print/vertical_text.h"
+#include "style/paper_rules.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>

@@ -10,12 +10,12 @@
 // temporary print-position correction.
 
 #include "barcode/address_record.h"
+#include "print/print_data.h" // FillerLineNo: a filler row takes a label position and prints nothing
+#include "signature/sender_block.h"
+#include "style/print_options.h"
 #include "style/style_fonts.h"
 #include "style/style_geometry.h"
 #include "style/style_record.h"
-#include "print/print_data.h" // FillerLineNo: a filler row takes a label position and prints nothing
-#include "style/print_options.h"
-#include "signature/sender_block.h"
 
 #include <QColor>
 #include <QImage>

@@ -12,9 +12,8 @@ namespace {
 // Groups whose content is not text: tables, pictures, document information, stylesheets.
 bool isSkippedDestination(const QByteArray &word)
 {
-    static const QList<QByteArray> skipped = {"fonttbl", "colortbl", "stylesheet", "info", "pict",
-                                              "header", "footer", "object", "listtable", "listoverridetable",
-                                              "generator", "themedata", "datastore", "latentstyles"};
+    static const QList<QByteArray> skipped = {"fonttbl", "colortbl", "stylesheet", "info", "pict", "header", "footer",
+        "object", "listtable", "listoverridetable", "generator", "themedata", "datastore", "latentstyles"};
     return skipped.contains(word);
 }
 
@@ -30,7 +29,7 @@ QString rtfToPlainText(const QByteArray &rtf)
             pendingBytes.clear();
         }
     };
-    QList<bool> skipStack{false};
+    QList<bool> skipStack {false};
     int ucSkip = 1; // characters after \uN that stand in for it
     int skipChars = 0;
     const qsizetype n = rtf.size();

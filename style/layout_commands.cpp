@@ -12,10 +12,16 @@
 
 namespace {
 
-bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
+bool isBlank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
 
 // Whole millimetres of a pixel distance: R(F(p)).
-double wholeMm(int px) { return double(RoundHalfEven(PixelsToMm(px))); }
+double wholeMm(int px)
+{
+    return double(RoundHalfEven(PixelsToMm(px)));
+}
 
 } // namespace
 
@@ -39,7 +45,7 @@ DataResult WriteStyleColumns(RecordSet &styles, const ColumnValues &values)
 std::optional<ColumnValues> MoveButtonValues(const EnvelopeStyleRecord &style, MoveDirection direction)
 {
     const bool vertical = direction == MoveDirection::Up || direction == MoveDirection::Down;
-    std::array<double, 7> values{};
+    std::array<double, 7> values {};
     for (StyleItem item : AllStyleItems)
         values[size_t(item)] = vertical ? style.top(item) : style.left(item);
     const double smallest = *std::min_element(values.begin(), values.end());
@@ -75,8 +81,8 @@ ColumnValues LabelArrangeValues(const EnvelopeStyleRecord &style, const ItemSize
     const double L = LabelHeight(style);
     const double W = LabelWidth(style);
     const auto h = [&sizes](StyleItem item) { return sizes.of(item).height(); };
-    const double lines = h(StyleItem::PostCode) + h(StyleItem::Add1) + h(StyleItem::Add2) + h(StyleItem::Name1)
-        + h(StyleItem::Name2);
+    const double lines
+        = h(StyleItem::PostCode) + h(StyleItem::Add1) + h(StyleItem::Add2) + h(StyleItem::Name1) + h(StyleItem::Name2);
     const double g = barcodeOption ? (L - lines - h(StyleItem::PostBarCode) - 3) / 11 : (L - lines) / 9;
 
     const double custTop = std::max(g, 1.0);
@@ -111,10 +117,10 @@ ColumnValues LabelArrangeValues(const EnvelopeStyleRecord &style, const ItemSize
 ColumnValues SinglePieceAlignValues(const EnvelopeStyleRecord &style, const ItemSizesMm &sizes)
 {
     // The items after the zip code, in the order they are stacked.
-    constexpr std::array<StyleItem, 6> stacked = {StyleItem::Add1, StyleItem::Add2, StyleItem::Name1,
-                                                   StyleItem::Name2, StyleItem::CustCode, StyleItem::PostBarCode};
+    constexpr std::array<StyleItem, 6> stacked = {StyleItem::Add1, StyleItem::Add2, StyleItem::Name1, StyleItem::Name2,
+        StyleItem::CustCode, StyleItem::PostBarCode};
     const QSizeF add1 = sizes.of(StyleItem::Add1);
-    ColumnValues out{{ItemTopColumn(StyleItem::PostCode), 20.0}};
+    ColumnValues out {{ItemTopColumn(StyleItem::PostCode), 20.0}};
     if (!IsVerticalWriting(style.HoriVerti)) {
         const double p = std::trunc(add1.height()) + 5;
         for (size_t n = 0; n < stacked.size(); ++n)
@@ -272,8 +278,8 @@ LayoutDragStep LayoutDrag::moveItem(QPoint pointPx)
 
     LayoutDragStep step;
     step.itemImagePx = QPoint(left, top);
-    const DataResult written = WriteStyleColumns(m_styles, {{ItemTopColumn(m_item), mm.y()},
-                                                            {ItemLeftColumn(m_item), mm.x()}});
+    const DataResult written
+        = WriteStyleColumns(m_styles, {{ItemTopColumn(m_item), mm.y()}, {ItemLeftColumn(m_item), mm.x()}});
     step.written = written.ok() || written.refused();
     step.refused = !written.ok();
     return step;
@@ -323,8 +329,8 @@ LayoutDragStep LayoutDrag::movePaper(QPoint pointPx)
     if (size.width() < MinimumDraggedPaperMm || size.height() < MinimumDraggedPaperMm)
         return {};
     LayoutDragStep step;
-    const DataResult written = WriteStyleColumns(m_styles, {{QStringLiteral("EnveloWidth"), size.width()},
-                                                            {QStringLiteral("EnveloHeight"), size.height()}});
+    const DataResult written = WriteStyleColumns(
+        m_styles, {{QStringLiteral("EnveloWidth"), size.width()}, {QStringLiteral("EnveloHeight"), size.height()}});
     step.written = written.ok() || written.refused();
     step.refused = !written.ok();
     return step;

@@ -11,8 +11,8 @@
 
 #include "barcode/address_record.h"
 #include "data/record_set.h"
-#include "style/style_record.h"
 #include "style/print_options.h"
+#include "style/style_record.h"
 
 #include <QList>
 #include <QPoint>
@@ -91,18 +91,18 @@ private:
 // (EnvPanel), at the current screen scale.
 struct LayoutDragPress
 {
-    QPoint pointPx;                 // the press, in label panel pixels
-    std::optional<StyleItem> item;  // the item image pressed; none: the label panel itself
-    QPoint pointInItemPx;           // the press inside that item image
-    QSize itemSizePx;               // that image's size
-    QSize envPanelSizePx;           // the label panel's size
+    QPoint pointPx; // the press, in label panel pixels
+    std::optional<StyleItem> item; // the item image pressed; none: the label panel itself
+    QPoint pointInItemPx; // the press inside that item image
+    QSize itemSizePx; // that image's size
+    QSize envPanelSizePx; // the label panel's size
 };
 
 // What one mouse move did.
 struct LayoutDragStep
 {
-    bool written = false;              // columns were written (all of them, or up to a refusal)
-    bool refused = false;              // a value was refused; a whole-layout drag restarted here
+    bool written = false; // columns were written (all of them, or up to a refusal)
+    bool refused = false; // a value was refused; a whole-layout drag restarted here
     std::optional<QPoint> itemImagePx; // an item drag: where the image now stands
 };
 
@@ -145,7 +145,7 @@ private:
     QSize m_envPanelSizePx;
     bool m_hagaki = false;
     // Start positions in whole millimetres (x = Left, y = Top), and the paper size.
-    std::array<QPointF, 7> m_start{};
+    std::array<QPointF, 7> m_start {};
     QSizeF m_startPaper;
     double m_minTop = 0, m_maxTop = 0, m_minLeft = 0, m_maxLeft = 0;
     std::optional<QPointF> m_lastDelta; // the last whole-millimetre shift written
@@ -155,14 +155,14 @@ private:
 
 struct SampleTexts
 {
-    QString post;     // the zip code formatted and in full width
+    QString post; // the zip code formatted and in full width
     QString add1;
     QString add2;
     QString name1;
     QString name2;
     QString custCode;
     std::array<QString, 7> zipCells; // one digit each, all empty unless the zip code has 7
-    QString barcode;  // the barcode data string (PostBarCode3)
+    QString barcode; // the barcode data string (PostBarCode3)
     int barcodeAngle = 0; // 90 in vertical writing
 
     bool operator==(const SampleTexts &) const = default;
@@ -172,7 +172,7 @@ SampleTexts SampleTextsFor(const AddressRecord &row, const PrintOptions &options
 
 struct ItemVisibility
 {
-    bool post = true;   // the zip line
+    bool post = true; // the zip line
     bool zipBox = false; // the zip-box sketch
     bool add1 = true;
     bool add2 = true;

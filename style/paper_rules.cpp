@@ -6,7 +6,10 @@ namespace {
 
 constexpr int MaxNameNumber = 256;
 
-qint64 trunc64(double value) { return qint64(std::trunc(value)); }
+qint64 trunc64(double value)
+{
+    return qint64(std::trunc(value));
+}
 
 } // namespace
 
@@ -29,7 +32,7 @@ PaperChoice TakePaper(const PaperSize &paper, bool turned)
 {
     const float tate = float(paper.Tate);
     const float yoko = float(paper.Yoko);
-    return turned ? PaperChoice{yoko, tate, paper.EnveShu} : PaperChoice{tate, yoko, paper.EnveShu};
+    return turned ? PaperChoice {yoko, tate, paper.EnveShu} : PaperChoice {tate, yoko, paper.EnveShu};
 }
 
 std::optional<QString> NewPaperStyleName(const QString &katasiki, const StyleNameExists &nameExists)
@@ -42,8 +45,8 @@ std::optional<QString> NewPaperStyleName(const QString &katasiki, const StyleNam
     return std::nullopt;
 }
 
-std::optional<PaperChange> ChoosePaper(const EnvelopeStyleRecord &style, const PaperChoice &choice,
-                                       const StyleNameExists &nameExists)
+std::optional<PaperChange> ChoosePaper(
+    const EnvelopeStyleRecord &style, const PaperChoice &choice, const StyleNameExists &nameExists)
 {
     if (float(style.EnveloHeight) == choice.TateSize && float(style.EnveloWidth) == choice.YokoSize)
         return std::nullopt;

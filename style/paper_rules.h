@@ -52,8 +52,8 @@ struct PaperChange
 // Choosing a paper for a style: nothing when the chosen size equals the style's (compared in
 // single precision); otherwise the new size, Hagaki exactly when the paper is "はがき", and for
 // a style without a name the first free name 用紙名(n).
-std::optional<PaperChange> ChoosePaper(const EnvelopeStyleRecord &style, const PaperChoice &choice,
-                                       const StyleNameExists &nameExists);
+std::optional<PaperChange> ChoosePaper(
+    const EnvelopeStyleRecord &style, const PaperChoice &choice, const StyleNameExists &nameExists);
 // katasiki + "(" + n + ")" for the first n of 1 … 256 whose name is free; none when all are taken.
 std::optional<QString> NewPaperStyleName(const QString &katasiki, const StyleNameExists &nameExists);
 void ApplyPaperChange(EnvelopeStyleRecord &style, const PaperChange &change);
@@ -65,7 +65,7 @@ void ApplyPaperChange(EnvelopeStyleRecord &style, const PaperChange &change);
 struct ZipDigitPlacementPx
 {
     qint64 top = 0;
-    std::array<qint64, 7> lefts{};
+    std::array<qint64, 7> lefts {};
     bool operator==(const ZipDigitPlacementPx &) const = default;
 };
 ZipDigitPlacementPx PlaceZipDigits(const ZipFrameMm &frame, double reportPixelsPerMm, QSizeF digitSizePx);

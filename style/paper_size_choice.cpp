@@ -1,8 +1,8 @@
 #include "style/paper_size_choice.h"
 
-#include "datamodule/atena_db.h"
 #include "data/database.h"
 #include "data/schema.h"
+#include "datamodule/atena_db.h"
 #include "style/style_rules.h"
 
 namespace {
@@ -24,8 +24,8 @@ EnvSizeDataset::EnvSizeDataset(Database *db, QObject *parent)
     setSql(EnvelopeSizeQSql);
     setTable(QStringLiteral("EnvSize"));
     setFieldDefs({FieldDef::text(QStringLiteral("EnveShu"), 50, QStringLiteral("用紙")),
-                  FieldDef::of(QStringLiteral("Tate"), FieldType::Int32, QStringLiteral("縦")),
-                  FieldDef::of(QStringLiteral("Yoko"), FieldType::Int32, QStringLiteral("横"))});
+        FieldDef::of(QStringLiteral("Tate"), FieldType::Int32, QStringLiteral("縦")),
+        FieldDef::of(QStringLiteral("Yoko"), FieldType::Int32, QStringLiteral("横"))});
 }
 
 QVariantMap EnvSizeDataset::paramsOf(const QVariantList &values, const QString &prefix) const
@@ -52,7 +52,8 @@ QString whereOldRow(const QVariantMap &old)
     QStringList terms;
     for (const QString &column : PaperColumns) {
         const QVariant value = old.value(u'o' + column);
-        terms.append(value.isNull() ? QString(column + QStringLiteral(" IS NULL")) : QString(column + QStringLiteral(" = :o") + column));
+        terms.append(value.isNull() ? QString(column + QStringLiteral(" IS NULL"))
+                                    : QString(column + QStringLiteral(" = :o") + column));
     }
     return terms.join(QStringLiteral(" AND "));
 }
@@ -75,9 +76,10 @@ DataResult EnvSizeDataset::storeUpdate(const QVariantList &before, QVariantList 
     QVariantMap params = paramsOf(values, QStringLiteral("n"));
     const QVariantMap old = paramsOf(before, QStringLiteral("o"));
     params.insert(old);
-    const SqlResult result = database()->exec(
-        QStringLiteral("UPDATE EnvSize SET EnveShu = :nEnveShu, Tate = :nTate, Yoko = :nYoko WHERE ") + whereOldRow(old),
-        withoutNulls(params));
+    const SqlResult result
+        = database()->exec(QStringLiteral("UPDATE EnvSize SET EnveShu = :nEnveShu, Tate = :nTate, Yoko = :nYoko WHERE ")
+                + whereOldRow(old),
+            withoutNulls(params));
     if (!result)
         return DataResult::failure(result.error);
     if (result.rowsAffected == 0)
@@ -88,7 +90,8 @@ DataResult EnvSizeDataset::storeUpdate(const QVariantList &before, QVariantList 
 DataResult EnvSizeDataset::storeDelete(const QVariantList &values)
 {
     const QVariantMap old = paramsOf(values, QStringLiteral("o"));
-    const SqlResult result = database()->exec(QStringLiteral("DELETE FROM EnvSize WHERE ") + whereOldRow(old), withoutNulls(old));
+    const SqlResult result
+        = database()->exec(QStringLiteral("DELETE FROM EnvSize WHERE ") + whereOldRow(old), withoutNulls(old));
     return result ? DataResult::success() : DataResult::failure(result.error);
 }
 
@@ -99,7 +102,8 @@ QList<PaperSize> PaperSizesOf(const RecordSet &sizes)
     const int tate = sizes.fieldIndex(QStringLiteral("Tate"));
     const int yoko = sizes.fieldIndex(QStringLiteral("Yoko"));
     for (int pos = 0; pos < sizes.rowCount(); ++pos)
-        papers.append({sizes.valueAt(pos, shu).toString(), sizes.valueAt(pos, tate).toInt(), sizes.valueAt(pos, yoko).toInt()});
+        papers.append(
+            {sizes.valueAt(pos, shu).toString(), sizes.valueAt(pos, tate).toInt(), sizes.valueAt(pos, yoko).toInt()});
     return papers;
 }
 
@@ -112,7 +116,8 @@ int ShowPaperListRow(RecordSet &sizes, double height, double width)
 }
 
 PaperSizeChoice::PaperSizeChoice(TAtenaDB &atena, StyleRules &rules)
-    : m_atena(atena), m_rules(rules)
+    : m_atena(atena)
+    , m_rules(rules)
 {
 }
 
@@ -133,8 +138,8 @@ PaperSizeChoice::Result PaperSizeChoice::ActionSetEnvSize()
         return {Outcome::Cancelled, {}};
     m_last = chosen;
 
-    const std::optional<PaperChange> change = ChoosePaper(before, {chosen.TateSize, chosen.YokoSize, chosen.Katasiki},
-                                                          m_rules.TakenStyleNames());
+    const std::optional<PaperChange> change
+        = ChoosePaper(before, {chosen.TateSize, chosen.YokoSize, chosen.Katasiki}, m_rules.TakenStyleNames());
     if (!change)
         return {Outcome::Unchanged, {}};
 

@@ -62,8 +62,8 @@ public:
         Cancelled, // the window closed without a choice
         Unchanged, // the style already has the chosen size
         Changed,
-        Refused,   // the style could not be put into edit, or a value was refused
-        Failed,    // no current style
+        Refused, // the style could not be put into edit, or a value was refused
+        Failed, // no current style
     };
     struct Result
     {

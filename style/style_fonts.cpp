@@ -10,17 +10,26 @@ namespace {
 const QChar VerticalMark = u'@';
 
 // The items whose name and orientation follow the writing direction: all but the zip code.
-constexpr std::array<FontItem, 5> LineItems = {FontItem::Add1, FontItem::Add2, FontItem::Name1, FontItem::Name2,
-                                               FontItem::Custcode};
+constexpr std::array<FontItem, 5> LineItems
+    = {FontItem::Add1, FontItem::Add2, FontItem::Name1, FontItem::Name2, FontItem::Custcode};
 constexpr int FirstSampleTag = 101;
 
 } // namespace
 
-bool IsVerticalFontName(const QString &name) { return name.startsWith(VerticalMark); }
+bool IsVerticalFontName(const QString &name)
+{
+    return name.startsWith(VerticalMark);
+}
 
-QString VerticalFontName(const QString &name) { return IsVerticalFontName(name) ? name : VerticalMark + name; }
+QString VerticalFontName(const QString &name)
+{
+    return IsVerticalFontName(name) ? name : VerticalMark + name;
+}
 
-QString HorizontalFontName(const QString &name) { return IsVerticalFontName(name) ? name.mid(1) : name; }
+QString HorizontalFontName(const QString &name)
+{
+    return IsVerticalFontName(name) ? name.mid(1) : name;
+}
 
 QFont ToQFont(const ItemFont &font)
 {
@@ -40,9 +49,15 @@ ItemFont ItemFontFromQFont(const QFont &font, const QColor &color)
     return item;
 }
 
-bool IsVerticalWriting(qint32 horiVerti) { return horiVerti == 1; }
+bool IsVerticalWriting(qint32 horiVerti)
+{
+    return horiVerti == 1;
+}
 
-int BarcodeAngle(qint32 horiVerti) { return IsVerticalWriting(horiVerti) ? 90 : 0; }
+int BarcodeAngle(qint32 horiVerti)
+{
+    return IsVerticalWriting(horiVerti) ? 90 : 0;
+}
 
 QString AddressLineColumn(int line, qint32 horiVerti)
 {
@@ -162,7 +177,10 @@ void StepFontSizes(ItemFonts &fonts, int delta)
         font.size += delta;
 }
 
-int SampleTagOf(FontItem item) { return FirstSampleTag + int(item); }
+int SampleTagOf(FontItem item)
+{
+    return FirstSampleTag + int(item);
+}
 
 std::optional<FontItem> FontItemOfSampleTag(int tag)
 {
@@ -179,4 +197,7 @@ ItemFont SampleFont(const ItemFont &font)
     return sample;
 }
 
-QString SampleCaption(const ItemFont &font) { return font.name + u' ' + QString::number(font.size); }
+QString SampleCaption(const ItemFont &font)
+{
+    return font.name + u' ' + QString::number(font.size);
+}

@@ -33,8 +33,14 @@ struct ItemFont
 };
 using ItemFonts = std::array<ItemFont, FontItemCount>;
 
-inline ItemFont &FontOf(ItemFonts &fonts, FontItem item) { return fonts[size_t(item)]; }
-inline const ItemFont &FontOf(const ItemFonts &fonts, FontItem item) { return fonts[size_t(item)]; }
+inline ItemFont &FontOf(ItemFonts &fonts, FontItem item)
+{
+    return fonts[size_t(item)];
+}
+inline const ItemFont &FontOf(const ItemFonts &fonts, FontItem item)
+{
+    return fonts[size_t(item)];
+}
 
 // --- Names ---
 

@@ -5,9 +5,15 @@
 
 namespace {
 
-int px(double mm) { return int(MmToPixels(mm)); }
+int px(double mm)
+{
+    return int(MmToPixels(mm));
+}
 
-double whole(double mm) { return double(RoundHalfEven(mm)); }
+double whole(double mm)
+{
+    return double(RoundHalfEven(mm));
+}
 
 constexpr double MmPerInch = 25.4;
 constexpr double FallbackDpi = 96.0;
@@ -16,13 +22,16 @@ constexpr double PrintImagePageMm = 10000.0;
 
 } // namespace
 
-QSizeF LabelSizeMm(const EnvelopeStyleRecord &style) { return {LabelWidth(style), LabelHeight(style)}; }
+QSizeF LabelSizeMm(const EnvelopeStyleRecord &style)
+{
+    return {LabelWidth(style), LabelHeight(style)};
+}
 
 QRectF LabelRectMm(const EnvelopeStyleRecord &style, int column, int row)
 {
     const QSizeF size = LabelSizeMm(style);
-    const QPointF origin(style.LeftMargin + column * (size.width() + style.ColumnSpace),
-                         style.TopMargin + row * size.height());
+    const QPointF origin(
+        style.LeftMargin + column * (size.width() + style.ColumnSpace), style.TopMargin + row * size.height());
     return {origin, size};
 }
 
@@ -47,8 +56,8 @@ QPointF ItemPositionOnSheetMm(const EnvelopeStyleRecord &style, StyleItem item, 
 
 ZipFrameMm ZipFrameOf(const EnvelopeStyleRecord &style)
 {
-    return {style.PostFrameTop, style.PostFrameLeft, style.PostFrameWidthA, style.PostFrameWidthB,
-            style.PostFrameWidthC};
+    return {
+        style.PostFrameTop, style.PostFrameLeft, style.PostFrameWidthA, style.PostFrameWidthB, style.PostFrameWidthC};
 }
 
 std::array<double, 7> ZipDigitCentreOffsetsMm(const ZipFrameMm &frame)
@@ -58,13 +67,8 @@ std::array<double, 7> ZipDigitCentreOffsetsMm(const ZipFrameMm &frame)
     const double c = frame.widthC;
     const double fourth = b + ZipDigitInsetMm;
     const double seventh = c - ZipDigitInsetMm;
-    return {ZipDigitInsetMm,
-            a / 2,
-            a - ZipDigitInsetMm,
-            fourth,
-            fourth + (seventh - fourth) / 3,
-            fourth + (seventh - fourth) * 2 / 3,
-            seventh};
+    return {ZipDigitInsetMm, a / 2, a - ZipDigitInsetMm, fourth, fourth + (seventh - fourth) / 3,
+        fourth + (seventh - fourth) * 2 / 3, seventh};
 }
 
 std::array<QPointF, 7> ZipDigitCentresMm(const ZipFrameMm &frame)
@@ -107,13 +111,15 @@ void SetScreenScale(const ScreenScale &scale)
     PixelCount = scale.pixelCount;
 }
 
-ScreenScale CurrentScreenScale() { return {MmCount, PixelCount}; }
+ScreenScale CurrentScreenScale()
+{
+    return {MmCount, PixelCount};
+}
 
 PaperImageLayoutPx PaperImageLayout(const EnvelopeStyleRecord &style)
 {
     return {QSize(px(style.EnveloWidth) + 3, px(style.EnveloHeight) + 3),
-            QRect(px(style.LeftMargin), px(style.TopMargin), px(LabelWidth(style)), px(LabelHeight(style))),
-            px(71)};
+        QRect(px(style.LeftMargin), px(style.TopMargin), px(LabelWidth(style)), px(LabelHeight(style))), px(71)};
 }
 
 QPoint ItemImagePositionPx(const EnvelopeStyleRecord &style, StyleItem item)
@@ -137,7 +143,10 @@ ZipBoxImagePx ZipBoxImageLayout()
     return image;
 }
 
-double DraggedPositionMm(int imagePx) { return whole(PixelsToMm(imagePx)); }
+double DraggedPositionMm(int imagePx)
+{
+    return whole(PixelsToMm(imagePx));
+}
 
 QPointF DraggedItemPositionMm(QPoint topLeftPx)
 {
@@ -238,7 +247,10 @@ QList<GridLinePx> GridLinesPx(QSize imagePx, QSize limitPx, bool panelHasWindowC
     return lines;
 }
 
-double PrintedMm(double mm) { return whole(mm); }
+double PrintedMm(double mm)
+{
+    return whole(mm);
+}
 
 QPointF PrintedItemPositionMm(const EnvelopeStyleRecord &style, StyleItem item)
 {
@@ -258,19 +270,18 @@ QSizeF PrintedPageSizeMm(const EnvelopeStyleRecord &style)
 QMarginsF PrintedMarginsMm(const EnvelopeStyleRecord &style, const PrintCorrectionMm &correction)
 {
     return {style.LeftMargin + correction.right, style.TopMargin + correction.down,
-            style.RightMargin - correction.right, style.BottomMargin - 0.5 - correction.down};
+        style.RightMargin - correction.right, style.BottomMargin - 0.5 - correction.down};
 }
 
-QPointF PrintedLabelOriginMm(const EnvelopeStyleRecord &style, int column, int row,
-                             const PrintCorrectionMm &correction)
+QPointF PrintedLabelOriginMm(const EnvelopeStyleRecord &style, int column, int row, const PrintCorrectionMm &correction)
 {
     const QMarginsF margins = PrintedMarginsMm(style, correction);
-    return {margins.left() + column * (LabelWidth(style) + style.ColumnSpace),
-            margins.top() + row * LabelHeight(style)};
+    return {
+        margins.left() + column * (LabelWidth(style) + style.ColumnSpace), margins.top() + row * LabelHeight(style)};
 }
 
-QPointF PrintedItemOnPageMm(const EnvelopeStyleRecord &style, StyleItem item, int column, int row,
-                            const PrintCorrectionMm &correction)
+QPointF PrintedItemOnPageMm(
+    const EnvelopeStyleRecord &style, StyleItem item, int column, int row, const PrintCorrectionMm &correction)
 {
     return PrintedLabelOriginMm(style, column, row, correction) + PrintedItemPositionMm(style, item);
 }

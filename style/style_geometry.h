@@ -64,7 +64,7 @@ struct ZipFrameMm
 ZipFrameMm ZipFrameOf(const EnvelopeStyleRecord &style);
 
 // The boxes printed on official postcards.
-inline constexpr ZipFrameMm OfficialPostcardZipFrame{12.0, 44.3f, 19.7f, 21.6f, 47.7f};
+inline constexpr ZipFrameMm OfficialPostcardZipFrame {12.0, 44.3f, 19.7f, 21.6f, 47.7f};
 // Digit centres lie this far below the top of the boxes, and this far inside the outer box edges.
 inline constexpr double ZipDigitDropMm = 4.0;
 inline constexpr double ZipDigitInsetMm = 2.85;
@@ -103,8 +103,8 @@ ScreenScale CurrentScreenScale();
 
 struct PaperImageLayoutPx
 {
-    QSize paperPanel;      // Px(EnveloWidth) + 3 × Px(EnveloHeight) + 3 (the border)
-    QRect envPanel;        // the first label: Px of the margins and of the label size
+    QSize paperPanel; // Px(EnveloWidth) + 3 × Px(EnveloHeight) + 3 (the border)
+    QRect envPanel; // the first label: Px of the margins and of the label size
     int barcodeImageWidth; // Px(71)
 };
 PaperImageLayoutPx PaperImageLayout(const EnvelopeStyleRecord &style);
@@ -144,9 +144,9 @@ QList<QLineF> CutLinesMm(const EnvelopeStyleRecord &style);
 // The same lines with every coordinate converted by Px.
 QList<QLine> CutLinesPx(const EnvelopeStyleRecord &style);
 
-inline constexpr QRgb GridMajorColour = 0xFFBEBEBE;  // grey (190, 190, 190)
+inline constexpr QRgb GridMajorColour = 0xFFBEBEBE; // grey (190, 190, 190)
 inline constexpr QRgb GridMajorOnColouredPanel = 0xFFFFFFFF; // white
-inline constexpr QRgb GridMinorColour = 0xFFE3E3E3;  // light grey (227, 227, 227)
+inline constexpr QRgb GridMinorColour = 0xFFE3E3E3; // light grey (227, 227, 227)
 
 struct GridLinePx
 {
@@ -182,7 +182,7 @@ struct PrintCorrectionMm
 // top + down, bottom − 0.5 − down, left + right, right − right.
 QMarginsF PrintedMarginsMm(const EnvelopeStyleRecord &style, const PrintCorrectionMm &correction = {});
 // The corner of a label on the printed page, and an item on it at its whole-millimetre place.
-QPointF PrintedLabelOriginMm(const EnvelopeStyleRecord &style, int column, int row,
-                             const PrintCorrectionMm &correction = {});
-QPointF PrintedItemOnPageMm(const EnvelopeStyleRecord &style, StyleItem item, int column, int row,
-                            const PrintCorrectionMm &correction = {});
+QPointF PrintedLabelOriginMm(
+    const EnvelopeStyleRecord &style, int column, int row, const PrintCorrectionMm &correction = {});
+QPointF PrintedItemOnPageMm(
+    const EnvelopeStyleRecord &style, StyleItem item, int column, int row, const PrintCorrectionMm &correction = {});

@@ -2,8 +2,8 @@
 
 #include "common/platform.h"
 #include "common/shell.h"
-#include "datamodule/atena_db.h"
 #include "data/schema.h"
+#include "datamodule/atena_db.h"
 #include "style/style_rules.h"
 
 #include <QDateTime>
@@ -23,7 +23,10 @@ QVariantMap currentRowOf(const RecordSet &set)
     return row;
 }
 
-QString textOf(const QVariant &value) { return value.isNull() ? QString() : value.toString(); }
+QString textOf(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
 
 // The font row shown belongs to the current style (it may lag behind while nothing is open).
 bool hasFontRowFor(const Dataset &fonts, const QVariant &styleId)
@@ -108,7 +111,7 @@ ItemFonts CurrentStyleFonts(TAtenaDB &atena)
     std::optional<EnvFontRecord> row;
     if (hasFontRowFor(fonts, styles.value(QStringLiteral("ID"))))
         row = EnvFontRecord::FromMap(currentRowOf(fonts));
-    return LoadItemFonts(row, styles.value(QStringLiteral("HoriVerti")).toInt(), ItemFonts{}).fonts;
+    return LoadItemFonts(row, styles.value(QStringLiteral("HoriVerti")).toInt(), ItemFonts {}).fonts;
 }
 
 DataResult StoreStyleFonts(TAtenaDB &atena, const ItemFonts &itemFonts)
@@ -145,7 +148,10 @@ DataResult StoreStyleFonts(TAtenaDB &atena, const ItemFonts &itemFonts)
 }
 
 StyleLifecycle::StyleLifecycle(TAtenaDB &atena, StyleRules &rules, Dialogs &dialogs, StyleLifecycleHooks hooks)
-    : m_atena(atena), m_rules(rules), m_dialogs(dialogs), m_hooks(std::move(hooks))
+    : m_atena(atena)
+    , m_rules(rules)
+    , m_dialogs(dialogs)
+    , m_hooks(std::move(hooks))
 {
 }
 
@@ -172,7 +178,10 @@ DataResult StyleLifecycle::writeFontRow()
     return m_hooks.writeFontRow ? m_hooks.writeFontRow() : StoreStyleFonts(m_atena, designerFonts());
 }
 
-DataResult StyleLifecycle::LoadStyleList(int index) { return ::LoadStyleList(m_atena, m_rules, index); }
+DataResult StyleLifecycle::LoadStyleList(int index)
+{
+    return ::LoadStyleList(m_atena, m_rules, index);
+}
 
 DataResult StyleLifecycle::beginNewRow()
 {
@@ -181,7 +190,8 @@ DataResult StyleLifecycle::beginNewRow()
         return DataResult::refusal(QStringLiteral("書式の変更を確定してください。"));
     if (m_hooks.setGridEnabled)
         m_hooks.setGridEnabled(false);
-    DataResult appended = styles.isActive() ? styles.append() : DataResult::failure(QStringLiteral("書式が開いていません"));
+    DataResult appended
+        = styles.isActive() ? styles.append() : DataResult::failure(QStringLiteral("書式が開いていません"));
     if (!appended && m_hooks.setGridEnabled)
         m_hooks.setGridEnabled(true);
     return appended;
@@ -243,16 +253,17 @@ DataResult StyleLifecycle::ActionLabelAppend()
     if (const DataResult begun = beginNewRow(); !begun)
         return begun;
     Dataset &styles = *m_atena.EnvelopeStyleQ;
-    DataResult result = assign(styles, {
-        {QStringLiteral("EnveloHeight"), 297},
-        {QStringLiteral("EnveloWidth"), 210},
-        {QStringLiteral("ColCount"), 2},
-        {QStringLiteral("RowCount"), 6},
-        {QStringLiteral("LeftMargin"), 0},
-        {QStringLiteral("RightMargin"), 0},
-        {QStringLiteral("ColumnSpace"), 0},
-        {QStringLiteral("EnvelopeName"), m_rules.MakeNewStyleName(QStringLiteral("新登録ラベル"))},
-    });
+    DataResult result = assign(styles,
+        {
+            {QStringLiteral("EnveloHeight"), 297},
+            {QStringLiteral("EnveloWidth"), 210},
+            {QStringLiteral("ColCount"), 2},
+            {QStringLiteral("RowCount"), 6},
+            {QStringLiteral("LeftMargin"), 0},
+            {QStringLiteral("RightMargin"), 0},
+            {QStringLiteral("ColumnSpace"), 0},
+            {QStringLiteral("EnvelopeName"), m_rules.MakeNewStyleName(QStringLiteral("新登録ラベル"))},
+        });
     call(m_hooks.defaultSet);
     if (result)
         result = styles.setValue(QStringLiteral("PrintCustCode"), true);
@@ -275,7 +286,8 @@ DataResult StyleLifecycle::ActionCopyAppend()
     // The stored font row, whether or not EnvFontQ shows it at the moment.
     Database &db = m_atena.db();
     QVariant fontId;
-    if (QSqlQuery font = db.select(QStringLiteral("Select ID From EnvFont Where EnvID = :ID Order By ID"), {{QStringLiteral("ID"), id}});
+    if (QSqlQuery font = db.select(
+            QStringLiteral("Select ID From EnvFont Where EnvID = :ID Order By ID"), {{QStringLiteral("ID"), id}});
         font.next())
         fontId = font.value(0);
 
@@ -288,16 +300,18 @@ DataResult StyleLifecycle::ActionCopyAppend()
         return fromSql(db.exec(text, params));
     };
     const bool ownTransaction = !db.inTransaction() && db.transaction();
-    DataResult result = run(StyleCopySqlFileName, {{QStringLiteral("ID"), id},
-                                                   {QStringLiteral("NewName"), newName},
-                                                   {QStringLiteral("UserName"), GetLoginUserName()}});
+    DataResult result = run(StyleCopySqlFileName,
+        {{QStringLiteral("ID"), id}, {QStringLiteral("NewName"), newName},
+            {QStringLiteral("UserName"), GetLoginUserName()}});
     if (result && fontId.isValid() && !fontId.isNull()) {
-        QSqlQuery query = db.select(QStringLiteral("Select ID From EnvelopeStyle Where EnvelopeName = :Name Order By ID DESC"),
-                                    {{QStringLiteral("Name"), newName}});
+        QSqlQuery query
+            = db.select(QStringLiteral("Select ID From EnvelopeStyle Where EnvelopeName = :Name Order By ID DESC"),
+                {{QStringLiteral("Name"), newName}});
         if (!query.next())
             result = DataResult::failure(db.lastError());
         else
-            result = run(FontCopySqlFileName, {{QStringLiteral("ID"), fontId}, {QStringLiteral("NewEnvID"), query.value(0)}});
+            result = run(
+                FontCopySqlFileName, {{QStringLiteral("ID"), fontId}, {QStringLiteral("NewEnvID"), query.value(0)}});
     }
     if (ownTransaction) {
         if (result)
@@ -408,14 +422,16 @@ DataResult StyleLifecycle::ActionStyleReNamePost()
 
     Database &db = m_atena.db();
     const bool ownTransaction = !db.inTransaction() && db.transaction();
-    const SqlResult inserted = db.exec(QStringLiteral("INSERT INTO EnvelopeStyle (") + columns.join(QStringLiteral(", "))
-                                           + QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", ")) + u')',
-                                       params);
+    const SqlResult inserted
+        = db.exec(QStringLiteral("INSERT INTO EnvelopeStyle (") + columns.join(QStringLiteral(", "))
+                + QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", ")) + u')',
+            params);
     DataResult result = fromSql(inserted);
     QVariant newId = inserted.lastInsertId;
     if (result && (!newId.isValid() || newId.isNull())) {
-        QSqlQuery query = db.select(QStringLiteral("Select ID From EnvelopeStyle Where EnvelopeName = :Name Order By ID DESC"),
-                                    {{QStringLiteral("Name"), name}});
+        QSqlQuery query
+            = db.select(QStringLiteral("Select ID From EnvelopeStyle Where EnvelopeName = :Name Order By ID DESC"),
+                {{QStringLiteral("Name"), name}});
         if (query.next())
             newId = query.value(0);
         else
@@ -436,8 +452,8 @@ DataResult StyleLifecycle::ActionStyleReNamePost()
             fontParams.insert(prefix + u"_Style", int(stored.Style));
         }
         result = fromSql(db.exec(QStringLiteral("INSERT INTO EnvFont (") + fontColumns.join(QStringLiteral(", "))
-                                     + QStringLiteral(") VALUES (:") + fontColumns.join(QStringLiteral(", :")) + u')',
-                                 fontParams));
+                + QStringLiteral(") VALUES (:") + fontColumns.join(QStringLiteral(", :")) + u')',
+            fontParams));
     }
     if (ownTransaction) {
         if (result)
@@ -460,7 +476,8 @@ DataResult StyleLifecycle::ActionStyleReNamePost()
 
 DataResult StyleLifecycle::ActionStyleCancel()
 {
-    if (m_dialogs.message(MsgKind::Confirmation, DiscardStyleEditMessage, MsgButton::Yes | MsgButton::No) != MsgButton::Yes)
+    if (m_dialogs.message(MsgKind::Confirmation, DiscardStyleEditMessage, MsgButton::Yes | MsgButton::No)
+        != MsgButton::Yes)
         return DataResult::refusal();
     m_atena.EnvFontQ->cancel();
     m_atena.EnvelopeStyleQ->cancel();
@@ -476,8 +493,8 @@ DataResult StyleLifecycle::ActionStyleDelete()
     if (!styles.isActive() || styles.isEmpty())
         return DataResult::refusal();
     if (m_rules.CurrentStyleIsForeign()) {
-        const MsgButton answer = m_dialogs.message(MsgKind::Error, ForeignStyleNoDeleteMessage,
-                                                   MsgButton::Abort | MsgButton::Ignore, MsgButton::Abort);
+        const MsgButton answer = m_dialogs.message(
+            MsgKind::Error, ForeignStyleNoDeleteMessage, MsgButton::Abort | MsgButton::Ignore, MsgButton::Abort);
         if (answer != MsgButton::Ignore)
             return DataResult::refusal();
     }

@@ -18,7 +18,7 @@ inline const QString StylePostFailedMessage = QStringLiteral("登録に失敗し
 inline const QString StyleNameMissingMessage = QStringLiteral("書式名を入力してください！！");
 inline const QString ForeignStyleNoDeleteMessage = QStringLiteral("他の人が登録した書式の削除はできません");
 inline const QString DiscardStyleEditMessage = QStringLiteral("編集を破棄してよろしですか");
-QString StyleSaveQuestion(const QString &name);   // "様式 " + name + " を保存します"
+QString StyleSaveQuestion(const QString &name); // "様式 " + name + " を保存します"
 QString StyleDeleteQuestion(const QString &name); // name + "を削除していいですか??"
 
 // The three lists of the list selector: 0 "ラベル", 1 "封筒\r\nハガキ", 2 "全て".
@@ -44,17 +44,17 @@ struct StyleLifecycleHooks
     // "(n)" and sets Hagaki for "はがき". False when no paper name was ever delivered in this run
     // (unset: false, the new envelope is dropped).
     std::function<bool()> selectPaperSize;
-    std::function<void()> arrange;            // "整列"
-    std::function<void()> defaultSet;         // "デフォルトセット": default fonts and label arrangement
-    std::function<void()> oneLineOptionsOff;  // the one-line address and name options off
-    std::function<void()> changeEnvSize;      // re-layout of the paper image
-    std::function<void()> applyStyleFonts;    // the style's fonts onto the items again
+    std::function<void()> arrange; // "整列"
+    std::function<void()> defaultSet; // "デフォルトセット": default fonts and label arrangement
+    std::function<void()> oneLineOptionsOff; // the one-line address and name options off
+    std::function<void()> changeEnvSize; // re-layout of the paper image
+    std::function<void()> applyStyleFonts; // the style's fonts onto the items again
     std::function<void()> focusStyleName;
     std::function<void()> focusGrid;
     std::function<void(bool enabled)> setGridEnabled;
-    std::function<void()> enableMarginGroup;  // "余白  (mm)"
-    std::function<void()> clearPaperImage;    // paper and print-area panels to size 0
-    std::function<void()> closeFontWindow;    // when it is open
+    std::function<void()> enableMarginGroup; // "余白  (mm)"
+    std::function<void()> clearPaperImage; // paper and print-area panels to size 0
+    std::function<void()> closeFontWindow; // when it is open
     // The text of the style name field (unset: the current EnvelopeName).
     std::function<QString()> styleNameText;
     // The fonts the designer shows for the six items (unset: CurrentStyleFonts).
@@ -67,12 +67,12 @@ struct StyleLifecycleHooks
 };
 
 enum class StylePostOutcome {
-    NotEditing,      // nothing to register
-    Registered,      // posted under its own ID
+    NotEditing, // nothing to register
+    Registered, // posted under its own ID
     RegisteredAsNew, // stored as a new style under the changed name
-    Kept,            // the user cancelled; the edit stays open
-    NameMissing,     // "書式名を入力してください！！"
-    Failed,          // "登録に失敗しました！！"; the edit stays open
+    Kept, // the user cancelled; the edit stays open
+    NameMissing, // "書式名を入力してください！！"
+    Failed, // "登録に失敗しました！！"; the edit stays open
 };
 
 class StyleLifecycle

@@ -8,21 +8,23 @@
 QStringList StyleGridColumns()
 {
     return {QStringLiteral("EnvelopeName"), QStringLiteral("EnveloHeight"), QStringLiteral("EnveloWidth"),
-            QStringLiteral("ColCount"),     QStringLiteral("RowCount"),     QStringLiteral("UserName")};
+        QStringLiteral("ColCount"), QStringLiteral("RowCount"), QStringLiteral("UserName")};
 }
 
 QStringList StyleListWindowColumns()
 {
-    return {QStringLiteral("EnvelopeName"),   QStringLiteral("NumOfCut"),     QStringLiteral("EnveloHeight"),
-            QStringLiteral("EnveloWidth"),    QStringLiteral("ColCount"),     QStringLiteral("RowCount"),
-            QStringLiteral("TopMargin"),      QStringLiteral("BottomMargin"), QStringLiteral("LeftMargin"),
-            QStringLiteral("RightMargin"),    QStringLiteral("ColumnSpace"),  QStringLiteral("UserName"),
-            QStringLiteral("RegisteredDate"), QStringLiteral("LastUseDateTime"), QStringLiteral("LastUserName"),
-            QStringLiteral("Fixed"),          QStringLiteral("Private")};
+    return {QStringLiteral("EnvelopeName"), QStringLiteral("NumOfCut"), QStringLiteral("EnveloHeight"),
+        QStringLiteral("EnveloWidth"), QStringLiteral("ColCount"), QStringLiteral("RowCount"),
+        QStringLiteral("TopMargin"), QStringLiteral("BottomMargin"), QStringLiteral("LeftMargin"),
+        QStringLiteral("RightMargin"), QStringLiteral("ColumnSpace"), QStringLiteral("UserName"),
+        QStringLiteral("RegisteredDate"), QStringLiteral("LastUseDateTime"), QStringLiteral("LastUserName"),
+        QStringLiteral("Fixed"), QStringLiteral("Private")};
 }
 
 StyleListModel::StyleListModel(TAtenaDB &atena, StyleRules &rules, QObject *parent)
-    : TableModel(atena.EnvelopeStyleQ, parent), m_atena(atena), m_rules(rules)
+    : TableModel(atena.EnvelopeStyleQ, parent)
+    , m_atena(atena)
+    , m_rules(rules)
 {
     setReadOnly(true);
 }

@@ -61,8 +61,8 @@ QString StyleListSortKey(const RecordSet &styles, const QString &fieldName)
     return field->name.toLower();
 }
 
-StyleSortStep NextStyleListSort(const QString &queryText, const QString &listOrder, const QString &key,
-                                TitleArrow arrow)
+StyleSortStep NextStyleListSort(
+    const QString &queryText, const QString &listOrder, const QString &key, TitleArrow arrow)
 {
     const QString k = key.toLower();
     // The current sort clause; the list's own order counts as none, so that the first click
@@ -94,7 +94,8 @@ StyleSortStep NextStyleListSort(const QString &queryText, const QString &listOrd
     }
     case TitleArrow::None:
         step.arrow = TitleArrow::Ascending;
-        step.orderClause = (o.isEmpty() ? QStringLiteral("order by ") : o + QStringLiteral(", ")) + k + QStringLiteral(" asc");
+        step.orderClause
+            = (o.isEmpty() ? QStringLiteral("order by ") : o + QStringLiteral(", ")) + k + QStringLiteral(" asc");
         break;
     }
     if (step.orderClause.trimmed().isEmpty())

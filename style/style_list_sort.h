@@ -30,8 +30,8 @@ struct StyleSortStep
 
 // One title click: queryText is the list's current query, listOrder its own sort clause
 // (EnvSort0), key the column's sort key and arrow the title's arrow before the click.
-StyleSortStep NextStyleListSort(const QString &queryText, const QString &listOrder, const QString &key,
-                                TitleArrow arrow);
+StyleSortStep NextStyleListSort(
+    const QString &queryText, const QString &listOrder, const QString &key, TitleArrow arrow);
 
 // Runs EnvelopeStyleQ again as selection (EnvSQL1) + orderClause and returns to the style that
 // was current, with the list's reactions quiet meanwhile. When the new query does not open, the
@@ -43,7 +43,7 @@ struct StyleListResort
     bool sorted = false; // false: the column cannot be sorted, or the new query failed
     TitleArrow arrow = TitleArrow::None; // the title's arrow afterwards (unchanged on failure)
     QString queryText; // the list's query afterwards
-    QString error;     // why the new query failed
+    QString error; // why the new query failed
 };
 
 // A click on the title of fieldName whose caption carries `arrow`.

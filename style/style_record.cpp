@@ -122,11 +122,20 @@ void writeTo(QSqlRecord &row, const QVariantMap &values)
     }
 }
 
-QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
+QVariant nullText()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
 
-QVariant textValue(const QString &text) { return text.isNull() ? nullText() : QVariant(text); }
+QVariant textValue(const QString &text)
+{
+    return text.isNull() ? nullText() : QVariant(text);
+}
 
-QString readText(const QVariant &value) { return value.isNull() ? QString() : value.toString(); }
+QString readText(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
 
 QDateTime readDateTime(const QVariant &value)
 {
@@ -149,13 +158,22 @@ QVariant dateTimeValue(const QDateTime &value)
 }
 
 // A stored ID of 0 or less names no row.
-QVariant idValue(qint32 id) { return id > 0 ? QVariant(id) : QVariant(QMetaType::fromType<int>()); }
+QVariant idValue(qint32 id)
+{
+    return id > 0 ? QVariant(id) : QVariant(QMetaType::fromType<int>());
+}
 
 } // namespace
 
-QString ItemTopColumn(StyleItem item) { return QString::fromUtf16(ItemPositionColumns[size_t(item)].top); }
+QString ItemTopColumn(StyleItem item)
+{
+    return QString::fromUtf16(ItemPositionColumns[size_t(item)].top);
+}
 
-QString ItemLeftColumn(StyleItem item) { return QString::fromUtf16(ItemPositionColumns[size_t(item)].left); }
+QString ItemLeftColumn(StyleItem item)
+{
+    return QString::fromUtf16(ItemPositionColumns[size_t(item)].left);
+}
 
 QString FontItemPrefix(FontItem item)
 {
@@ -192,7 +210,10 @@ EnvelopeStyleRecord EnvelopeStyleRecord::FromMap(const QVariantMap &row)
     return record;
 }
 
-EnvelopeStyleRecord EnvelopeStyleRecord::FromSqlRecord(const QSqlRecord &row) { return FromMap(mapOf(row)); }
+EnvelopeStyleRecord EnvelopeStyleRecord::FromSqlRecord(const QSqlRecord &row)
+{
+    return FromMap(mapOf(row));
+}
 
 QVariantMap EnvelopeStyleRecord::ToMap() const
 {
@@ -217,7 +238,10 @@ QVariantMap EnvelopeStyleRecord::ToMap() const
     return map;
 }
 
-void EnvelopeStyleRecord::WriteTo(QSqlRecord &row) const { writeTo(row, ToMap()); }
+void EnvelopeStyleRecord::WriteTo(QSqlRecord &row) const
+{
+    writeTo(row, ToMap());
+}
 
 QStringList EnvelopeStyleRecord::ColumnNames()
 {
@@ -227,11 +251,20 @@ QStringList EnvelopeStyleRecord::ColumnNames()
     return names;
 }
 
-double EnvelopeStyleRecord::top(StyleItem item) const { return this->*ItemPositionColumns[size_t(item)].topMember; }
+double EnvelopeStyleRecord::top(StyleItem item) const
+{
+    return this->*ItemPositionColumns[size_t(item)].topMember;
+}
 
-double EnvelopeStyleRecord::left(StyleItem item) const { return this->*ItemPositionColumns[size_t(item)].leftMember; }
+double EnvelopeStyleRecord::left(StyleItem item) const
+{
+    return this->*ItemPositionColumns[size_t(item)].leftMember;
+}
 
-void EnvelopeStyleRecord::setTop(StyleItem item, double mm) { this->*ItemPositionColumns[size_t(item)].topMember = mm; }
+void EnvelopeStyleRecord::setTop(StyleItem item, double mm)
+{
+    this->*ItemPositionColumns[size_t(item)].topMember = mm;
+}
 
 void EnvelopeStyleRecord::setLeft(StyleItem item, double mm)
 {
@@ -244,7 +277,7 @@ double LabelWidth(const EnvelopeStyleRecord &style)
         return 0;
     const double paperWidth = double(RoundHalfEven(style.EnveloWidth));
     return (paperWidth - style.LeftMargin - style.RightMargin - (style.ColCount - 1) * style.ColumnSpace)
-           / style.ColCount;
+        / style.ColCount;
 }
 
 double LabelHeight(const EnvelopeStyleRecord &style)
@@ -254,9 +287,15 @@ double LabelHeight(const EnvelopeStyleRecord &style)
     return (style.EnveloHeight - style.TopMargin - style.BottomMargin) / style.RowCount;
 }
 
-qint32 NumOfCut(const EnvelopeStyleRecord &style) { return style.ColCount * style.RowCount; }
+qint32 NumOfCut(const EnvelopeStyleRecord &style)
+{
+    return style.ColCount * style.RowCount;
+}
 
-bool IsLabel(const EnvelopeStyleRecord &style) { return style.ColCount > 1 || style.RowCount > 1; }
+bool IsLabel(const EnvelopeStyleRecord &style)
+{
+    return style.ColCount > 1 || style.RowCount > 1;
+}
 
 EnvFontRecord::EnvFontRecord()
 {
@@ -290,7 +329,10 @@ EnvFontRecord EnvFontRecord::FromMap(const QVariantMap &row)
     return record;
 }
 
-EnvFontRecord EnvFontRecord::FromSqlRecord(const QSqlRecord &row) { return FromMap(mapOf(row)); }
+EnvFontRecord EnvFontRecord::FromSqlRecord(const QSqlRecord &row)
+{
+    return FromMap(mapOf(row));
+}
 
 QVariantMap EnvFontRecord::ToMap() const
 {
@@ -310,7 +352,10 @@ QVariantMap EnvFontRecord::ToMap() const
     return map;
 }
 
-void EnvFontRecord::WriteTo(QSqlRecord &row) const { writeTo(row, ToMap()); }
+void EnvFontRecord::WriteTo(QSqlRecord &row) const
+{
+    writeTo(row, ToMap());
+}
 
 QStringList EnvFontRecord::ColumnNames()
 {

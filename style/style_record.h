@@ -14,8 +14,13 @@
 // The seven printed items, each placed by a Top/Left column pair.
 enum class StyleItem { PostCode, Add1, Add2, Name1, Name2, CustCode, PostBarCode };
 inline constexpr std::array<StyleItem, 7> AllStyleItems = {
-    StyleItem::PostCode, StyleItem::Add1,     StyleItem::Add2,       StyleItem::Name1,
-    StyleItem::Name2,    StyleItem::CustCode, StyleItem::PostBarCode,
+    StyleItem::PostCode,
+    StyleItem::Add1,
+    StyleItem::Add2,
+    StyleItem::Name1,
+    StyleItem::Name2,
+    StyleItem::CustCode,
+    StyleItem::PostBarCode,
 };
 // "PostTop", "Add1Top", …, "CustCodeTop", "PostBarCodeTop".
 QString ItemTopColumn(StyleItem item);
@@ -25,7 +30,12 @@ QString ItemLeftColumn(StyleItem item);
 enum class FontItem { PostCode, Add1, Add2, Name1, Name2, Custcode };
 inline constexpr int FontItemCount = 6;
 inline constexpr std::array<FontItem, FontItemCount> AllFontItems = {
-    FontItem::PostCode, FontItem::Add1, FontItem::Add2, FontItem::Name1, FontItem::Name2, FontItem::Custcode,
+    FontItem::PostCode,
+    FontItem::Add1,
+    FontItem::Add2,
+    FontItem::Name1,
+    FontItem::Name2,
+    FontItem::Custcode,
 };
 // The column prefix of an item: "PostCode", "Add1", "Add2", "Name1", "Name2", "Custcode".
 QString FontItemPrefix(FontItem item);
@@ -116,8 +126,8 @@ struct EnvFontItemRecord
 {
     QString Name;
     qint32 Size = 14;
-    quint8 Style = 0;   // FontStyleToByte form
-    QString Color;      // ColorToName form, e.g. "clBlack"
+    quint8 Style = 0; // FontStyleToByte form
+    QString Color; // ColorToName form, e.g. "clBlack"
     qint32 Orientation = 0; // not stored for PostCode, which has no such column
 
     bool operator==(const EnvFontItemRecord &) const = default;

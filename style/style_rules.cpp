@@ -3,8 +3,8 @@
 #include "common/dialogs.h"
 #include "common/platform.h"
 #include "common/screen_scale.h"
-#include "datamodule/atena_db.h"
 #include "data/schema.h"
+#include "datamodule/atena_db.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -64,7 +64,10 @@ FieldDef flag(const QString &name, bool defaultValue, const QString &label = {})
     return FieldDef::of(name, FieldType::Bool, label).withDefault(defaultValue);
 }
 
-QString textOf(const QVariant &value) { return value.isNull() ? QString() : value.toString(); }
+QString textOf(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
 
 QVariantMap currentRowOf(const RecordSet *set)
 {
@@ -89,17 +92,22 @@ QList<FieldDef> EnvelopeStyleFieldDefs()
     };
     for (StyleItem item : AllStyleItems)
         defs << length(ItemTopColumn(item)) << length(ItemLeftColumn(item));
-    defs << flag(QStringLiteral("PrintCustCode"), true) << flag(QStringLiteral("Hagaki"), false, QStringLiteral("〒枠内"))
-         << flag(QStringLiteral("AddLine1"), false) << flag(QStringLiteral("NameLine1"), false)
+    defs << flag(QStringLiteral("PrintCustCode"), true)
+         << flag(QStringLiteral("Hagaki"), false, QStringLiteral("〒枠内")) << flag(QStringLiteral("AddLine1"), false)
+         << flag(QStringLiteral("NameLine1"), false)
          << FieldDef::of(QStringLiteral("PostFrameTop"), FieldType::Double).withFormat(QStringLiteral("0.00"));
     for (const QString &name : {QStringLiteral("PostFrameLeft"), QStringLiteral("PostFrameWidthA"),
-                                QStringLiteral("PostFrameWidthB"), QStringLiteral("PostFrameWidthC")})
+             QStringLiteral("PostFrameWidthB"), QStringLiteral("PostFrameWidthC")})
         defs << FieldDef::of(name, FieldType::Single).withFormat(QStringLiteral("0.00"));
-    for (const QString &name : {QStringLiteral("BottomMargin"), QStringLiteral("LeftMargin"), QStringLiteral("RightMargin"),
-                                QStringLiteral("ColumnSpace"), QStringLiteral("TopMargin")})
+    for (const QString &name : {QStringLiteral("BottomMargin"), QStringLiteral("LeftMargin"),
+             QStringLiteral("RightMargin"), QStringLiteral("ColumnSpace"), QStringLiteral("TopMargin")})
         defs << length(name);
-    defs << FieldDef::of(QStringLiteral("ColCount"), FieldType::Int32, QStringLiteral("列")).withDefault(1).withFormat(QStringLiteral("#"))
-         << FieldDef::of(QStringLiteral("RowCount"), FieldType::Int32, QStringLiteral("行")).withDefault(1).withFormat(QStringLiteral("#"))
+    defs << FieldDef::of(QStringLiteral("ColCount"), FieldType::Int32, QStringLiteral("列"))
+                .withDefault(1)
+                .withFormat(QStringLiteral("#"))
+         << FieldDef::of(QStringLiteral("RowCount"), FieldType::Int32, QStringLiteral("行"))
+                .withDefault(1)
+                .withFormat(QStringLiteral("#"))
          << flag(QStringLiteral("Fixed"), false)
          << FieldDef::text(QStringLiteral("UserName"), 50, QStringLiteral("作成者"))
          << FieldDef::text(QStringLiteral("LastUserName"), 50, QStringLiteral("最終利用者"))
@@ -122,7 +130,7 @@ QList<FieldDef> EnvelopeStyleFieldDefs()
 QList<FieldDef> EnvFontFieldDefs()
 {
     QList<FieldDef> defs = {FieldDef::of(QStringLiteral("ID"), FieldType::Counter),
-                            FieldDef::of(QStringLiteral("EnvID"), FieldType::Int32)};
+        FieldDef::of(QStringLiteral("EnvID"), FieldType::Int32)};
     const EnvFontRecord fresh;
     for (FontItem item : AllFontItems) {
         const QString prefix = FontItemPrefix(item);
@@ -236,7 +244,10 @@ StyleStateDisplay StyleStateDisplayFor(bool changing, bool fixed)
 }
 
 StyleRules::StyleRules(TAtenaDB &atena, QObject *parent)
-    : QObject(parent), m_atena(atena), m_styles(atena.EnvelopeStyleQ), m_fonts(atena.EnvFontQ)
+    : QObject(parent)
+    , m_atena(atena)
+    , m_styles(atena.EnvelopeStyleQ)
+    , m_fonts(atena.EnvFontQ)
 {
     install();
     if (m_atena.IsConnected())
@@ -351,8 +362,8 @@ QString StyleRules::OrgEnvelopeName(const QString &idText) const
     const qint64 id = idText.trimmed().toLongLong(&ok);
     if (!ok)
         return {};
-    QSqlQuery query = m_atena.db().select(QStringLiteral("SELECT EnvelopeName FROM EnvelopeStyle\r\nwhere ID = :ID"),
-                                          {{QStringLiteral("ID"), id}});
+    QSqlQuery query = m_atena.db().select(
+        QStringLiteral("SELECT EnvelopeName FROM EnvelopeStyle\r\nwhere ID = :ID"), {{QStringLiteral("ID"), id}});
     return query.next() ? textOf(query.value(0)) : QString();
 }
 
@@ -360,7 +371,8 @@ void StyleRules::ActionEnvelopeMaxPosSet()
 {
     Dataset *styles = m_styles;
     // A size that cannot be computed (0) sets no limit; nor does one made negative by margins.
-    const double h = double(std::max<qint64>(0, RoundHalfEven(styles->value(QStringLiteral("LabelHeight")).toDouble())));
+    const double h
+        = double(std::max<qint64>(0, RoundHalfEven(styles->value(QStringLiteral("LabelHeight")).toDouble())));
     const double w = double(std::max<qint64>(0, RoundHalfEven(styles->value(QStringLiteral("LabelWidth")).toDouble())));
     for (StyleItem item : AllStyleItems) {
         styles->setFieldRange(ItemTopColumn(item), 0, h);
@@ -392,14 +404,22 @@ DataResult StyleRules::ActionHagakiStandard()
     if (!begun)
         return begun;
     const DataResult assigned = assignAll({
-        {QStringLiteral("EnveloHeight"), 148},    {QStringLiteral("EnveloWidth"), 100},
-        {QStringLiteral("PostTop"), 14},          {QStringLiteral("PostLeft"), 45},
-        {QStringLiteral("Add1Top"), 45},          {QStringLiteral("Add1Left"), 20},
-        {QStringLiteral("Add2Top"), 55},          {QStringLiteral("Add2Left"), 20},
-        {QStringLiteral("Name1Top"), 65},         {QStringLiteral("Name1Left"), 20},
-        {QStringLiteral("Name2Top"), 75},         {QStringLiteral("Name2Left"), 20},
-        {QStringLiteral("PostBarCodeTop"), 100},  {QStringLiteral("PostBarCodeLeft"), 20},
-        {QStringLiteral("CustCodeTop"), 85},      {QStringLiteral("CustCodeLeft"), 30},
+        {QStringLiteral("EnveloHeight"), 148},
+        {QStringLiteral("EnveloWidth"), 100},
+        {QStringLiteral("PostTop"), 14},
+        {QStringLiteral("PostLeft"), 45},
+        {QStringLiteral("Add1Top"), 45},
+        {QStringLiteral("Add1Left"), 20},
+        {QStringLiteral("Add2Top"), 55},
+        {QStringLiteral("Add2Left"), 20},
+        {QStringLiteral("Name1Top"), 65},
+        {QStringLiteral("Name1Left"), 20},
+        {QStringLiteral("Name2Top"), 75},
+        {QStringLiteral("Name2Left"), 20},
+        {QStringLiteral("PostBarCodeTop"), 100},
+        {QStringLiteral("PostBarCodeLeft"), 20},
+        {QStringLiteral("CustCodeTop"), 85},
+        {QStringLiteral("CustCodeLeft"), 30},
     });
     if (!assigned)
         return assigned;
@@ -435,8 +455,8 @@ void StyleRules::AfterOpenAnalysis()
 
 bool StyleRules::StyleNameTaken(const QString &name) const
 {
-    QSqlQuery query = m_atena.db().select(QStringLiteral("Select ID from EnvelopeStyle where EnvelopeName = :Name"),
-                                          {{QStringLiteral("Name"), name}});
+    QSqlQuery query = m_atena.db().select(
+        QStringLiteral("Select ID from EnvelopeStyle where EnvelopeName = :Name"), {{QStringLiteral("Name"), name}});
     return query.next();
 }
 
@@ -460,9 +480,15 @@ bool StyleRules::HasAnyStyle() const
     return query.next();
 }
 
-EnvelopeStyleRecord StyleRules::CurrentStyle() const { return EnvelopeStyleRecord::FromMap(currentRowOf(m_styles)); }
+EnvelopeStyleRecord StyleRules::CurrentStyle() const
+{
+    return EnvelopeStyleRecord::FromMap(currentRowOf(m_styles));
+}
 
-EnvFontRecord StyleRules::CurrentFont() const { return EnvFontRecord::FromMap(currentRowOf(m_fonts)); }
+EnvFontRecord StyleRules::CurrentFont() const
+{
+    return EnvFontRecord::FromMap(currentRowOf(m_fonts));
+}
 
 bool StyleRules::CurrentStyleIsForeign() const
 {
@@ -481,6 +507,6 @@ void StyleRules::ReloadPaperSizes()
     QSqlQuery query = m_atena.db().select(EnvelopeSizeQSql);
     while (query.next()) {
         m_papers.append({textOf(query.value(QStringLiteral("EnveShu"))), query.value(QStringLiteral("Tate")).toInt(),
-                         query.value(QStringLiteral("Yoko")).toInt()});
+            query.value(QStringLiteral("Yoko")).toInt()});
     }
 }

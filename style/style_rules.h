@@ -17,10 +17,11 @@
 
 class TAtenaDB;
 
-inline const QString FixedStyleEditMessage = QStringLiteral(
-    "恐れ入りますが、Fixedされた書式は作成者以外は変更できません!!\r\n"
-    "必要があれば「コピーして新規」であなた用の書式データを作成してください");
-inline const QString ForeignStyleDeleteMessage = QStringLiteral("恐れ入りますが、登録したユーザー以外は削除できません!!");
+inline const QString FixedStyleEditMessage
+    = QStringLiteral("恐れ入りますが、Fixedされた書式は作成者以外は変更できません!!\r\n"
+                     "必要があれば「コピーして新規」であなた用の書式データを作成してください");
+inline const QString ForeignStyleDeleteMessage
+    = QStringLiteral("恐れ入りますが、登録したユーザー以外は削除できません!!");
 
 // Column declarations of the two datasets: types, captions, display formats, the defaults of a
 // new row and the calculated columns LabelWidth, LabelHeight, NumOfCut, IsLabel and PaperName.
@@ -58,10 +59,10 @@ struct StyleStateDisplay
     enum class Colour { Fixed, ButtonFace, Window, Editing };
     Colour styleBasePanel = Colour::ButtonFace;
     Colour envPanel = Colour::Window;
-    bool styleCommandsEnabled = true;  // ActionNewStyle, ActionLabelAppend, ActionCopyAppend, ActionStyleDelete
-    bool postCancelEnabled = false;    // ActionStylePost, ActionStyleCancel
-    bool listCommandsEnabled = true;   // ActionShowEnvStyleIchira2, EnvStyleDBGrid, StyleRadioGroup
-    QString gridHelpKeyword;           // "書式の変更を確定してください。" while changing
+    bool styleCommandsEnabled = true; // ActionNewStyle, ActionLabelAppend, ActionCopyAppend, ActionStyleDelete
+    bool postCancelEnabled = false; // ActionStylePost, ActionStyleCancel
+    bool listCommandsEnabled = true; // ActionShowEnvStyleIchira2, EnvStyleDBGrid, StyleRadioGroup
+    QString gridHelpKeyword; // "書式の変更を確定してください。" while changing
     bool operator==(const StyleStateDisplay &) const = default;
 };
 StyleStateDisplay StyleStateDisplayFor(bool changing, bool fixed);

@@ -9,8 +9,8 @@
 #include <memory>
 
 // Starts the data module in a new folder; false when it could not start.
-inline bool StartStyleTestDatabase(std::unique_ptr<TestProgramFolder> &folder, std::unique_ptr<TAtenaDB> &atena,
-                                   std::unique_ptr<StyleRules> &rules)
+inline bool StartStyleTestDatabase(
+    std::unique_ptr<TestProgramFolder> &folder, std::unique_ptr<TAtenaDB> &atena, std::unique_ptr<StyleRules> &rules)
 {
     folder = std::make_unique<TestProgramFolder>();
     atena = std::make_unique<TAtenaDB>();
@@ -20,8 +20,8 @@ inline bool StartStyleTestDatabase(std::unique_ptr<TestProgramFolder> &folder, s
     return true;
 }
 
-inline void StopStyleTestDatabase(std::unique_ptr<TestProgramFolder> &folder, std::unique_ptr<TAtenaDB> &atena,
-                                  std::unique_ptr<StyleRules> &rules)
+inline void StopStyleTestDatabase(
+    std::unique_ptr<TestProgramFolder> &folder, std::unique_ptr<TAtenaDB> &atena, std::unique_ptr<StyleRules> &rules)
 {
     rules.reset();
     atena.reset();

@@ -35,7 +35,7 @@ public:
     static PlatformIdentity DefaultIdentity()
     {
         return {QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("192.168.001.010"),
-                QStringLiteral("Debian GNU/Linux 12 x86_64 64-bit"), QStringLiteral("1920×1080")};
+            QStringLiteral("Debian GNU/Linux 12 x86_64 64-bit"), QStringLiteral("1920×1080")};
     }
 
     ScriptedDialogs dialogs;

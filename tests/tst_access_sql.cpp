@@ -11,13 +11,13 @@
 namespace {
 
 const QStringList kFontItems = {QStringLiteral("Add1"), QStringLiteral("Add2"), QStringLiteral("Name1"),
-                                QStringLiteral("Name2"), QStringLiteral("Custcode")};
+    QStringLiteral("Name2"), QStringLiteral("Custcode")};
 
 // The font columns in the order the program's copy statement names them.
 QStringList fontColumns()
 {
-    QStringList cols{QStringLiteral("PostCode_Name"), QStringLiteral("PostCode_Size"), QStringLiteral("PostCode_Style"),
-                     QStringLiteral("PostCode_Color")};
+    QStringList cols {QStringLiteral("PostCode_Name"), QStringLiteral("PostCode_Size"),
+        QStringLiteral("PostCode_Style"), QStringLiteral("PostCode_Color")};
     for (const QString &item : kFontItems) {
         for (const char *suffix : {"_Name", "_Size", "_Orientation", "_Style", "_Color"})
             cols << item + QLatin1StringView(suffix);
@@ -28,14 +28,16 @@ QStringList fontColumns()
 // The font-copy statement, one item a line as the program writes it.
 QString fontCopyStatement()
 {
-    QStringList target = QStringList{QStringLiteral("EnvID")} + fontColumns();
-    QStringList source = QStringList{QStringLiteral(":NewEnvID")} + fontColumns();
+    QStringList target = QStringList {QStringLiteral("EnvID")} + fontColumns();
+    QStringList source = QStringList {QStringLiteral(":NewEnvID")} + fontColumns();
     QString sql = QStringLiteral("INSERT INTO EnvFont ( \n");
     for (qsizetype i = 0; i < target.size(); ++i)
-        sql += QStringLiteral("\t\t") + target.at(i) + (i + 1 < target.size() ? QStringLiteral(", \n") : QStringLiteral(" )\n"));
+        sql += QStringLiteral("\t\t") + target.at(i)
+            + (i + 1 < target.size() ? QStringLiteral(", \n") : QStringLiteral(" )\n"));
     sql += QStringLiteral("SELECT \n");
     for (qsizetype i = 0; i < source.size(); ++i)
-        sql += QStringLiteral("\t\t") + source.at(i) + (i + 1 < source.size() ? QStringLiteral(", \n") : QStringLiteral(" \n"));
+        sql += QStringLiteral("\t\t") + source.at(i)
+            + (i + 1 < source.size() ? QStringLiteral(", \n") : QStringLiteral(" \n"));
     sql += QStringLiteral("FROM EnvFont\nWhere ID = :ID");
     return sql;
 }
@@ -50,13 +52,17 @@ QString fixtureScript(bool old)
     if (old) {
         fontCols = QStringLiteral("PostCode_Name VARCHAR(255), PostCode_Size INTEGER, PostCode_Bold BOOLEAN");
         for (const QString &item : kFontItems)
-            fontCols += QStringLiteral(", %1_Name VARCHAR(255), %1_Size INTEGER, %1_Bold BOOLEAN, %1_Orientation INTEGER").arg(item);
+            fontCols
+                += QStringLiteral(", %1_Name VARCHAR(255), %1_Size INTEGER, %1_Bold BOOLEAN, %1_Orientation INTEGER")
+                       .arg(item);
     } else {
         fontCols = QStringLiteral("PostCode_Name VARCHAR(255) DEFAULT 'Arial', PostCode_Size INTEGER DEFAULT 14, "
                                   "PostCode_Style TINYINT, PostCode_Color CHAR(20)");
         for (const QString &item : kFontItems)
-            fontCols += QStringLiteral(", %1_Name VARCHAR(255), %1_Size INTEGER DEFAULT 14, %1_Orientation INTEGER DEFAULT 0, "
-                                       "%1_Style TINYINT, %1_Color CHAR(20)").arg(item);
+            fontCols += QStringLiteral(
+                ", %1_Name VARCHAR(255), %1_Size INTEGER DEFAULT 14, %1_Orientation INTEGER DEFAULT 0, "
+                "%1_Style TINYINT, %1_Color CHAR(20)")
+                            .arg(item);
     }
     QString script = QStringLiteral(
         "CREATE TABLE EnvelopeStyle (ID INTEGER PRIMARY KEY AUTOINCREMENT, EnvelopeName VARCHAR(30),"
@@ -86,12 +92,14 @@ QString fixtureScript(bool old)
         "INSERT INTO ConstDef VALUES ('バージョン', NULL, '5.2.1.001', NULL, '2024-03-05 14:07:09.000'),\n"
         " ('署名フレーム', 'PenStyle', '実線', 0, NULL), ('署名フレーム', 'PenStyle', '破線', 1, NULL),\n"
         " ('その他', 'PenStyle', 'x', 9, NULL);\n"
-        "CREATE TABLE PrintUserStyle (ID INTEGER PRIMARY KEY AUTOINCREMENT, ComName VARCHAR(255), UserName VARCHAR(255),"
+        "CREATE TABLE PrintUserStyle (ID INTEGER PRIMARY KEY AUTOINCREMENT, ComName VARCHAR(255), UserName "
+        "VARCHAR(255),"
         " PrintEnvID INTEGER, PrintLabelID INTEGER, PrintTime DATETIME);\n"
         "INSERT INTO PrintUserStyle (ID, ComName, UserName, PrintEnvID, PrintTime) VALUES\n"
         " (1, 'PC1', 'yamada', 1, '2024-03-05 14:07:08.999'), (2, 'PC1', 'yamada', 2, '2024-03-05 14:07:09.000'),\n"
         " (3, 'PC2', 'sato', 1, '2024-03-05 14:07:09.500'), (4, 'PC2', 'sato', 3, '2023-12-31 23:59:59.000');\n"
-        "CREATE TABLE PastRecord (ID INTEGER PRIMARY KEY AUTOINCREMENT, OpenTimeStamp DATETIME, CloseTimeStamp DATETIME,"
+        "CREATE TABLE PastRecord (ID INTEGER PRIMARY KEY AUTOINCREMENT, OpenTimeStamp DATETIME, CloseTimeStamp "
+        "DATETIME,"
         " ComName VARCHAR(30), UserName VARCHAR(30), OS VARCHAR(100), LocalAddress VARCHAR(20)%6);\n"
         "INSERT INTO PastRecord (ID, OpenTimeStamp, CloseTimeStamp, ComName, UserName) VALUES\n"
         " (1, '2024-03-04 08:00:00.000', '2024-03-04 17:00:00.000', 'PC1', 'yamada'),\n"
@@ -99,23 +107,24 @@ QString fixtureScript(bool old)
         " (3, '2024-03-05 14:07:09.000', NULL, 'PC2', 'sato'),\n"
         " (4, '2024-03-06 09:00:00.000', '2024-03-06 18:00:00.000', 'PC2', 'sato');\n"
         "CREATE TABLE JigyosyoZipCode (JISCode INTEGER, NameKana VARCHAR(255), NameKanji VARCHAR(255),"
-        " Prefectures VARCHAR(255), Municipalities VARCHAR(255), Town VARCHAR(255), AddNo VARCHAR(255), ZipCode VARCHAR(255));\n"
-        "INSERT INTO JigyosyoZipCode VALUES (13101, 'ﾆﾂﾎﾟﾝﾕｳﾋﾞﾝ', '日本郵便', '東京都', '千代田区', '大手町', '２丁目３－１', '1008798'),\n"
+        " Prefectures VARCHAR(255), Municipalities VARCHAR(255), Town VARCHAR(255), AddNo VARCHAR(255), ZipCode "
+        "VARCHAR(255));\n"
+        "INSERT INTO JigyosyoZipCode VALUES (13101, 'ﾆﾂﾎﾟﾝﾕｳﾋﾞﾝ', '日本郵便', '東京都', '千代田区', '大手町', "
+        "'２丁目３－１', '1008798'),\n"
         " (1101, 'ｻﾂﾎﾟﾛｼ', '札幌市', '北海道', '札幌市中央区', '北一条西', '２丁目', '0608611');\n"
         "CREATE TABLE UsedFileList (FileName VARCHAR(255), TouchTime DATETIME);\n"
         "INSERT INTO UsedFileList VALUES ('a.csv', '2024-03-05 14:07:08.999'), ('b.csv', '2024-03-05 14:07:09.000'),\n"
         " ('c.csv', '2024-03-05 14:07:09.500'), ('d.csv', '2023-12-31 23:59:59.000');\n");
     script = script.arg(old ? QString() : QStringLiteral(", Private BOOLEAN NOT NULL DEFAULT 0"),
-                        old ? QString() : QStringLiteral(", Private"),
-                        old ? QString() : QStringLiteral(", 1"),
-                        old ? QString() : QStringLiteral(", 0"),
-                        fontCols,
-                        old ? QString() : QStringLiteral(", ScreenSize VARCHAR(20)"));
+        old ? QString() : QStringLiteral(", Private"), old ? QString() : QStringLiteral(", 1"),
+        old ? QString() : QStringLiteral(", 0"), fontCols,
+        old ? QString() : QStringLiteral(", ScreenSize VARCHAR(20)"));
     if (!old) {
-        script += QStringLiteral(
-            "CREATE TABLE PostZipCode (ZipCode VARCHAR(7), Prefectures VARCHAR(20), Municipalities VARCHAR(30), Machi VARCHAR(120));\n"
-            "INSERT INTO PostZipCode VALUES ('1000001', '東京都', '千代田区', '千代田'), ('0600000', '北海道', '札幌市中央区', ''),\n"
-            " ('9000000', '沖縄県', '那覇市', '');\n");
+        script += QStringLiteral("CREATE TABLE PostZipCode (ZipCode VARCHAR(7), Prefectures VARCHAR(20), "
+                                 "Municipalities VARCHAR(30), Machi VARCHAR(120));\n"
+                                 "INSERT INTO PostZipCode VALUES ('1000001', '東京都', '千代田区', '千代田'), "
+                                 "('0600000', '北海道', '札幌市中央区', ''),\n"
+                                 " ('9000000', '沖縄県', '那覇市', '');\n");
     }
     return script;
 }
@@ -188,7 +197,7 @@ private slots:
         QTest::addColumn<QString>("check");
         QTest::addColumn<QString>("expected");
         const QVariantMap none;
-        const QVariantMap yamada{{QStringLiteral("UserName"), QStringLiteral("yamada")}};
+        const QVariantMap yamada {{QStringLiteral("UserName"), QStringLiteral("yamada")}};
         auto query = [&](const char *name, const QString &sql, const QVariantMap &params, const QStringList &pick,
                          const QString &expected) {
             QTest::newRow(name) << sql << params << true << pick << QString() << expected;
@@ -196,45 +205,46 @@ private slots:
         auto run = [&](const char *name, const QString &sql, bool ok, const QString &check, const QString &expected) {
             QTest::newRow(name) << sql << none << ok << QStringList() << check << expected;
         };
-        const QStringList id{QStringLiteral("ID")};
-        const QStringList zip{QStringLiteral("ZipCode")};
+        const QStringList id {QStringLiteral("ID")};
+        const QStringList zip {QStringLiteral("ZipCode")};
 
         // EnvelopeStyle
         query("style dataset", QStringLiteral("SELECT *\nFROM EnvelopeStyle"), none, id, QStringLiteral("1;2;3;4;5"));
         query("all styles list",
-              QStringLiteral("SELECT * FROM EnvelopeStyle\nWHERE (UserName = :UserName)\n"
-                             "or (UserName is Null) or (Private = False)\n"
-                             "ORDER BY (ColCount * RowCount), (EnveloHeight+EnveloWidth), EnveloWidth, ID"),
-              yamada, id, QStringLiteral("3;2;5;1"));
+            QStringLiteral("SELECT * FROM EnvelopeStyle\nWHERE (UserName = :UserName)\n"
+                           "or (UserName is Null) or (Private = False)\n"
+                           "ORDER BY (ColCount * RowCount), (EnveloHeight+EnveloWidth), EnveloWidth, ID"),
+            yamada, id, QStringLiteral("3;2;5;1"));
         query("label list",
-              QStringLiteral("SELECT * FROM EnvelopeStyle\nWHERE ((UserName = :UserName)\n"
-                             "or (UserName is Null) or (Private = False))\n"
-                             "and ((ColCount > 1) or (RowCount  > 1))\n"
-                             "ORDER BY (EnveloHeight+EnveloWidth), (ColCount * RowCount), EnveloWidth, ID"),
-              yamada, id, QStringLiteral("5;1"));
+            QStringLiteral("SELECT * FROM EnvelopeStyle\nWHERE ((UserName = :UserName)\n"
+                           "or (UserName is Null) or (Private = False))\n"
+                           "and ((ColCount > 1) or (RowCount  > 1))\n"
+                           "ORDER BY (EnveloHeight+EnveloWidth), (ColCount * RowCount), EnveloWidth, ID"),
+            yamada, id, QStringLiteral("5;1"));
         query("envelope list",
-              QStringLiteral("SELECT * FROM EnvelopeStyle\nWHERE ((UserName = :UserName)\n"
-                             "or (UserName is Null) or (Private = False))\n"
-                             "and ((ColCount = 1) or (RowCount  = 1))\n"
-                             "ORDER BY (EnveloHeight+EnveloWidth), EnveloWidth, ID"),
-              yamada, id, QStringLiteral("3;2;5"));
+            QStringLiteral("SELECT * FROM EnvelopeStyle\nWHERE ((UserName = :UserName)\n"
+                           "or (UserName is Null) or (Private = False))\n"
+                           "and ((ColCount = 1) or (RowCount  = 1))\n"
+                           "ORDER BY (EnveloHeight+EnveloWidth), EnveloWidth, ID"),
+            yamada, id, QStringLiteral("3;2;5"));
         query("stored style name", QStringLiteral("SELECT EnvelopeName FROM EnvelopeStyle\nwhere ID = :ID"),
-              {{QStringLiteral("ID"), 2}}, {QStringLiteral("EnvelopeName")}, QStringLiteral("長形3号"));
+            {{QStringLiteral("ID"), 2}}, {QStringLiteral("EnvelopeName")}, QStringLiteral("長形3号"));
         query("style name taken", QStringLiteral("Select ID from EnvelopeStyle where EnvelopeName = :Name"),
-              {{QStringLiteral("Name"), QStringLiteral("A4 2列")}}, id, QStringLiteral("5"));
-        query("postcard name taken", QStringLiteral("Select ID From EnvelopeStyle Where EnvelopeName = 'はがき(1)'"), none,
-              id, QStringLiteral("3"));
+            {{QStringLiteral("Name"), QStringLiteral("A4 2列")}}, id, QStringLiteral("5"));
+        query("postcard name taken", QStringLiteral("Select ID From EnvelopeStyle Where EnvelopeName = 'はがき(1)'"),
+            none, id, QStringLiteral("3"));
         query("any style", QStringLiteral("Select ID From EnvelopeStyle"), none, id, QStringLiteral("1;2;3;4;5"));
         query("statement dataset", QStringLiteral("SELECT  * From EnvelopeStyle"), none,
-              {QStringLiteral("ID"), QStringLiteral("EnveloHeight")}, QStringLiteral("1,297;2,235;3,148;4,148;5,297"));
-        run("add Private to current table", QStringLiteral("ALTER TABLE  EnvelopeStyle ADD COLUMN Private YESNO"), false,
-            QStringLiteral("SELECT count(*) FROM pragma_table_info('EnvelopeStyle') WHERE name = 'Private'"),
+            {QStringLiteral("ID"), QStringLiteral("EnveloHeight")}, QStringLiteral("1,297;2,235;3,148;4,148;5,297"));
+        run("add Private to current table", QStringLiteral("ALTER TABLE  EnvelopeStyle ADD COLUMN Private YESNO"),
+            false, QStringLiteral("SELECT count(*) FROM pragma_table_info('EnvelopeStyle') WHERE name = 'Private'"),
             QStringLiteral("1"));
         run("clear style Private", QStringLiteral("Update EnvelopeStyle Set Private = False"), true,
             QStringLiteral("SELECT group_concat(DISTINCT typeof(Private) || Private) FROM EnvelopeStyle"),
             QStringLiteral("integer0"));
         run("clear style creators",
-            QStringLiteral("UPDATE EnvelopeStyle Set\nUserName = Null, \nLastUserName = Null, \nLastUseDateTime = Null"),
+            QStringLiteral(
+                "UPDATE EnvelopeStyle Set\nUserName = Null, \nLastUserName = Null, \nLastUseDateTime = Null"),
             true,
             QStringLiteral("SELECT count(*), count(UserName), count(LastUserName), count(LastUseDateTime), "
                            "count(EnvelopeName) FROM EnvelopeStyle"),
@@ -242,11 +252,13 @@ private slots:
 
         // EnvFont
         query("fonts of a style", QStringLiteral("Select *\nFrom EnvFont\nWhere EnvID = :ID\nOrder by EnvID"),
-              {{QStringLiteral("id"), 2}}, {QStringLiteral("ID"), QStringLiteral("PostCode_Size")}, QStringLiteral("2,16"));
+            {{QStringLiteral("id"), 2}}, {QStringLiteral("ID"), QStringLiteral("PostCode_Size")},
+            QStringLiteral("2,16"));
         QTest::newRow("copy a font row")
-            << fontCopyStatement() << QVariantMap{{QStringLiteral("NEWENVID"), 7}, {QStringLiteral("ID"), 2}} << true
-            << QStringList() << QStringLiteral("SELECT EnvID, PostCode_Size, Add1_Name, Name2_Size, Custcode_Orientation "
-                                               "FROM EnvFont WHERE ID > 3")
+            << fontCopyStatement() << QVariantMap {{QStringLiteral("NEWENVID"), 7}, {QStringLiteral("ID"), 2}} << true
+            << QStringList()
+            << QStringLiteral("SELECT EnvID, PostCode_Size, Add1_Name, Name2_Size, Custcode_Orientation "
+                              "FROM EnvFont WHERE ID > 3")
             << QStringLiteral("7,16,ＭＳ 明朝,24,0");
         run("add style and colour to current table",
             QStringLiteral("ALTER TABLE EnvFont \nADD PostCode_Style Byte, PostCode_Color  Char(20), \n"
@@ -263,66 +275,75 @@ private slots:
 
         // EnvSize
         query("paper sizes", QStringLiteral("Select *\nFrom EnvSize\nOrder by EnveShu"), none,
-              {QStringLiteral("EnveShu"), QStringLiteral("Tate")}, QStringLiteral("A4,297;B5,257;はがき,148"));
+            {QStringLiteral("EnveShu"), QStringLiteral("Tate")}, QStringLiteral("A4,297;B5,257;はがき,148"));
 
         // Signature
         query("sender blocks", QStringLiteral("Select *\nfrom Signature\nOrder by  RegisteredDate DESC"), none, id,
-              QStringLiteral("2;3;1"));
+            QStringLiteral("2;3;1"));
         query("sender blocks of a user",
-              QStringLiteral("SELECT * FROM Signature\nWHERE (UserName = :UserName)\n"
-                             "or (UserName is Null) or (Private = False)\nOrder by  RegisteredDate DESC"),
-              yamada, id, QStringLiteral("2;1"));
+            QStringLiteral("SELECT * FROM Signature\nWHERE (UserName = :UserName)\n"
+                           "or (UserName is Null) or (Private = False)\nOrder by  RegisteredDate DESC"),
+            yamada, id, QStringLiteral("2;1"));
         query("sender title taken", QStringLiteral("Select ID from Signature where Title = :Title"),
-              {{QStringLiteral("title"), QStringLiteral("自宅")}}, id, QStringLiteral("2"));
+            {{QStringLiteral("title"), QStringLiteral("自宅")}}, id, QStringLiteral("2"));
         run("add Private to current signature table", QStringLiteral("ALTER TABLE  Signature ADD COLUMN Private YESNO"),
             false, QStringLiteral("SELECT count(*) FROM pragma_table_info('Signature') WHERE name = 'Private'"),
             QStringLiteral("1"));
         run("clear signature Private", QStringLiteral("Update Signature Set Private = False"), true,
             QStringLiteral("SELECT group_concat(Private) FROM Signature"), QStringLiteral("0,0,0"));
-        run("clear signature creators", QStringLiteral("UPDATE Signature Set\nUserName = Null, \nLastUseDateTime = Null"),
-            true, QStringLiteral("SELECT count(*), count(UserName), count(LastUseDateTime), count(Title) FROM Signature"),
+        run("clear signature creators",
+            QStringLiteral("UPDATE Signature Set\nUserName = Null, \nLastUseDateTime = Null"), true,
+            QStringLiteral("SELECT count(*), count(UserName), count(LastUseDateTime), count(Title) FROM Signature"),
             QStringLiteral("3,0,0,3"));
 
         // ConstDef
-        query("pen styles", QStringLiteral("SELECT S1 as  線種名,\n       NI1 as 線種\nFROM ConstDef\n"
-                                           "WHERE (Class1 = '署名フレーム') AND (Class2 = 'PenStyle')"),
-              none, {QStringLiteral("線種名"), QStringLiteral("線種")}, QStringLiteral("実線,0;破線,1"));
-        query("version row", QStringLiteral("SELECT  S1 as Version,\n              DT as ExeDateTime \nFROM ConstDef \n"
-                                            "WHERE ConstDef.Class1 = 'バージョン' "),
-              none, {QStringLiteral("Version"), QStringLiteral("ExeDateTime")},
-              QStringLiteral("5.2.1.001,2024-03-05 14:07:09.000"));
+        query("pen styles",
+            QStringLiteral("SELECT S1 as  線種名,\n       NI1 as 線種\nFROM ConstDef\n"
+                           "WHERE (Class1 = '署名フレーム') AND (Class2 = 'PenStyle')"),
+            none, {QStringLiteral("線種名"), QStringLiteral("線種")}, QStringLiteral("実線,0;破線,1"));
+        query("version row",
+            QStringLiteral("SELECT  S1 as Version,\n              DT as ExeDateTime \nFROM ConstDef \n"
+                           "WHERE ConstDef.Class1 = 'バージョン' "),
+            none, {QStringLiteral("Version"), QStringLiteral("ExeDateTime")},
+            QStringLiteral("5.2.1.001,2024-03-05 14:07:09.000"));
         run("add version row", QStringLiteral("Insert Into ConstDef (Class1) Values ('バージョン')"), true,
-            QStringLiteral("SELECT count(*), count(S1) FROM ConstDef WHERE Class1 = 'バージョン'"), QStringLiteral("2,1"));
+            QStringLiteral("SELECT count(*), count(S1) FROM ConstDef WHERE Class1 = 'バージョン'"),
+            QStringLiteral("2,1"));
 
         // PrintUserStyle
         query("print history", QStringLiteral("Select *\nFrom PrintUserStyle\nOrder by PrintTime DESC"), none, id,
-              QStringLiteral("3;2;1;4"));
-        run("delete old prints", QStringLiteral("Delete From PrintUserStyle\nwhere PrintTime < CDate('2024-03-05 14:07:09')"),
-            true, QStringLiteral("SELECT ID FROM PrintUserStyle ORDER BY ID"), QStringLiteral("2;3"));
+            QStringLiteral("3;2;1;4"));
+        run("delete old prints",
+            QStringLiteral("Delete From PrintUserStyle\nwhere PrintTime < CDate('2024-03-05 14:07:09')"), true,
+            QStringLiteral("SELECT ID FROM PrintUserStyle ORDER BY ID"), QStringLiteral("2;3"));
 
         // PastRecord
         query("sessions newest first", QStringLiteral("Select * From PastRecord\nOrder By ID DESC"), none, id,
-              QStringLiteral("4;3;2;1"));
-        query("all sessions", QStringLiteral("Select * From PastRecord Order by ID DESC"), none, id, QStringLiteral("4;3;2;1"));
-        query("running sessions", QStringLiteral("Select * From PastRecord Where CloseTimeStamp is null Order By ID DESC"),
-              none, id, QStringLiteral("3;2"));
+            QStringLiteral("4;3;2;1"));
+        query("all sessions", QStringLiteral("Select * From PastRecord Order by ID DESC"), none, id,
+            QStringLiteral("4;3;2;1"));
+        query("running sessions",
+            QStringLiteral("Select * From PastRecord Where CloseTimeStamp is null Order By ID DESC"), none, id,
+            QStringLiteral("3;2"));
         query("sessions unordered", QStringLiteral("Select * From PastRecord"), none, id, QStringLiteral("1;2;3;4"));
-        run("delete old sessions", QStringLiteral("Delete From PastRecord\nWhere OpenTimeStamp < CDate('2024-03-05 14:07:09')"),
-            true, QStringLiteral("SELECT ID FROM PastRecord ORDER BY ID"), QStringLiteral("3;4"));
-        run("add ScreenSize to current table", QStringLiteral("ALTER TABLE  PastRecord \nAdd ScreenSize TEXT(20)"), false,
-            QStringLiteral("SELECT count(*) FROM pragma_table_info('PastRecord')"), QStringLiteral("8"));
+        run("delete old sessions",
+            QStringLiteral("Delete From PastRecord\nWhere OpenTimeStamp < CDate('2024-03-05 14:07:09')"), true,
+            QStringLiteral("SELECT ID FROM PastRecord ORDER BY ID"), QStringLiteral("3;4"));
+        run("add ScreenSize to current table", QStringLiteral("ALTER TABLE  PastRecord \nAdd ScreenSize TEXT(20)"),
+            false, QStringLiteral("SELECT count(*) FROM pragma_table_info('PastRecord')"), QStringLiteral("8"));
 
         // PostZipCode
         query("zip codes", QStringLiteral("Select *\nFrom PostZipCode\nOrder By ZipCode"), none, zip,
-              QStringLiteral("0600000;1000001;9000000"));
+            QStringLiteral("0600000;1000001;9000000"));
         query("zip table for refill", QStringLiteral("SELECT * FROM  PostZipCode"), none, zip,
-              QStringLiteral("1000001;0600000;9000000"));
+            QStringLiteral("1000001;0600000;9000000"));
         query("zip codes after refill", QStringLiteral("Select * From PostZipCode Order By ZipCode"), none, zip,
-              QStringLiteral("0600000;1000001;9000000"));
+            QStringLiteral("0600000;1000001;9000000"));
         query("zip code lookup", QStringLiteral("Select ZipCode From PostZipCode Where ZipCode = :ZipCode"),
-              {{QStringLiteral("ZipCode"), QStringLiteral("1000001")}}, zip, QStringLiteral("1000001"));
+            {{QStringLiteral("ZipCode"), QStringLiteral("1000001")}}, zip, QStringLiteral("1000001"));
         run("create zip table that exists",
-            QStringLiteral("CREATE TABLE PostZipCode \n( ZipCode TEXT(7), Prefectures TEXT(20), Municipalities TEXT(30), Machi TEXT(120) )"),
+            QStringLiteral("CREATE TABLE PostZipCode \n( ZipCode TEXT(7), Prefectures TEXT(20), Municipalities "
+                           "TEXT(30), Machi TEXT(120) )"),
             false, QStringLiteral("SELECT count(*) FROM PostZipCode"), QStringLiteral("3"));
         run("drop missing zip copy", QStringLiteral("Drop Table savePostZipCode"), false,
             QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'savePostZipCode'"), QStringLiteral("0"));
@@ -335,17 +356,17 @@ private slots:
 
         // JigyosyoZipCode
         query("office zip codes", QStringLiteral("Select *\nFrom JigyosyoZipCode\nOrder By ZipCode"), none, zip,
-              QStringLiteral("0608611;1008798"));
+            QStringLiteral("0608611;1008798"));
         query("office zip code set", QStringLiteral("Select ZipCode from JigyosyoZipCode"), none, zip,
-              QStringLiteral("1008798;0608611"));
+            QStringLiteral("1008798;0608611"));
         query("office zip table for refill", QStringLiteral("SELECT * FROM  JigyosyoZipCode"), none, zip,
-              QStringLiteral("1008798;0608611"));
-        query("office zip codes after refill", QStringLiteral("SELECT * FROM  JigyosyoZipCode Order By ZipCode"), none, zip,
-              QStringLiteral("0608611;1008798"));
+            QStringLiteral("1008798;0608611"));
+        query("office zip codes after refill", QStringLiteral("SELECT * FROM  JigyosyoZipCode Order By ZipCode"), none,
+            zip, QStringLiteral("0608611;1008798"));
         query("office zip lookup", QStringLiteral("Select ZipCode from JigyosyoZipCode Where ZipCode = :ZipCode"),
-              {{QStringLiteral("ZipCode"), QStringLiteral("1008798")}}, zip, QStringLiteral("1008798"));
+            {{QStringLiteral("ZipCode"), QStringLiteral("1008798")}}, zip, QStringLiteral("1008798"));
         query("office zip lookup miss", QStringLiteral("Select ZipCode From JigyosyoZipCode Where ZipCode = :ZipCode"),
-              {{QStringLiteral("ZipCode"), QStringLiteral("1000001")}}, zip, QString());
+            {{QStringLiteral("ZipCode"), QStringLiteral("1000001")}}, zip, QString());
         run("drop missing office zip copy", QStringLiteral("Drop Table saveJigyosyoZipCode"), false,
             QStringLiteral("SELECT count(*) FROM JigyosyoZipCode"), QStringLiteral("2"));
         run("keep office zip codes", QStringLiteral("SELECT * INTO   saveJigyosyoZipCode FROM  JigyosyoZipCode"), true,
@@ -356,8 +377,9 @@ private slots:
             QStringLiteral("SELECT count(*) FROM JigyosyoZipCode"), QStringLiteral("0"));
 
         // UsedFileList
-        run("delete old used files", QStringLiteral("Delete From UsedFileList\nwhere TouchTime < CDate('2024-03-05 14:07:09')"),
-            true, QStringLiteral("SELECT group_concat(FileName) FROM UsedFileList"), QStringLiteral("b.csv,c.csv"));
+        run("delete old used files",
+            QStringLiteral("Delete From UsedFileList\nwhere TouchTime < CDate('2024-03-05 14:07:09')"), true,
+            QStringLiteral("SELECT group_concat(FileName) FROM UsedFileList"), QStringLiteral("b.csv,c.csv"));
     }
     void statements()
     {
@@ -395,14 +417,14 @@ private slots:
             "    Add1_Style     Byte, Add1_Color      Char(20), \n    Add2_Style     Byte, Add2_Color      Char(20), \n"
             "    Name1_Style    Byte, Name1_Color     Char(20), \n    Name2_Style    Byte, Name2_Color     Char(20), \n"
             "    Custcode_Style Byte, Custcode_Color  Char(20) ");
-        const QString dropBold = QStringLiteral("ALTER TABLE EnvFont \nDROP PostCode_Bold, \n     Add1_Bold, \n     Add2_Bold, \n"
-                                                "     Name1_Bold, \n     Name2_Bold, \n     Custcode_Bold");
-        const QString createZip = QStringLiteral(
-            "CREATE TABLE PostZipCode \n( ZipCode TEXT(7), Prefectures TEXT(20), Municipalities TEXT(30), Machi TEXT(120) )");
+        const QString dropBold
+            = QStringLiteral("ALTER TABLE EnvFont \nDROP PostCode_Bold, \n     Add1_Bold, \n     Add2_Bold, \n"
+                             "     Name1_Bold, \n     Name2_Bold, \n     Custcode_Bold");
+        const QString createZip = QStringLiteral("CREATE TABLE PostZipCode \n( ZipCode TEXT(7), Prefectures TEXT(20), "
+                                                 "Municipalities TEXT(30), Machi TEXT(120) )");
         const QString addScreen = QStringLiteral("ALTER TABLE  PastRecord \nAdd ScreenSize TEXT(20)");
         const QStringList once = {addPrivate.arg(u"EnvelopeStyle"), clearPrivate.arg(u"EnvelopeStyle"),
-                                  addPrivate.arg(u"Signature"), clearPrivate.arg(u"Signature"),
-                                  addFontStyle, dropBold, createZip, addScreen};
+            addPrivate.arg(u"Signature"), clearPrivate.arg(u"Signature"), addFontStyle, dropBold, createZip, addScreen};
         for (const QString &sql : once) {
             const SqlResult r = m_db->exec(sql);
             QVERIFY2(r.ok, qPrintable(sql + QStringLiteral(": ") + r.error));
@@ -413,26 +435,31 @@ private slots:
         QVERIFY(m_db->exec(QStringLiteral("INSERT INTO Signature (Title) VALUES ('新')")));
         QCOMPARE(raw(QStringLiteral("SELECT Private FROM Signature WHERE Title = '新'")), QStringLiteral("0"));
         QCOMPARE(columnsOf(QStringLiteral("EnvFont")),
-                 QStringLiteral("ID EnvID PostCode_Name PostCode_Size Add1_Name Add1_Size Add1_Orientation "
-                                "Add2_Name Add2_Size Add2_Orientation Name1_Name Name1_Size Name1_Orientation "
-                                "Name2_Name Name2_Size Name2_Orientation Custcode_Name Custcode_Size Custcode_Orientation "
-                                "PostCode_Style PostCode_Color Add1_Style Add1_Color Add2_Style Add2_Color "
-                                "Name1_Style Name1_Color Name2_Style Name2_Color Custcode_Style Custcode_Color"));
-        QCOMPARE(raw(QStringLiteral("SELECT group_concat(type) FROM pragma_table_info('EnvFont') WHERE name LIKE 'Add1_%'")),
-                 QStringLiteral("VARCHAR(255),INTEGER,INTEGER,TINYINT,CHAR(20)"));
-        QCOMPARE(raw(QStringLiteral("SELECT group_concat(name || ' ' || type, ', ') FROM pragma_table_info('PostZipCode')")),
-                 QStringLiteral("ZipCode VARCHAR(7), Prefectures VARCHAR(20), Municipalities VARCHAR(30), Machi VARCHAR(120)"));
+            QStringLiteral("ID EnvID PostCode_Name PostCode_Size Add1_Name Add1_Size Add1_Orientation "
+                           "Add2_Name Add2_Size Add2_Orientation Name1_Name Name1_Size Name1_Orientation "
+                           "Name2_Name Name2_Size Name2_Orientation Custcode_Name Custcode_Size Custcode_Orientation "
+                           "PostCode_Style PostCode_Color Add1_Style Add1_Color Add2_Style Add2_Color "
+                           "Name1_Style Name1_Color Name2_Style Name2_Color Custcode_Style Custcode_Color"));
+        QCOMPARE(
+            raw(QStringLiteral("SELECT group_concat(type) FROM pragma_table_info('EnvFont') WHERE name LIKE 'Add1_%'")),
+            QStringLiteral("VARCHAR(255),INTEGER,INTEGER,TINYINT,CHAR(20)"));
+        QCOMPARE(
+            raw(QStringLiteral("SELECT group_concat(name || ' ' || type, ', ') FROM pragma_table_info('PostZipCode')")),
+            QStringLiteral(
+                "ZipCode VARCHAR(7), Prefectures VARCHAR(20), Municipalities VARCHAR(30), Machi VARCHAR(120)"));
         QCOMPARE(raw(QStringLiteral("SELECT type FROM pragma_table_info('PastRecord') WHERE name = 'ScreenSize'")),
-                 QStringLiteral("VARCHAR(20)"));
+            QStringLiteral("VARCHAR(20)"));
         // The converted font table takes the copy statement.
-        const SqlResult copy = m_db->exec(fontCopyStatement(), {{QStringLiteral("NewEnvID"), 5}, {QStringLiteral("ID"), 1}});
+        const SqlResult copy
+            = m_db->exec(fontCopyStatement(), {{QStringLiteral("NewEnvID"), 5}, {QStringLiteral("ID"), 1}});
         QVERIFY2(copy.ok, qPrintable(copy.error));
-        QCOMPARE(raw(QStringLiteral("SELECT EnvID, Add1_Name FROM EnvFont WHERE ID > 3")), QStringLiteral("5,ＭＳ Ｐ明朝"));
+        QCOMPARE(
+            raw(QStringLiteral("SELECT EnvID, Add1_Name FROM EnvFont WHERE ID > 3")), QStringLiteral("5,ＭＳ Ｐ明朝"));
 
         // Over the upgraded database every schema statement fails and changes nothing.
         const QString before = schemaText();
-        for (const QString &sql : {addPrivate.arg(u"EnvelopeStyle"), addPrivate.arg(u"Signature"), addFontStyle, dropBold,
-                                   createZip, addScreen}) {
+        for (const QString &sql : {addPrivate.arg(u"EnvelopeStyle"), addPrivate.arg(u"Signature"), addFontStyle,
+                 dropBold, createZip, addScreen}) {
             QVERIFY2(!m_db->exec(sql).ok, qPrintable(sql));
             QCOMPARE(schemaText(), before);
         }
@@ -447,7 +474,8 @@ private slots:
         QVERIFY(!m_db->exec(QStringLiteral("ALTER TABLE EnvFont ADD Add1_Style Byte, Add1_Color Char(20), "
                                            "Name2_Style Byte, Name2_Color Char(20), Custcode_Style Byte")));
         QCOMPARE(columnsOf(QStringLiteral("EnvFont")), before);
-        QVERIFY(!m_db->exec(QStringLiteral("ALTER TABLE EnvFont DROP PostCode_Bold, Add1_Bold, NoSuch_Bold, Add2_Bold")));
+        QVERIFY(
+            !m_db->exec(QStringLiteral("ALTER TABLE EnvFont DROP PostCode_Bold, Add1_Bold, NoSuch_Bold, Add2_Bold")));
         QCOMPARE(columnsOf(QStringLiteral("EnvFont")), before);
         // Inside a transaction the failure is undone alone and the transaction goes on.
         QVERIFY(m_db->transaction());
@@ -467,38 +495,43 @@ private slots:
         const QVariantMap none;
         QTest::newRow("text literal untouched") << QStringLiteral("'it''s [x] True & :P -- CDate(''1'')'") << none
                                                 << QStringLiteral("it's [x] True & :P -- CDate('1')");
-        QTest::newRow("double-quoted text") << QStringLiteral("\"say \"\"hi\"\" it's\"") << none
-                                            << QStringLiteral("say \"hi\" it's");
+        QTest::newRow("double-quoted text")
+            << QStringLiteral("\"say \"\"hi\"\" it's\"") << none << QStringLiteral("say \"hi\" it's");
         QTest::newRow("True and False") << QStringLiteral("True, False, Not True") << none << QStringLiteral("1,0,0");
-        QTest::newRow("CDate slashes, short fields") << QStringLiteral("CDate('2024/3/5 4:07:09')") << none
-                                                     << QStringLiteral("2024-03-05 04:07:09.000");
+        QTest::newRow("CDate slashes, short fields")
+            << QStringLiteral("CDate('2024/3/5 4:07:09')") << none << QStringLiteral("2024-03-05 04:07:09.000");
         QTest::newRow("CDate date only") << QStringLiteral("CDate('2024-03-05')") << none
                                          << QStringLiteral("2024-03-05 00:00:00.000");
         QTest::newRow("CDate time only") << QStringLiteral("CDate('14:07')") << none
                                          << QStringLiteral("1899-12-30 14:07:00.000");
-        QTest::newRow("CDate of a number") << QStringLiteral("CDate(45356.5)") << none
-                                           << QStringLiteral("2024-03-05 12:00:00.000");
-        QTest::newRow("CDate of a parameter") << QStringLiteral("CDate(:When)")
-                                              << QVariantMap{{QStringLiteral("when"), QStringLiteral("2024-3-5 14:07:09")}}
-                                              << QStringLiteral("2024-03-05 14:07:09.000");
+        QTest::newRow("CDate of a number")
+            << QStringLiteral("CDate(45356.5)") << none << QStringLiteral("2024-03-05 12:00:00.000");
+        QTest::newRow("CDate of a parameter")
+            << QStringLiteral("CDate(:When)")
+            << QVariantMap {{QStringLiteral("when"), QStringLiteral("2024-3-5 14:07:09")}}
+            << QStringLiteral("2024-03-05 14:07:09.000");
         QTest::newRow("CDate of Null") << QStringLiteral("CDate(Null)") << none << QStringLiteral("NULL");
-        QTest::newRow("hash date US order") << QStringLiteral("#3/5/2024 14:07:09#") << none
-                                            << QStringLiteral("2024-03-05 14:07:09.000");
-        QTest::newRow("hash date ISO") << QStringLiteral("#2024-03-05#") << none << QStringLiteral("2024-03-05 00:00:00.000");
+        QTest::newRow("hash date US order")
+            << QStringLiteral("#3/5/2024 14:07:09#") << none << QStringLiteral("2024-03-05 14:07:09.000");
+        QTest::newRow("hash date ISO") << QStringLiteral("#2024-03-05#") << none
+                                       << QStringLiteral("2024-03-05 00:00:00.000");
         QTest::newRow("stored date compares with CDate")
             << QStringLiteral("'2024-03-05 14:07:09.000' < CDate('2024-03-05 14:07:09'), "
                               "'2024-03-05 14:07:08.999' < CDate('2024-03-05 14:07:09')")
             << none << QStringLiteral("0,1");
-        QTest::newRow("Now and Date in stored form") << QStringLiteral("length(Now()), substr(Date(), 11), Date() <= Now()")
-                                                     << none << QStringLiteral("23, 00:00:00.000,1");
-        QTest::newRow("ampersand joins, Null as empty") << QStringLiteral("'a' & Null & 1") << none << QStringLiteral("a1");
-        QTest::newRow("ampersand binds looser than +") << QStringLiteral("'x' & 1 + 2, 'a' & 'b' = 'ab'") << none
-                                                       << QStringLiteral("x3,1");
-        QTest::newRow("ampersand with a call") << QStringLiteral("Trim(' ab ') & ('z' & 'y')") << none << QStringLiteral("abzy");
-        QTest::newRow("bracketed Japanese name") << QStringLiteral("[線種名] FROM (SELECT '実線' AS 線種名)") << none
-                                                 << QStringLiteral("実線");
-        QTest::newRow("parameter used twice") << QStringLiteral(":n + :N") << QVariantMap{{QStringLiteral("N"), 2}}
-                                              << QStringLiteral("4");
+        QTest::newRow("Now and Date in stored form")
+            << QStringLiteral("length(Now()), substr(Date(), 11), Date() <= Now()") << none
+            << QStringLiteral("23, 00:00:00.000,1");
+        QTest::newRow("ampersand joins, Null as empty")
+            << QStringLiteral("'a' & Null & 1") << none << QStringLiteral("a1");
+        QTest::newRow("ampersand binds looser than +")
+            << QStringLiteral("'x' & 1 + 2, 'a' & 'b' = 'ab'") << none << QStringLiteral("x3,1");
+        QTest::newRow("ampersand with a call")
+            << QStringLiteral("Trim(' ab ') & ('z' & 'y')") << none << QStringLiteral("abzy");
+        QTest::newRow("bracketed Japanese name")
+            << QStringLiteral("[線種名] FROM (SELECT '実線' AS 線種名)") << none << QStringLiteral("実線");
+        QTest::newRow("parameter used twice")
+            << QStringLiteral(":n + :N") << QVariantMap {{QStringLiteral("N"), 2}} << QStringLiteral("4");
     }
     void expressions()
     {
@@ -531,38 +564,46 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("delete star") << QStringLiteral("Delete  * FROM  PostZipCode")
-                                     << QStringList{QStringLiteral("DELETE FROM  PostZipCode")};
+                                     << QStringList {QStringLiteral("DELETE FROM  PostZipCode")};
         QTest::newRow("select into") << QStringLiteral("SELECT * INTO   savePostZipCode FROM  PostZipCode")
-                                     << QStringList{QStringLiteral("CREATE TABLE savePostZipCode AS SELECT * FROM  PostZipCode")};
-        QTest::newRow("yes/no column") << QStringLiteral("ALTER TABLE  Signature ADD COLUMN Private YESNO")
-                                       << QStringList{QStringLiteral("ALTER TABLE Signature ADD COLUMN Private BOOLEAN NOT NULL DEFAULT FALSE")};
+                                     << QStringList {QStringLiteral(
+                                            "CREATE TABLE savePostZipCode AS SELECT * FROM  PostZipCode")};
+        QTest::newRow("yes/no column")
+            << QStringLiteral("ALTER TABLE  Signature ADD COLUMN Private YESNO")
+            << QStringList {QStringLiteral("ALTER TABLE Signature ADD COLUMN Private BOOLEAN NOT NULL DEFAULT FALSE")};
         QTest::newRow("several columns")
-            << QStringLiteral("ALTER TABLE EnvFont \nADD PostCode_Style Byte, PostCode_Color  Char(20), \n    Add1_Style Byte")
-            << QStringList{QStringLiteral("ALTER TABLE EnvFont ADD COLUMN PostCode_Style SMALLINT"),
-                           QStringLiteral("ALTER TABLE EnvFont ADD COLUMN PostCode_Color VARCHAR(20)"),
-                           QStringLiteral("ALTER TABLE EnvFont ADD COLUMN Add1_Style SMALLINT")};
+            << QStringLiteral(
+                   "ALTER TABLE EnvFont \nADD PostCode_Style Byte, PostCode_Color  Char(20), \n    Add1_Style Byte")
+            << QStringList {QStringLiteral("ALTER TABLE EnvFont ADD COLUMN PostCode_Style SMALLINT"),
+                   QStringLiteral("ALTER TABLE EnvFont ADD COLUMN PostCode_Color VARCHAR(20)"),
+                   QStringLiteral("ALTER TABLE EnvFont ADD COLUMN Add1_Style SMALLINT")};
         QTest::newRow("drop several") << QStringLiteral("ALTER TABLE EnvFont \nDROP PostCode_Bold, \n     Add1_Bold")
-                                      << QStringList{QStringLiteral("ALTER TABLE EnvFont DROP COLUMN PostCode_Bold"),
-                                                     QStringLiteral("ALTER TABLE EnvFont DROP COLUMN Add1_Bold")};
+                                      << QStringList {QStringLiteral("ALTER TABLE EnvFont DROP COLUMN PostCode_Bold"),
+                                             QStringLiteral("ALTER TABLE EnvFont DROP COLUMN Add1_Bold")};
         QTest::newRow("create table types")
             << QStringLiteral("CREATE TABLE T (ID COUNTER, A TEXT(7), B LONG, C SINGLE, D DOUBLE, E DATETIME, F MEMO, "
                               "G LONGBINARY, H YESNO, CONSTRAINT PK PRIMARY KEY (ID))")
-            << QStringList{QStringLiteral("CREATE TABLE T (ID INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, "
-                                          "A VARCHAR(7), B INTEGER, C REAL, D DOUBLE PRECISION, E TIMESTAMP, F TEXT, "
-                                          "G BYTEA, H BOOLEAN NOT NULL DEFAULT FALSE)")};
+            << QStringList {QStringLiteral("CREATE TABLE T (ID INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, "
+                                           "A VARCHAR(7), B INTEGER, C REAL, D DOUBLE PRECISION, E TIMESTAMP, F TEXT, "
+                                           "G BYTEA, H BOOLEAN NOT NULL DEFAULT FALSE)")};
         QTest::newRow("date literal and booleans")
-            << QStringLiteral("Delete From PastRecord Where OpenTimeStamp < CDate('2024-03-05 14:07:09') And Fixed = True")
-            << QStringList{QStringLiteral("Delete From PastRecord Where OpenTimeStamp < TIMESTAMP '2024-03-05 14:07:09.000' "
-                                          "And Fixed = TRUE")};
+            << QStringLiteral(
+                   "Delete From PastRecord Where OpenTimeStamp < CDate('2024-03-05 14:07:09') And Fixed = True")
+            << QStringList {
+                   QStringLiteral("Delete From PastRecord Where OpenTimeStamp < TIMESTAMP '2024-03-05 14:07:09.000' "
+                                  "And Fixed = TRUE")};
         QTest::newRow("brackets fold like plain names")
             << QStringLiteral("SELECT [EnvelopeName], S1 as  線種名 FROM [Envelope Style] WHERE ID = :ID")
-            << QStringList{QStringLiteral("SELECT \"envelopename\", S1 as  線種名 FROM \"envelope style\" WHERE ID = :ID")};
+            << QStringList {
+                   QStringLiteral("SELECT \"envelopename\", S1 as  線種名 FROM \"envelope style\" WHERE ID = :ID")};
         QTest::newRow("literal untouched, concat")
             << QStringLiteral("SELECT 'True [a] CDate(''x'')' & Title, Left(Title, 2) & 'z' FROM Signature")
-            << QStringList{QStringLiteral("SELECT CONCAT('True [a] CDate(''x'')', Title), CONCAT(Left(Title, 2), 'z') FROM Signature")};
-        QTest::newRow("runtime CDate, Now") << QStringLiteral("UPDATE PastRecord Set CloseTimeStamp = Now() Where OpenTimeStamp < CDate(:T)")
-                                            << QStringList{QStringLiteral("UPDATE PastRecord Set CloseTimeStamp = LOCALTIMESTAMP(3) "
-                                                                          "Where OpenTimeStamp < CAST(:T AS TIMESTAMP)")};
+            << QStringList {QStringLiteral(
+                   "SELECT CONCAT('True [a] CDate(''x'')', Title), CONCAT(Left(Title, 2), 'z') FROM Signature")};
+        QTest::newRow("runtime CDate, Now")
+            << QStringLiteral("UPDATE PastRecord Set CloseTimeStamp = Now() Where OpenTimeStamp < CDate(:T)")
+            << QStringList {QStringLiteral("UPDATE PastRecord Set CloseTimeStamp = LOCALTIMESTAMP(3) "
+                                           "Where OpenTimeStamp < CAST(:T AS TIMESTAMP)")};
     }
     void postgresText()
     {

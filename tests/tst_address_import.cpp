@@ -1,11 +1,11 @@
 #include "import/address_import.h"
 
+#include "barcode/address_record.h"
 #include "common/dialogs.h"
 #include "common/platform.h"
 #include "common/processing.h"
-#include "barcode/address_record.h"
-#include "datamodule/atena_db.h"
 #include "data/mem_table.h"
+#include "datamodule/atena_db.h"
 #include "datamodule/memory_tables.h"
 #include "import/address_csv.h"
 #include "import/address_text.h"
@@ -37,8 +37,8 @@ QString text(const MemTable &list, int pos, const char *field)
     return list.valueAt(pos, QString::fromLatin1(field)).toString();
 }
 
-AddressImportOptions optionsFor(const QList<QStringList> &rows, int dataStartRow = 1,
-                                CodeFormat format = CodeFormat::Number)
+AddressImportOptions optionsFor(
+    const QList<QStringList> &rows, int dataStartRow = 1, CodeFormat format = CodeFormat::Number)
 {
     AddressImportOptions options;
     options.columns = AssignColumns(GuessColumnItems(rows));
@@ -115,8 +115,9 @@ private slots:
         const AddressCells cells = SplitAddressText(read.text);
         const QList<ColumnItem> boxes = GuessColumnItems(cells.rows);
         QCOMPARE(boxes.size(), ColumnBoxCount);
-        QCOMPARE(boxes.mid(0, 6), (QList<ColumnItem>{ColumnItem::CustCode, ColumnItem::Name1, ColumnItem::PostCode,
-                                                      ColumnItem::Add1, ColumnItem::Add2, ColumnItem::None}));
+        QCOMPARE(boxes.mid(0, 6),
+            (QList<ColumnItem> {ColumnItem::CustCode, ColumnItem::Name1, ColumnItem::PostCode, ColumnItem::Add1,
+                ColumnItem::Add2, ColumnItem::None}));
         const ColumnAssignment columns = AssignColumns(boxes);
         QCOMPARE(columns.CusIDCol, 0);
         QCOMPARE(columns.Name1Col, 1);
@@ -139,27 +140,29 @@ private slots:
 
     void dataRowIsRecognisedWhereTheHeaderIsMissing()
     {
-        const auto rows = table({{u"1"_qs, u"山田太郎"_qs, u"100-0001"_qs, u"東京都千代田区千代田町1"_qs, u"皇居前ビル"_qs},
-                                 {u"2"_qs, u"髙橋花子"_qs, u"530-0001"_qs, u"大阪市北区梅田"_qs, u"梅田①号室"_qs}});
+        const auto rows
+            = table({{u"1"_qs, u"山田太郎"_qs, u"100-0001"_qs, u"東京都千代田区千代田町1"_qs, u"皇居前ビル"_qs},
+                {u"2"_qs, u"髙橋花子"_qs, u"530-0001"_qs, u"大阪市北区梅田"_qs, u"梅田①号室"_qs}});
         QCOMPARE(GuessColumnItems(rows).mid(0, 5),
-                 (QList<ColumnItem>{ColumnItem::CustCode, ColumnItem::None, ColumnItem::PostCode, ColumnItem::Add1,
-                                    ColumnItem::None}));
+            (QList<ColumnItem> {
+                ColumnItem::CustCode, ColumnItem::None, ColumnItem::PostCode, ColumnItem::Add1, ColumnItem::None}));
         // A box the first row leaves empty is tried with the second row.
         const auto second = table({{u"住所"_qs, u"氏名"_qs}, {u"大阪府大阪市北区梅田"_qs, u"山田"_qs}});
-        QCOMPARE(GuessColumnItems(second, 2), (QList<ColumnItem>{ColumnItem::Add1, ColumnItem::Name1}));
+        QCOMPARE(GuessColumnItems(second, 2), (QList<ColumnItem> {ColumnItem::Add1, ColumnItem::Name1}));
         // The data rows of the fixture: the address column is recognised from its second row.
         const AddressText read = LoadTextWithEncoding(QStringLiteral(LUMETTA_TEST_DATA "/import/no_header.csv"));
         QCOMPARE(GuessColumnItems(SplitAddressText(read.text).rows).mid(0, 5),
-                 (QList<ColumnItem>{ColumnItem::CustCode, ColumnItem::None, ColumnItem::PostCode, ColumnItem::Add1,
-                                    ColumnItem::None}));
+            (QList<ColumnItem> {
+                ColumnItem::CustCode, ColumnItem::None, ColumnItem::PostCode, ColumnItem::Add1, ColumnItem::None}));
     }
 
     void leftmostOfTwoBoxesWins()
     {
         const auto rows = table({{u"氏名"_qs, u"氏名"_qs, u"郵便番号"_qs, u"住所1"_qs},
-                                 {u"山田"_qs, u"太郎"_qs, u"100-0001"_qs, u"東京都"_qs}});
+            {u"山田"_qs, u"太郎"_qs, u"100-0001"_qs, u"東京都"_qs}});
         const QList<ColumnItem> boxes = GuessColumnItems(rows, 4);
-        QCOMPARE(boxes, (QList<ColumnItem>{ColumnItem::Name1, ColumnItem::Name1, ColumnItem::PostCode, ColumnItem::Add1}));
+        QCOMPARE(
+            boxes, (QList<ColumnItem> {ColumnItem::Name1, ColumnItem::Name1, ColumnItem::PostCode, ColumnItem::Add1}));
         QCOMPARE(AssignColumns(boxes).Name1Col, 0);
         QCOMPARE(AssignColumns(boxes).Name2Col, -1);
 
@@ -169,8 +172,8 @@ private slots:
         QCOMPARE(text(*list, 0, "Name1"), u"山田"_qs);
         QCOMPARE(text(*list, 0, "Name2"), QString());
         // "(無視)" and empty boxes feed nothing.
-        QCOMPARE(AssignColumns({ColumnItem::Ignore, ColumnItem::None, ColumnItem::Add2}),
-                 (ColumnAssignment{.Add2Col = 2}));
+        QCOMPARE(
+            AssignColumns({ColumnItem::Ignore, ColumnItem::None, ColumnItem::Add2}), (ColumnAssignment {.Add2Col = 2}));
     }
 
     void customerCodes_data()
@@ -191,7 +194,8 @@ private slots:
         QFETCH(QString, number);
         QFETCH(QString, asText);
         const auto rows = table({{u"番号"_qs, u"氏名"_qs}, {cell, u"山田"_qs}});
-        for (const auto &[format, expected] : {std::pair{CodeFormat::Number, number}, std::pair{CodeFormat::Text, asText}}) {
+        for (const auto &[format, expected] :
+            {std::pair {CodeFormat::Number, number}, std::pair {CodeFormat::Text, asText}}) {
             auto list = addressList();
             QVERIFY(ConvertAddressRows(rows, optionsFor(rows, 1, format), *list).ok());
             QCOMPARE(text(*list, 0, "CustCode"), expected);
@@ -227,7 +231,7 @@ private slots:
             {u"番号"_qs, u"氏名"_qs, u"郵便番号"_qs, u"住所1"_qs, u"分類"_qs},
             {u"1"_qs, u" \t山田 太郎\x01 "_qs, u"100-0001"_qs, u"　東京都　"_qs, u"得意先"_qs},
             {u"2"_qs, u"  "_qs, QString(), QString(), u"得意先"_qs}, // no name, zip or address: dropped
-            {u"3"_qs, u"\"引用\"\t付き"_qs},                             // shorter than the header
+            {u"3"_qs, u"\"引用\"\t付き"_qs}, // shorter than the header
         });
         auto list = addressList();
         list->appendRecord({{QStringLiteral("Name1"), u"前のリスト"_qs}});
@@ -262,11 +266,11 @@ private slots:
     {
         QTest::addColumn<QList<ColumnItem>>("boxes");
         QTest::addColumn<QString>("messages");
-        QTest::newRow("complete") << QList<ColumnItem>{ColumnItem::Name2, ColumnItem::PostCode, ColumnItem::Add2}
+        QTest::newRow("complete") << QList<ColumnItem> {ColumnItem::Name2, ColumnItem::PostCode, ColumnItem::Add2}
                                   << QString();
-        QTest::newRow("nothing") << QList<ColumnItem>{ColumnItem::CustCode, ColumnItem::Ignore, ColumnItem::None}
+        QTest::newRow("nothing") << QList<ColumnItem> {ColumnItem::CustCode, ColumnItem::Ignore, ColumnItem::None}
                                  << u"名前列の指定なし\r\n郵便番号列の指定なし\r\n住所列の指定なし\r\n"_qs;
-        QTest::newRow("zip missing") << QList<ColumnItem>{ColumnItem::Name1, ColumnItem::Add1}
+        QTest::newRow("zip missing") << QList<ColumnItem> {ColumnItem::Name1, ColumnItem::Add1}
                                      << u"郵便番号列の指定なし\r\n"_qs;
     }
     void checkMessages()
@@ -299,7 +303,7 @@ private slots:
     {
         QFETCH(int, gridRows);
         QFETCH(bool, shown);
-        QList<QStringList> rows{{u"氏名"_qs}};
+        QList<QStringList> rows {{u"氏名"_qs}};
         for (int r = 1; r < gridRows; ++r)
             rows.append({u"山田"_qs + QString::number(r)});
         ProcessingRecorder recorder;
@@ -311,7 +315,7 @@ private slots:
         QCOMPARE(!recorder.messages.isEmpty(), shown);
         if (shown) {
             QCOMPARE(recorder.messages,
-                     QStringList{u"200件の宛名データをデータベースに変換中！！ しばらくお待ちください。"_qs});
+                QStringList {u"200件の宛名データをデータベースに変換中！！ しばらくお待ちください。"_qs});
             QCOMPARE(recorder.maximum, 200);
             QCOMPARE(recorder.lastPosition, 200);
             QVERIFY(recorder.closed);
@@ -322,9 +326,9 @@ private slots:
     void removingColumnBMovesTheBoxesAlong()
     {
         const auto rows = table({{u"番号"_qs, u"敬称"_qs, u"氏名"_qs, u"郵便番号"_qs, u"住所1"_qs, QString(), QString(),
-                                  QString(), QString(), QString(), QString(), u"メモ"_qs},
-                                 {u"1"_qs, u"様"_qs, u"山田"_qs, u"100-0001"_qs, u"東京都"_qs}});
-        StringGrid grid = AddressCellsToGrid(AddressCells{2, rows});
+                                     QString(), QString(), QString(), QString(), u"メモ"_qs},
+            {u"1"_qs, u"様"_qs, u"山田"_qs, u"100-0001"_qs, u"東京都"_qs}});
+        StringGrid grid = AddressCellsToGrid(AddressCells {2, rows});
         NumberGridRows(grid, 1);
         QCOMPARE(grid.cell(0, 0), QString());
         QCOMPARE(grid.cell(0, 1), u"1"_qs);
@@ -334,12 +338,13 @@ private slots:
         const QList<ColumnItem> moved = BoxesAfterColumnRemoval(boxes, {2});
         RemoveGridColumns(grid, {2});
         QCOMPARE(grid.colCount(), ImportGridColumns);
-        QCOMPARE(grid.rowCells(1), (QStringList{u"1"_qs, u"1"_qs, u"山田"_qs, u"100-0001"_qs, u"東京都"_qs, QString(),
-                                                QString(), QString(), QString(), QString(), QString(), QString(), QString()}));
+        QCOMPARE(grid.rowCells(1),
+            (QStringList {u"1"_qs, u"1"_qs, u"山田"_qs, u"100-0001"_qs, u"東京都"_qs, QString(), QString(), QString(),
+                QString(), QString(), QString(), QString(), QString()}));
         QCOMPARE(grid.cell(11, 0), u"メモ"_qs);
         QCOMPARE(grid.cell(12, 0), QString());
         QCOMPARE(moved.mid(0, 4),
-                 (QList<ColumnItem>{ColumnItem::CustCode, ColumnItem::Name1, ColumnItem::PostCode, ColumnItem::Add1}));
+            (QList<ColumnItem> {ColumnItem::CustCode, ColumnItem::Name1, ColumnItem::PostCode, ColumnItem::Add1}));
         QCOMPARE(moved.at(10), ColumnItem::Bunrui);
         QCOMPARE(moved.at(11), ColumnItem::None);
 
@@ -348,7 +353,7 @@ private slots:
         QCOMPARE(grid.rowCount(), 1);
         QCOMPARE(grid.cell(2, 0), u"山田"_qs);
         MoveGridColumn(grid, 4, 1);
-        QCOMPARE(grid.rowCells(0).mid(1, 4), (QStringList{u"東京都"_qs, u"1"_qs, u"山田"_qs, u"100-0001"_qs}));
+        QCOMPARE(grid.rowCells(0).mid(1, 4), (QStringList {u"東京都"_qs, u"1"_qs, u"山田"_qs, u"100-0001"_qs}));
     }
 
     void barcodeFieldsAreComputedForTheImportedRows()
@@ -362,13 +367,11 @@ private slots:
             TAtenaDB atena;
             QVERIFY(atena.StartUp());
             const auto rows = table({{u"郵便番号"_qs, u"住所1"_qs, u"住所2"_qs},
-                                     {u"100-0013"_qs, u"東京都千代田区霞が関1-3-2"_qs, u"郵便ビル"_qs},
-                                     {u"12"_qs, u"東京都"_qs}});
+                {u"100-0013"_qs, u"東京都千代田区霞が関1-3-2"_qs, u"郵便ビル"_qs}, {u"12"_qs, u"東京都"_qs}});
             QVERIFY(ConvertAddressRows(rows, optionsFor(rows), *atena.CustDataMT).ok());
             QVERIFY(atena.CustDataMT->isCalculationEnabled());
             const QPair<QString, QString> codes = MakePostBarCodes(u"100-0013"_qs, u"東京都千代田区霞が関1-3-2"_qs,
-                                                                   u"郵便ビル"_qs, atena.barcodeBuilder(),
-                                                                   atena.businessZipCodes());
+                u"郵便ビル"_qs, atena.barcodeBuilder(), atena.businessZipCodes());
             QVERIFY(!HasBarcodeError(codes.first));
             QCOMPARE(text(*atena.CustDataMT, 0, "PostBarCode3"), codes.first);
             QCOMPARE(text(*atena.CustDataMT, 0, "PostBarCode2"), codes.second);
@@ -382,11 +385,12 @@ private slots:
             QCOMPARE(again.codePage, int(CodePageUtf8Bom));
             const QStringList lines = again.text.split(u"\r\n"_qs);
             QCOMPARE(lines.at(0), u"\"ID\",\"名前1\",\"名前2\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\""_qs);
-            QCOMPARE(lines.at(1), u"\"\",\"\",\"\",\"100-0013\",\"東京都千代田区霞が関1-3-2\",\"郵便ビル\",\"\",\"Y\""_qs);
+            QCOMPARE(
+                lines.at(1), u"\"\",\"\",\"\",\"100-0013\",\"東京都千代田区霞が関1-3-2\",\"郵便ビル\",\"\",\"Y\""_qs);
             const AddressCells cells = SplitAddressText(again.text);
             QCOMPARE(GuessColumnItems(cells.rows).mid(0, 8),
-                     (QList<ColumnItem>{ColumnItem::CustCode, ColumnItem::Name1, ColumnItem::Name2, ColumnItem::PostCode,
-                                        ColumnItem::Add1, ColumnItem::Add2, ColumnItem::Bunrui, ColumnItem::PrintB}));
+                (QList<ColumnItem> {ColumnItem::CustCode, ColumnItem::Name1, ColumnItem::Name2, ColumnItem::PostCode,
+                    ColumnItem::Add1, ColumnItem::Add2, ColumnItem::Bunrui, ColumnItem::PrintB}));
         }
         SetAppDialogs(nullptr);
     }

@@ -1,8 +1,8 @@
 #include "app/address_list.h"
 
 #include "barcode/address_record.h"
-#include "datamodule/atena_db.h"
 #include "data/mem_table.h"
+#include "datamodule/atena_db.h"
 #include "datamodule/memory_tables.h"
 #include "import/address_text.h"
 

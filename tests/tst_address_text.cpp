@@ -52,8 +52,8 @@ private slots:
             for (const QJsonValue &row : e[u"rows"].toArray())
                 rows.append(row.toVariant().toStringList());
             QTest::newRow(qPrintable(it.key()))
-                << it.key() << e[u"codePage"].toInt() << e[u"undecided"].toBool()
-                << qsizetype(e[u"badChars"].toInt()) << qsizetype(e[u"lineCount"].toInt()) << rows;
+                << it.key() << e[u"codePage"].toInt() << e[u"undecided"].toBool() << qsizetype(e[u"badChars"].toInt())
+                << qsizetype(e[u"lineCount"].toInt()) << rows;
         }
     }
     void fixtures()
@@ -126,34 +126,33 @@ private slots:
         QTest::addColumn<QString>("record");
         QTest::addColumn<QStringList>("cells");
         QTest::newRow("blank inside an unquoted record")
-            << u"山田,太郎 花子,東京"_qs << QStringList{u"山田"_qs, u"太郎 花子"_qs, u"東京"_qs};
+            << u"山田,太郎 花子,東京"_qs << QStringList {u"山田"_qs, u"太郎 花子"_qs, u"東京"_qs};
         QTest::newRow("blank outside quotes separates")
-            << u"\"山田\",太郎 花子,東京"_qs << QStringList{u"山田"_qs, u"太郎"_qs, u"花子"_qs, u"東京"_qs};
+            << u"\"山田\",太郎 花子,東京"_qs << QStringList {u"山田"_qs, u"太郎"_qs, u"花子"_qs, u"東京"_qs};
         QTest::newRow("ideographic space never separates")
-            << u"\"山田\",太郎　花子"_qs << QStringList{u"山田"_qs, u"太郎　花子"_qs};
+            << u"\"山田\",太郎　花子"_qs << QStringList {u"山田"_qs, u"太郎　花子"_qs};
         QTest::newRow("tab separates only outside quotes and only in quoted records")
-            << u"\"a\tb\",c\td"_qs << QStringList{u"a\tb"_qs, u"c"_qs, u"d"_qs};
-        QTest::newRow("tab stays in an unquoted record") << u"a\tb,c"_qs << QStringList{u"a\tb"_qs, u"c"_qs};
-        QTest::newRow("blanks kept in an unquoted record") << u" a , b "_qs << QStringList{u" a "_qs, u" b "_qs};
-        QTest::newRow("empty record") << QString() << QStringList{QString()};
+            << u"\"a\tb\",c\td"_qs << QStringList {u"a\tb"_qs, u"c"_qs, u"d"_qs};
+        QTest::newRow("tab stays in an unquoted record") << u"a\tb,c"_qs << QStringList {u"a\tb"_qs, u"c"_qs};
+        QTest::newRow("blanks kept in an unquoted record") << u" a , b "_qs << QStringList {u" a "_qs, u" b "_qs};
+        QTest::newRow("empty record") << QString() << QStringList {QString()};
         QTest::newRow("unquoted empty cells and trailing comma")
-            << u",a,,b,"_qs << QStringList{QString(), u"a"_qs, QString(), u"b"_qs, QString()};
+            << u",a,,b,"_qs << QStringList {QString(), u"a"_qs, QString(), u"b"_qs, QString()};
         QTest::newRow("quoted: blanks around commas skipped")
-            << u"  \"a\" ,  \"b\"  "_qs << QStringList{u"a"_qs, u"b"_qs};
+            << u"  \"a\" ,  \"b\"  "_qs << QStringList {u"a"_qs, u"b"_qs};
         QTest::newRow("quoted: doubled quotes")
-            << u"\"say \"\"hi\"\"\",\"\"\"\""_qs << QStringList{u"say \"hi\""_qs, u"\""_qs};
+            << u"\"say \"\"hi\"\"\",\"\"\"\""_qs << QStringList {u"say \"hi\""_qs, u"\""_qs};
         QTest::newRow("quoted: text after the closing quote is its own cell")
-            << u"\"ab\"cd,e"_qs << QStringList{u"ab"_qs, u"cd"_qs, u"e"_qs};
+            << u"\"ab\"cd,e"_qs << QStringList {u"ab"_qs, u"cd"_qs, u"e"_qs};
         QTest::newRow("quoted: empty cells")
-            << u"\"a\",,\"\",b,"_qs << QStringList{u"a"_qs, QString(), QString(), u"b"_qs, QString()};
-        QTest::newRow("quoted: comma then blanks at the end")
-            << u"\"a\", "_qs << QStringList{u"a"_qs, QString()};
+            << u"\"a\",,\"\",b,"_qs << QStringList {u"a"_qs, QString(), QString(), u"b"_qs, QString()};
+        QTest::newRow("quoted: comma then blanks at the end") << u"\"a\", "_qs << QStringList {u"a"_qs, QString()};
         QTest::newRow("quoted: comma inside quotes")
-            << u"\"東京都,千代田区\",1"_qs << QStringList{u"東京都,千代田区"_qs, u"1"_qs};
+            << u"\"東京都,千代田区\",1"_qs << QStringList {u"東京都,千代田区"_qs, u"1"_qs};
         QTest::newRow("quoted: quote inside an unquoted cell is kept")
-            << u"ab\"c d\",e"_qs << QStringList{u"ab\"c"_qs, u"d\""_qs, u"e"_qs};
+            << u"ab\"c d\",e"_qs << QStringList {u"ab\"c"_qs, u"d\""_qs, u"e"_qs};
         QTest::newRow("quoted: a quote never closed runs to the end, nothing lost")
-            << u"1,\"東京 都"_qs << QStringList{u"1"_qs, u"東京 都"_qs};
+            << u"1,\"東京 都"_qs << QStringList {u"1"_qs, u"東京 都"_qs};
     }
     void splitRecord()
     {
@@ -164,8 +163,8 @@ private slots:
 
     void splitRecordLimit()
     {
-        QCOMPARE(SplitAddressRecord(u"1,2,3,4"_qs, 2), (QStringList{u"1"_qs, u"2"_qs}));
-        QCOMPARE(SplitAddressRecord(u"\"1\",\"2\",3,"_qs, 3), (QStringList{u"1"_qs, u"2"_qs, u"3"_qs}));
+        QCOMPARE(SplitAddressRecord(u"1,2,3,4"_qs, 2), (QStringList {u"1"_qs, u"2"_qs}));
+        QCOMPARE(SplitAddressRecord(u"\"1\",\"2\",3,"_qs, 3), (QStringList {u"1"_qs, u"2"_qs, u"3"_qs}));
         QCOMPARE(SplitAddressText(u"1,2,3\r\n"_qs, 0).rows.first().size(), 3);
     }
 
@@ -175,16 +174,18 @@ private slots:
         QTest::addColumn<QStringList>("records");
         QTest::addColumn<qsizetype>("lines");
         QTest::newRow("no text") << QString() << QStringList() << qsizetype(0);
-        QTest::newRow("final break starts no line") << u"a\r\nb\r\n"_qs << QStringList{u"a"_qs, u"b"_qs} << qsizetype(2);
-        QTest::newRow("empty lines are records") << u"a\r\n\r\nb"_qs << QStringList{u"a"_qs, QString(), u"b"_qs} << qsizetype(3);
+        QTest::newRow("final break starts no line")
+            << u"a\r\nb\r\n"_qs << QStringList {u"a"_qs, u"b"_qs} << qsizetype(2);
+        QTest::newRow("empty lines are records")
+            << u"a\r\n\r\nb"_qs << QStringList {u"a"_qs, QString(), u"b"_qs} << qsizetype(3);
         QTest::newRow("CR, LF and CR LF")
-            << u"a\rb\nc\r\nd"_qs << QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs} << qsizetype(4);
+            << u"a\rb\nc\r\nd"_qs << QStringList {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs} << qsizetype(4);
         QTest::newRow("quoted field over three lines")
-            << u"\"a\r\nb\r\nc\",d\r\ne"_qs << QStringList{u"\"a b c\",d"_qs, u"e"_qs} << qsizetype(4);
+            << u"\"a\r\nb\r\nc\",d\r\ne"_qs << QStringList {u"\"a b c\",d"_qs, u"e"_qs} << qsizetype(4);
         QTest::newRow("two open quotes on one line close it")
-            << u"\"a\",\"b\r\nc\""_qs << QStringList{u"\"a\",\"b c\""_qs} << qsizetype(2);
+            << u"\"a\",\"b\r\nc\""_qs << QStringList {u"\"a\",\"b c\""_qs} << qsizetype(2);
         QTest::newRow("open quote on the last line keeps the record")
-            << u"x\r\n\"a\r\nb\r\n"_qs << QStringList{u"x"_qs, u"\"a b"_qs} << qsizetype(3);
+            << u"x\r\n\"a\r\nb\r\n"_qs << QStringList {u"x"_qs, u"\"a b"_qs} << qsizetype(3);
     }
     void records()
     {
@@ -205,26 +206,26 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<qsizetype>("badChars");
         QTest::newRow("CP932 lead byte before a comma")
-            << (QByteArray("\x94\xd4\x8d\x86,") + bytesOf({0x81}) + QByteArray(",x\r\n"))
-            << int(CodePageShiftJis) << u"番号,\ufffd,x\r\n"_qs << qsizetype(1);
+            << (QByteArray("\x94\xd4\x8d\x86,") + bytesOf({0x81}) + QByteArray(",x\r\n")) << int(CodePageShiftJis)
+            << u"番号,\ufffd,x\r\n"_qs << qsizetype(1);
         QTest::newRow("CP932 unassigned double byte")
-            << (QByteArray("\x94\xd4\x8d\x86,") + bytesOf({0x85, 0x40}) + QByteArray("\"\r\n"))
-            << int(CodePageShiftJis) << u"番号,\ufffd\"\r\n"_qs << qsizetype(1);
+            << (QByteArray("\x94\xd4\x8d\x86,") + bytesOf({0x85, 0x40}) + QByteArray("\"\r\n")) << int(CodePageShiftJis)
+            << u"番号,\ufffd\"\r\n"_qs << qsizetype(1);
         QTest::newRow("UTF-8 cut off before a comma")
             << QByteArray("東京,\xe4\xba,x\r\n") << int(CodePageUtf8) << u"東京,\ufffd,x\r\n"_qs << qsizetype(1);
         QTest::newRow("UTF-8 with a mark, cut off at the end")
-            << QByteArray("\xef\xbb\xbf" "ab\xe4\xba") << int(CodePageUtf8Bom) << u"ab\ufffd"_qs << qsizetype(1);
-        QTest::newRow("UTF-16 of odd length")
-            << (bytesOf({0xFF, 0xFE}) + QByteArray("a\0b\0c", 5)) << int(CodePageUtf16Le) << u"ab\ufffd"_qs << qsizetype(1);
-        QTest::newRow("UTF-16 lone surrogate")
-            << (bytesOf({0xFE, 0xFF, 0x00, 0x61, 0xD8, 0x00, 0x00, 0x62})) << int(CodePageUtf16Be)
-            << u"a\ufffdb"_qs << qsizetype(1);
+            << QByteArray("\xef\xbb\xbf"
+                          "ab\xe4\xba")
+            << int(CodePageUtf8Bom) << u"ab\ufffd"_qs << qsizetype(1);
+        QTest::newRow("UTF-16 of odd length") << (bytesOf({0xFF, 0xFE}) + QByteArray("a\0b\0c", 5))
+                                              << int(CodePageUtf16Le) << u"ab\ufffd"_qs << qsizetype(1);
+        QTest::newRow("UTF-16 lone surrogate") << (bytesOf({0xFE, 0xFF, 0x00, 0x61, 0xD8, 0x00, 0x00, 0x62}))
+                                               << int(CodePageUtf16Be) << u"a\ufffdb"_qs << qsizetype(1);
         QTest::newRow("EUC-JP pair that is no character")
-            << (QByteArray("\xbb\xe1\xcc\xbe,") + bytesOf({0xA9, 0xA1}) + QByteArray(",x"))
-            << int(CodePageEucJp) << u"氏名,\ufffd,x"_qs << qsizetype(1);
-        QTest::newRow("JIS pair cut by a line end")
-            << QByteArray("\x1b$B;a\x1b(B,\x1b$B;\r\n\x1b(Bx") << int(CodePageJis)
-            << u"氏,\ufffd\r\nx"_qs << qsizetype(1);
+            << (QByteArray("\xbb\xe1\xcc\xbe,") + bytesOf({0xA9, 0xA1}) + QByteArray(",x")) << int(CodePageEucJp)
+            << u"氏名,\ufffd,x"_qs << qsizetype(1);
+        QTest::newRow("JIS pair cut by a line end") << QByteArray("\x1b$B;a\x1b(B,\x1b$B;\r\n\x1b(Bx")
+                                                    << int(CodePageJis) << u"氏,\ufffd\r\nx"_qs << qsizetype(1);
     }
     void unreadableCharacters()
     {
@@ -278,7 +279,8 @@ private slots:
         const AddressText x0212 = DecodeAddressBytes(QByteArray("\x1b$B;3\x1b(B,\x1b$(D0!\x1b(B\r\n"));
         QCOMPARE(x0212.text, u"山,丂\r\n"_qs);
         // Half-width katakana after ESC ( I and between SO and SI.
-        const AddressText kana = DecodeAddressBytes(QByteArray("\x1b$B;3\x1b(B,\x1b(I12\x1b(B,\x0e" "34\x0f!"));
+        const AddressText kana = DecodeAddressBytes(QByteArray("\x1b$B;3\x1b(B,\x1b(I12\x1b(B,\x0e"
+                                                               "34\x0f!"));
         QCOMPARE(kana.text, u"山,ｱｲ,ｳｴ!"_qs);
     }
 

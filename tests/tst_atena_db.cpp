@@ -31,8 +31,8 @@ QStringList columnsOf(Database &db, const QString &table)
     return names;
 }
 
-const QStringList listFiles = {QStringLiteral("全スタイルリスト.sql"), QStringLiteral("ラベルリスト.Sql"),
-                               QStringLiteral("封筒リスト.Sql")};
+const QStringList listFiles
+    = {QStringLiteral("全スタイルリスト.sql"), QStringLiteral("ラベルリスト.Sql"), QStringLiteral("封筒リスト.Sql")};
 
 } // namespace
 
@@ -87,7 +87,8 @@ private slots:
 
         TAtenaDB atena;
         QVERIFY(!atena.StartUp());
-        QCOMPARE(m_folder->dialogs.messages(), QStringList{QStringLiteral("データベースに接続できません！！\r\nプログラムを終了します")});
+        QCOMPARE(m_folder->dialogs.messages(),
+            QStringList {QStringLiteral("データベースに接続できません！！\r\nプログラムを終了します")});
         QCOMPARE(m_folder->dialogs.calls.first().kind, MsgKind::Error);
         QCOMPARE(m_folder->dialogs.calls.first().buttons, MsgButtons(MsgButton::Yes));
         QFile again(path);
@@ -149,11 +150,16 @@ private slots:
             Database old(QStringLiteral("old"));
             QVERIFY(old.createSqlite(DataBaseDir + QStringLiteral("AtenaData.db")));
             QVERIFY(old.execScript(QStringLiteral(
-                "CREATE TABLE EnvelopeStyle (ID INTEGER PRIMARY KEY AUTOINCREMENT, EnvelopeName TEXT(30), UserName TEXT(50), ColCount INTEGER, RowCount INTEGER, EnveloHeight DOUBLE, EnveloWidth DOUBLE);\n"
-                "CREATE TABLE Signature (ID INTEGER PRIMARY KEY AUTOINCREMENT, Title TEXT(100), UserName TEXT(255), RegisteredDate TEXT);\n"
-                "CREATE TABLE EnvFont (ID INTEGER PRIMARY KEY AUTOINCREMENT, EnvID INTEGER, PostCode_Name TEXT(255), PostCode_Bold INTEGER, Add1_Bold INTEGER, Add2_Bold INTEGER, Name1_Bold INTEGER, Name2_Bold INTEGER, Custcode_Bold INTEGER);\n"
+                "CREATE TABLE EnvelopeStyle (ID INTEGER PRIMARY KEY AUTOINCREMENT, EnvelopeName TEXT(30), UserName "
+                "TEXT(50), ColCount INTEGER, RowCount INTEGER, EnveloHeight DOUBLE, EnveloWidth DOUBLE);\n"
+                "CREATE TABLE Signature (ID INTEGER PRIMARY KEY AUTOINCREMENT, Title TEXT(100), UserName TEXT(255), "
+                "RegisteredDate TEXT);\n"
+                "CREATE TABLE EnvFont (ID INTEGER PRIMARY KEY AUTOINCREMENT, EnvID INTEGER, PostCode_Name TEXT(255), "
+                "PostCode_Bold INTEGER, Add1_Bold INTEGER, Add2_Bold INTEGER, Name1_Bold INTEGER, Name2_Bold INTEGER, "
+                "Custcode_Bold INTEGER);\n"
                 "CREATE TABLE ConstDef (Class1 TEXT(50), Class2 TEXT(50), S1 TEXT(255), NI1 INTEGER, DT TEXT);\n"
-                "CREATE TABLE PastRecord (ID INTEGER PRIMARY KEY AUTOINCREMENT, OpenTimeStamp TEXT, CloseTimeStamp TEXT, ComName TEXT(30), UserName TEXT(30), OS TEXT(100), LocalAddress TEXT(20));\n"
+                "CREATE TABLE PastRecord (ID INTEGER PRIMARY KEY AUTOINCREMENT, OpenTimeStamp TEXT, CloseTimeStamp "
+                "TEXT, ComName TEXT(30), UserName TEXT(30), OS TEXT(100), LocalAddress TEXT(20));\n"
                 "INSERT INTO EnvelopeStyle (EnvelopeName, ColCount, RowCount) VALUES ('旧書式', 1, 1);\n")));
         }
         TAtenaDB atena;
@@ -169,8 +175,8 @@ private slots:
         QVERIFY(!LoadSqlText(QStringLiteral("封筒フォントコピーして新規登録2.sql")).isEmpty());
         QVERIFY(columnsOf(atena.db(), QStringLiteral("PastRecord")).contains(QStringLiteral("ScreenSize")));
         QCOMPARE(columnsOf(atena.db(), QStringLiteral("PostZipCode")),
-                 (QStringList{QStringLiteral("ZipCode"), QStringLiteral("Prefectures"), QStringLiteral("Municipalities"),
-                              QStringLiteral("Machi")}));
+            (QStringList {QStringLiteral("ZipCode"), QStringLiteral("Prefectures"), QStringLiteral("Municipalities"),
+                QStringLiteral("Machi")}));
         QCOMPARE(atena.ReadVersionRow(), ProgramVersionText());
     }
 
@@ -183,7 +189,8 @@ private slots:
         QVERIFY(id > 0);
         QVERIFY(atena.CompleteSessionRow(id, open.addSecs(3600)));
         QVERIFY(!atena.CompleteSessionRow(id + 100, open)); // another row: nothing changed
-        auto row = atena.db().select(QStringLiteral("SELECT * FROM PastRecord WHERE ID = :ID"), {{QStringLiteral("ID"), id}});
+        auto row = atena.db().select(
+            QStringLiteral("SELECT * FROM PastRecord WHERE ID = :ID"), {{QStringLiteral("ID"), id}});
         QVERIFY(row.next());
         QCOMPARE(row.value(QStringLiteral("OpenTimeStamp")).toString(), QStringLiteral("2026-12-13 09:30:05.000"));
         QCOMPARE(row.value(QStringLiteral("CloseTimeStamp")).toString(), QStringLiteral("2026-12-13 10:30:05.000"));
@@ -207,12 +214,15 @@ private slots:
             QCOMPARE(atena.UsedFileListMemT->recordCount(), 0);
 
             const QDateTime older(QDate(2026, 12, 1), QTime(8, 0));
-            QVERIFY(atena.UsedFileListMemT->appendRecord({{QStringLiteral("OriginalFileFull"), QStringLiteral("/data/古い.csv")},
-                                                          {QStringLiteral("TouchTime"), older}}));
-            QVERIFY(atena.UsedFileListMemT->appendRecord({{QStringLiteral("OriginalFileFull"), QStringLiteral("/data/新しい.csv")},
-                                                          {QStringLiteral("TouchTime"), older.addDays(3)}}));
-            QVERIFY(atena.PrintOptionMemT->appendRecord({{QStringLiteral("OriginalFileFull"), QStringLiteral("/data/新しい.csv")},
-                                                         {QStringLiteral("SamaComboBox"), QStringLiteral("御中")}}));
+            QVERIFY(atena.UsedFileListMemT->appendRecord(
+                {{QStringLiteral("OriginalFileFull"), QStringLiteral("/data/古い.csv")},
+                    {QStringLiteral("TouchTime"), older}}));
+            QVERIFY(atena.UsedFileListMemT->appendRecord(
+                {{QStringLiteral("OriginalFileFull"), QStringLiteral("/data/新しい.csv")},
+                    {QStringLiteral("TouchTime"), older.addDays(3)}}));
+            QVERIFY(atena.PrintOptionMemT->appendRecord(
+                {{QStringLiteral("OriginalFileFull"), QStringLiteral("/data/新しい.csv")},
+                    {QStringLiteral("SamaComboBox"), QStringLiteral("御中")}}));
             QVERIFY(atena.SaveUserHistoryFiles());
         }
         QVERIFY(QFile::exists(UserJsonPath(QStringLiteral("UsedFileList.Json"))));
@@ -221,7 +231,8 @@ private slots:
         QCOMPARE(atena.UsedFileListMemT->recordCount(), 2);
         QVERIFY(atena.UsedFileListMemT->first());
         // Newest first, through the by_TouchTime order.
-        QCOMPARE(atena.UsedFileListMemT->value(QStringLiteral("OriginalFileFull")).toString(), QStringLiteral("/data/新しい.csv"));
+        QCOMPARE(atena.UsedFileListMemT->value(QStringLiteral("OriginalFileFull")).toString(),
+            QStringLiteral("/data/新しい.csv"));
         QVERIFY(atena.PrintOptionMemT->first());
         QCOMPARE(atena.PrintOptionMemT->value(QStringLiteral("SamaComboBox")).toString(), QStringLiteral("御中"));
     }
@@ -252,7 +263,7 @@ private slots:
         QVERIFY(atena.SignPenStyleQ->locate(QStringLiteral("線種"), 0));
         QCOMPARE(atena.SignPenStyleQ->value(QStringLiteral("線種名")).toString(), QStringLiteral("実線"));
         for (Dataset *q : {atena.EnvelopeSizeQ, atena.SignatureQ, atena.PrintUserStyleQ, atena.PastRecordQ,
-                           atena.PostZipCodeQ, atena.JigyosyoZipCodeQ, atena.SelectJigyosyoZipCodeQ})
+                 atena.PostZipCodeQ, atena.JigyosyoZipCodeQ, atena.SelectJigyosyoZipCodeQ})
             QVERIFY2(q->open(), qPrintable(q->objectName()));
     }
 
@@ -264,9 +275,10 @@ private slots:
         QVERIFY(atena.ReloadZipTables());
         QVERIFY(atena.CustDataMT->open());
         QVERIFY(atena.CustDataMT->appendRecord({{QStringLiteral("PostCode"), QStringLiteral("263-0023")},
-                                                {QStringLiteral("Add1"), QStringLiteral("千葉市稲毛区緑町3丁目30-8")},
-                                                {QStringLiteral("Add2"), QStringLiteral("郵便ビル403号")}}));
-        QCOMPARE(atena.CustDataMT->value(QStringLiteral("PostBarCode3")).toString(), QStringLiteral("26300233-30-8-403"));
+            {QStringLiteral("Add1"), QStringLiteral("千葉市稲毛区緑町3丁目30-8")},
+            {QStringLiteral("Add2"), QStringLiteral("郵便ビル403号")}}));
+        QCOMPARE(
+            atena.CustDataMT->value(QStringLiteral("PostBarCode3")).toString(), QStringLiteral("26300233-30-8-403"));
         QCOMPARE(atena.CustDataMT->value(QStringLiteral("PostBarCode2")).toString().size(), 23);
         // A business-office code needs no address.
         QVERIFY(atena.CustDataMT->appendRecord({{QStringLiteral("PostCode"), QStringLiteral("100-8798")}}));
@@ -276,7 +288,7 @@ private slots:
 
         QVERIFY(atena.CustDataPT->open());
         QVERIFY(atena.CustDataPT->appendRecord({{QStringLiteral("PostCode"), QStringLiteral("2630023")},
-                                                {QStringLiteral("Add1"), QStringLiteral("緑町3丁目30-8")}}));
+            {QStringLiteral("Add1"), QStringLiteral("緑町3丁目30-8")}}));
         QCOMPARE(atena.CustDataPT->value(QStringLiteral("Add1Kanji")).toString(), QStringLiteral("緑町三丁目三〇-八"));
         QCOMPARE(atena.CustDataPT->value(QStringLiteral("PostBarCode3")).toString(), QStringLiteral("26300233-30-8"));
     }

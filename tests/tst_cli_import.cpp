@@ -47,7 +47,7 @@ private:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("LUMETTA_APPDIR"));
         cli.setProcessEnvironment(env);
-        cli.start(QStringLiteral(LUMETTA_CLI), QStringList{QStringLiteral("import")} + args);
+        cli.start(QStringLiteral(LUMETTA_CLI), QStringList {QStringLiteral("import")} + args);
         Run run;
         if (!cli.waitForFinished(60000))
             return run;
@@ -68,7 +68,7 @@ private slots:
         QVERIFY(QFile::exists(m_appDir.filePath(QStringLiteral("DataBase/AtenaData.db"))));
         QVERIFY2(run.err.contains(QStringLiteral("encoding: Shift-JIS (CP932), code page 932")), qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("columns (recognised): A=code B=name1 C=zip D=add1 E=add2\n")),
-                 qPrintable(run.err));
+            qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("rows: 3 kept, 0 dropped")), qPrintable(run.err));
 
         const QJsonObject table = QJsonDocument::fromJson(readAll(json)).object();
@@ -91,10 +91,11 @@ private slots:
     void givenColumnsHeaderAndCodeToStandardOutput()
     {
         const Run run = import(withDb({Fixtures + QStringLiteral("no_header.csv"), QStringLiteral("--header"),
-                                       QStringLiteral("no"), QStringLiteral("--code"), QStringLiteral("text"),
-                                       QStringLiteral("--columns"), QStringLiteral("code,,zip,add1,NAME2")}));
+            QStringLiteral("no"), QStringLiteral("--code"), QStringLiteral("text"), QStringLiteral("--columns"),
+            QStringLiteral("code,,zip,add1,NAME2")}));
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        QVERIFY2(run.err.contains(QStringLiteral("columns (given): A=code C=zip D=add1 E=name2\n")), qPrintable(run.err));
+        QVERIFY2(
+            run.err.contains(QStringLiteral("columns (given): A=code C=zip D=add1 E=name2\n")), qPrintable(run.err));
         QVERIFY(run.err.contains(QStringLiteral("first row data")));
         const QJsonArray rows = rowsOf(run.out);
         QCOMPARE(rows.size(), 3);
@@ -114,36 +115,37 @@ private slots:
         const QString csv = m_out.filePath(QStringLiteral("short.CSV"));
         const Run run = import(withDb({input, QStringLiteral("--json"), csv}));
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        QVERIFY2(run.err.contains(QStringLiteral("warning: 郵便番号列の指定なし, 住所列の指定なし")), qPrintable(run.err));
+        QVERIFY2(
+            run.err.contains(QStringLiteral("warning: 郵便番号列の指定なし, 住所列の指定なし")), qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("rows: 2 kept, 1 dropped")), qPrintable(run.err));
 
         // The address CSV: UTF-8 with a byte-order mark, CR LF, every field quoted.
-        QCOMPARE(readAll(csv), QByteArray("\xEF\xBB\xBF\"ID\",\"名前1\",\"名前2\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\"\r\n"
-                                          "\"00001\",\"山田\",\"\",\"\",\"\",\"\",\"\",\"N\"\r\n"
-                                          "\"00003\",\"鈴木\",\"\",\"\",\"\",\"\",\"\",\"Y\"\r\n"));
+        QCOMPARE(readAll(csv),
+            QByteArray("\xEF\xBB\xBF\"ID\",\"名前1\",\"名前2\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\"\r\n"
+                       "\"00001\",\"山田\",\"\",\"\",\"\",\"\",\"\",\"N\"\r\n"
+                       "\"00003\",\"鈴木\",\"\",\"\",\"\",\"\",\"\",\"Y\"\r\n"));
     }
 
     void badInputWritesNothing_data()
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing file") << QStringList{QStringLiteral("/nonexistent/なし.csv")}
+        QTest::newRow("missing file") << QStringList {QStringLiteral("/nonexistent/なし.csv")}
                                       << QStringLiteral("ファイルが見つかりません。");
-        QTest::newRow("folder") << QStringList{QStringLiteral(LUMETTA_TEST_DATA)}
+        QTest::newRow("folder") << QStringList {QStringLiteral(LUMETTA_TEST_DATA)}
                                 << QStringLiteral("ファイルではなくフォルダーです。");
-        QTest::newRow("binary") << QStringList{Fixtures + QStringLiteral("binary.csv")}
+        QTest::newRow("binary") << QStringList {Fixtures + QStringLiteral("binary.csv")}
                                 << QStringLiteral("binary data");
-        QTest::newRow("unreadable") << QStringList{QStringLiteral("/proc/self/mem")}
+        QTest::newRow("unreadable") << QStringList {QStringLiteral("/proc/self/mem")}
                                     << QStringLiteral("ファイルを読み込めません。");
-        QTest::newRow("unknown column") << QStringList{Fixtures + QStringLiteral("cp932.csv"), QStringLiteral("--columns"),
-                                                       QStringLiteral("code,street")}
+        QTest::newRow("unknown column") << QStringList {Fixtures + QStringLiteral("cp932.csv"),
+            QStringLiteral("--columns"), QStringLiteral("code,street")}
                                         << QStringLiteral("unknown field 'street'");
-        QTest::newRow("thirteen columns") << QStringList{Fixtures + QStringLiteral("cp932.csv"), QStringLiteral("--columns"),
-                                                         QStringLiteral(",,,,,,,,,,,,code")}
+        QTest::newRow("thirteen columns") << QStringList {Fixtures + QStringLiteral("cp932.csv"),
+            QStringLiteral("--columns"), QStringLiteral(",,,,,,,,,,,,code")}
                                           << QStringLiteral("at most 12");
-        QTest::newRow("header word") << QStringList{Fixtures + QStringLiteral("cp932.csv"), QStringLiteral("--header"),
-                                                    QStringLiteral("maybe")}
-                                     << QStringLiteral("--header takes yes or no");
+        QTest::newRow("header word") << QStringList {Fixtures + QStringLiteral("cp932.csv"), QStringLiteral("--header"),
+            QStringLiteral("maybe")} << QStringLiteral("--header takes yes or no");
     }
     void badInputWritesNothing()
     {

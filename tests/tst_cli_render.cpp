@@ -26,7 +26,7 @@ struct Run
 Run render(const QStringList &args)
 {
     QProcess process;
-    process.start(QStringLiteral(LUMETTA_CLI), QStringList{QStringLiteral("render")} + args);
+    process.start(QStringLiteral(LUMETTA_CLI), QStringList {QStringLiteral("render")} + args);
     Run run;
     if (!process.waitForFinished(120000))
         return run;
@@ -85,13 +85,13 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("pages");
-        QTest::newRow("12 rows: one sheet") << 12 << QStringList{} << 1;
-        QTest::newRow("13 rows: two sheets") << 13 << QStringList{} << 2;
-        QTest::newRow("30 rows: three sheets") << 30 << QStringList{} << 3;
-        QTest::newRow("6 rows, 2 copies: one sheet") << 6 << QStringList{u"--copies"_qs, u"2"_qs} << 1;
-        QTest::newRow("7 rows, 2 copies: two sheets") << 7 << QStringList{u"--copies"_qs, u"2"_qs} << 2;
-        QTest::newRow("9 rows from label 4: one sheet") << 9 << QStringList{u"--start"_qs, u"4"_qs} << 1;
-        QTest::newRow("10 rows from label 4: two sheets") << 10 << QStringList{u"--start"_qs, u"4"_qs} << 2;
+        QTest::newRow("12 rows: one sheet") << 12 << QStringList {} << 1;
+        QTest::newRow("13 rows: two sheets") << 13 << QStringList {} << 2;
+        QTest::newRow("30 rows: three sheets") << 30 << QStringList {} << 3;
+        QTest::newRow("6 rows, 2 copies: one sheet") << 6 << QStringList {u"--copies"_qs, u"2"_qs} << 1;
+        QTest::newRow("7 rows, 2 copies: two sheets") << 7 << QStringList {u"--copies"_qs, u"2"_qs} << 2;
+        QTest::newRow("9 rows from label 4: one sheet") << 9 << QStringList {u"--start"_qs, u"4"_qs} << 1;
+        QTest::newRow("10 rows from label 4: two sheets") << 10 << QStringList {u"--start"_qs, u"4"_qs} << 2;
     }
     void labelSheetPages()
     {
@@ -100,8 +100,8 @@ private slots:
         QFETCH(int, pages);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
-        const Run run = render(QStringList{u"--db"_qs, dir.path(), u"--style"_qs, LabelStyle, u"--out"_qs, pdf}
-                               + options + QStringList{writeAddresses(dir.path(), rows)});
+        const Run run = render(QStringList {u"--db"_qs, dir.path(), u"--style"_qs, LabelStyle, u"--out"_qs, pdf}
+            + options + QStringList {writeAddresses(dir.path(), rows)});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(pdfPages(pdf), pages);
         QVERIFY2(run.err.contains(QStringLiteral("pages: %1\n").arg(pages)), qPrintable(run.err));
@@ -114,7 +114,7 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("postcards.pdf"));
         const Run run = render({u"--db"_qs, dir.path(), u"--style"_qs, u"はがき 横書き"_qs, u"--out"_qs, pdf,
-                                u"--honorific"_qs, u"御中"_qs, u"--no-barcode"_qs, writeAddresses(dir.path(), 2)});
+            u"--honorific"_qs, u"御中"_qs, u"--no-barcode"_qs, writeAddresses(dir.path(), 2)});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(pdfPages(pdf), 2);
         const QString text = tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -127,7 +127,7 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("none.pdf"));
         const Run run = render({u"--db"_qs, dir.path(), u"--style"_qs, u"B5 ラベル 99面"_qs, u"--out"_qs, pdf,
-                                writeAddresses(dir.path(), 3)});
+            writeAddresses(dir.path(), 3)});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(QStringLiteral("no style named \"B5 ラベル 99面\"")), qPrintable(run.err));
         for (const QString &name : {LabelStyle, PostcardStyle, QStringLiteral("A4 ラベル 24面")})
@@ -142,10 +142,10 @@ private slots:
         QTemporaryDir dir;
         const QString addresses = writeAddresses(dir.path(), 5);
         const QString pdf = dir.filePath(QStringLiteral("sender.pdf"));
-        const QStringList base{u"--db"_qs, dir.path(), u"--style"_qs, u"はがき 横書き"_qs, u"--out"_qs, pdf};
+        const QStringList base {u"--db"_qs, dir.path(), u"--style"_qs, u"はがき 横書き"_qs, u"--out"_qs, pdf};
 
         // No sender block in a new database.
-        Run run = render(base + QStringList{u"--content"_qs, u"sender"_qs, addresses});
+        Run run = render(base + QStringList {u"--content"_qs, u"sender"_qs, addresses});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(QStringLiteral("has none")), qPrintable(run.err));
 
@@ -161,23 +161,23 @@ private slots:
             q.bindValue(QStringLiteral(":title"), QStringLiteral("本社"));
             // RTF as rich-text editors write it: Shift-JIS bytes and \u characters.
             q.bindValue(QStringLiteral(":text"),
-                        QByteArray("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0 MS Mincho;}}\\f0 "
-                                   "\\'93\\'8c\\'8b\\'9e\\uc1\\u37117?\\u21315? Lumetta\\par 03-1234-5678}"));
+                QByteArray("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0 MS Mincho;}}\\f0 "
+                           "\\'93\\'8c\\'8b\\'9e\\uc1\\u37117?\\u21315? Lumetta\\par 03-1234-5678}"));
             QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("render-test"));
 
-        run = render(base + QStringList{u"--sender"_qs, u"支店"_qs, u"--content"_qs, u"both"_qs, addresses});
+        run = render(base + QStringList {u"--sender"_qs, u"支店"_qs, u"--content"_qs, u"both"_qs, addresses});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(QStringLiteral("no sender block titled \"支店\"; the sender blocks are: \"本社\"")),
-                 qPrintable(run.err));
+            qPrintable(run.err));
 
-        run = render(base + QStringList{u"--sender"_qs, u"本社"_qs, u"--content"_qs, u"sender"_qs, addresses});
+        run = render(base + QStringList {u"--sender"_qs, u"本社"_qs, u"--content"_qs, u"sender"_qs, addresses});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(pdfPages(pdf), 1);
         const QString text = tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QVERIFY2(text.contains(QStringLiteral("東京都千 Lumetta")) && text.contains(QStringLiteral("03-1234-5678")),
-                 qPrintable(text));
+            qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("宛名")), qPrintable(text));
     }
 
@@ -185,16 +185,13 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no style") << QStringList{u"--out"_qs, u"x.pdf"_qs, u"a.csv"_qs} << u"usage:"_qs;
-        QTest::newRow("bad content") << QStringList{u"--style"_qs, u"s"_qs, u"--out"_qs, u"x.pdf"_qs, u"--content"_qs,
-                                                    u"all"_qs, u"a.csv"_qs}
-                                     << u"--content takes address, both or sender"_qs;
-        QTest::newRow("copies 0") << QStringList{u"--style"_qs, u"s"_qs, u"--out"_qs, u"x.pdf"_qs, u"--copies"_qs,
-                                                 u"0"_qs, u"a.csv"_qs}
-                                  << u"--copies takes a whole number from 1"_qs;
-        QTest::newRow("copies 31") << QStringList{u"--style"_qs, u"s"_qs, u"--out"_qs, u"x.pdf"_qs, u"--copies"_qs,
-                                                  u"31"_qs, u"a.csv"_qs}
-                                   << u"--copies takes at most 30"_qs;
+        QTest::newRow("no style") << QStringList {u"--out"_qs, u"x.pdf"_qs, u"a.csv"_qs} << u"usage:"_qs;
+        QTest::newRow("bad content") << QStringList {u"--style"_qs, u"s"_qs, u"--out"_qs, u"x.pdf"_qs, u"--content"_qs,
+            u"all"_qs, u"a.csv"_qs} << u"--content takes address, both or sender"_qs;
+        QTest::newRow("copies 0") << QStringList {u"--style"_qs, u"s"_qs, u"--out"_qs, u"x.pdf"_qs, u"--copies"_qs,
+            u"0"_qs, u"a.csv"_qs} << u"--copies takes a whole number from 1"_qs;
+        QTest::newRow("copies 31") << QStringList {u"--style"_qs, u"s"_qs, u"--out"_qs, u"x.pdf"_qs, u"--copies"_qs,
+            u"31"_qs, u"a.csv"_qs} << u"--copies takes at most 30"_qs;
     }
     void badArguments()
     {

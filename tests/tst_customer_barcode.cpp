@@ -1,7 +1,7 @@
 #include "barcode/address_number.h"
-#include "common/address_folding.h"
 #include "barcode/customer_barcode_builder.h"
 #include "barcode/customer_barcode_symbol.h"
+#include "common/address_folding.h"
 #include "postal/jigyosyo_zip_codes.h"
 #include "postal/zip_town_lookup.h"
 
@@ -242,7 +242,8 @@ private slots:
         QTest::newRow("representative, table") << u"0600000"_qs << true << QStringList() << int(CBarZipRejected);
         QTest::newRow("ends in 00 but a town") << u"1000000"_qs << true << QStringList() << int(CBarOk);
         QTest::newRow("representative, no table") << u"1234500"_qs << false << QStringList() << int(CBarZipRejected);
-        QTest::newRow("office ending in 00, no table") << u"1518600"_qs << false << QStringList{u"1518600"_qs} << int(CBarOk);
+        QTest::newRow("office ending in 00, no table")
+            << u"1518600"_qs << false << QStringList {u"1518600"_qs} << int(CBarOk);
         QTest::newRow("full-width digits") << u"２６３００２３"_qs << true << QStringList() << int(CBarOk);
         QTest::newRow("six digits") << u"263002"_qs << true << QStringList() << int(CBarZipRejected);
         QTest::newRow("eight digits") << u"26300234"_qs << true << QStringList() << int(CBarZipRejected);
@@ -286,7 +287,7 @@ private slots:
         // Split rows are joined, notes dropped, numerals written both ways.
         const QList<ZipTown> kyowa = m_towns.townsFor(u"0660005"_qs).rows();
         QCOMPARE(kyowa.size(), 1);
-        QCOMPARE(kyowa.first().towns, QStringList{u"協和"_qs});
+        QCOMPARE(kyowa.first().towns, QStringList {u"協和"_qs});
         const QList<ZipTown> kita3 = m_towns.townsFor(u"0600003"_qs).rows();
         QCOMPARE(kita3.size(), 1);
         QVERIFY(kita3.first().towns.contains(u"北三条西"_qs));
@@ -301,15 +302,17 @@ private slots:
         QTemporaryDir dir;
         QFile file(dir.filePath(u"KEN_ALL.CSV"_qs));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(u"01101,\"060  \",\"0600003\",\"ﾎｯｶｲﾄﾞｳ\",\"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ\",\"ｷﾀ3ｼﾞｮｳﾆｼ\",\"北海道\",\"札幌市中央区\","
-                   "\"北三条西（１～１９丁目）\",0,0,1,0,0,0\r\n"_qs.toUtf8());
+        file.write(
+            u"01101,\"060  \",\"0600003\",\"ﾎｯｶｲﾄﾞｳ\",\"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ\",\"ｷﾀ3ｼﾞｮｳﾆｼ\",\"北海道\",\"札幌市中央区\","
+            "\"北三条西（１～１９丁目）\",0,0,1,0,0,0\r\n"_qs.toUtf8());
         file.close();
         MemoryZipTownLookup kenAll;
         QVERIFY(kenAll.loadCsv(file.fileName()).ok);
         const CustomerBarcodeBuilder builder(&kenAll);
         QCOMPARE(builder.addressNumber(u"0600003"_qs, u"北海道札幌市中央区北3条西4丁目1-1"_qs), u"4-1-1"_qs);
 
-        const ZipTownLookup &lookup = ZipTownLookupFromRows({{u"1040032"_qs, u"東京都"_qs, u"中央区"_qs, u"八丁堀"_qs}});
+        const ZipTownLookup &lookup
+            = ZipTownLookupFromRows({{u"1040032"_qs, u"東京都"_qs, u"中央区"_qs, u"八丁堀"_qs}});
         QCOMPARE(lookup.townsFor(u"1040032"_qs).rows().size(), 1);
         QVERIFY(!MemoryZipTownLookup().loadCsv(dir.filePath(u"missing.csv"_qs)).ok);
     }

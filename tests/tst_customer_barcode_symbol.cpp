@@ -14,11 +14,26 @@ namespace {
 // Japan Post's bar table (zipmanual p11, as the rules reference gives it): L long, U upper
 // semi-long, D lower semi-long, T timing.
 const QHash<QString, QString> JapanPostBars = {
-    {u"1"_qs, u"LLT"_qs},   {u"2"_qs, u"LDU"_qs},   {u"3"_qs, u"DLU"_qs},   {u"4"_qs, u"LUD"_qs},
-    {u"5"_qs, u"LTL"_qs},   {u"6"_qs, u"DUL"_qs},   {u"7"_qs, u"ULD"_qs},   {u"8"_qs, u"UDL"_qs},
-    {u"9"_qs, u"TLL"_qs},   {u"0"_qs, u"LTT"_qs},   {u"-"_qs, u"TLT"_qs},   {u"CC1"_qs, u"DUT"_qs},
-    {u"CC2"_qs, u"DTU"_qs}, {u"CC3"_qs, u"UDT"_qs}, {u"CC4"_qs, u"TDU"_qs}, {u"CC5"_qs, u"UTD"_qs},
-    {u"CC6"_qs, u"TUD"_qs}, {u"CC7"_qs, u"TTL"_qs}, {u"CC8"_qs, u"LLL"_qs}, {u"STC"_qs, u"LD"_qs},
+    {u"1"_qs, u"LLT"_qs},
+    {u"2"_qs, u"LDU"_qs},
+    {u"3"_qs, u"DLU"_qs},
+    {u"4"_qs, u"LUD"_qs},
+    {u"5"_qs, u"LTL"_qs},
+    {u"6"_qs, u"DUL"_qs},
+    {u"7"_qs, u"ULD"_qs},
+    {u"8"_qs, u"UDL"_qs},
+    {u"9"_qs, u"TLL"_qs},
+    {u"0"_qs, u"LTT"_qs},
+    {u"-"_qs, u"TLT"_qs},
+    {u"CC1"_qs, u"DUT"_qs},
+    {u"CC2"_qs, u"DTU"_qs},
+    {u"CC3"_qs, u"UDT"_qs},
+    {u"CC4"_qs, u"TDU"_qs},
+    {u"CC5"_qs, u"UTD"_qs},
+    {u"CC6"_qs, u"TUD"_qs},
+    {u"CC7"_qs, u"TTL"_qs},
+    {u"CC8"_qs, u"LLL"_qs},
+    {u"STC"_qs, u"LD"_qs},
     {u"SPC"_qs, u"DL"_qs},
 };
 
@@ -38,9 +53,9 @@ QString symbolNames(const QString &code)
 
 struct MeasuredBar
 {
-    double left;   // mm
-    double width;  // mm
-    double top;    // mm
+    double left; // mm
+    double width; // mm
+    double top; // mm
     double bottom; // mm
 };
 
@@ -78,8 +93,8 @@ QList<MeasuredBar> measureBars(const QImage &picture, double pixelsPerMm)
 }
 
 // Checks widths, pitch and heights against the geometry, and reads the bar kinds back.
-void verifyMeasuredBars(const QList<MeasuredBar> &bars, const QString &expectedKinds, const BarcodeGeometry &g,
-                        double tolerance)
+void verifyMeasuredBars(
+    const QList<MeasuredBar> &bars, const QString &expectedKinds, const BarcodeGeometry &g, double tolerance)
 {
     QCOMPARE(bars.size(), expectedKinds.size());
     double symbolTop = 1e9;
@@ -89,21 +104,23 @@ void verifyMeasuredBars(const QList<MeasuredBar> &bars, const QString &expectedK
         symbolBottom = qMax(symbolBottom, b.bottom);
     }
     QVERIFY2(qAbs(symbolBottom - symbolTop - g.longBar) <= tolerance,
-             qPrintable(QStringLiteral("long bar %1 mm").arg(symbolBottom - symbolTop)));
+        qPrintable(QStringLiteral("long bar %1 mm").arg(symbolBottom - symbolTop)));
     QString kinds;
     for (qsizetype i = 0; i < bars.size(); ++i) {
         const MeasuredBar &b = bars.at(i);
-        QVERIFY2(qAbs(b.width - g.barWidth) <= tolerance, qPrintable(QStringLiteral("bar %1 width %2 mm").arg(i).arg(b.width)));
+        QVERIFY2(qAbs(b.width - g.barWidth) <= tolerance,
+            qPrintable(QStringLiteral("bar %1 width %2 mm").arg(i).arg(b.width)));
         if (i > 0) {
             const double pitch = b.left - bars.at(i - 1).left;
-            QVERIFY2(qAbs(pitch - g.pitch) <= tolerance, qPrintable(QStringLiteral("pitch %1 mm at bar %2").arg(pitch).arg(i)));
+            QVERIFY2(qAbs(pitch - g.pitch) <= tolerance,
+                qPrintable(QStringLiteral("pitch %1 mm at bar %2").arg(pitch).arg(i)));
         }
         const double height = b.bottom - b.top;
         const bool up = qAbs(b.top - symbolTop) <= tolerance;
         const bool down = qAbs(b.bottom - symbolBottom) <= tolerance;
         const double expectedHeight = up && down ? g.longBar : up || down ? g.semiLongBar : g.timingBar;
         QVERIFY2(qAbs(height - expectedHeight) <= tolerance,
-                 qPrintable(QStringLiteral("bar %1 height %2 mm").arg(i).arg(height)));
+            qPrintable(QStringLiteral("bar %1 height %2 mm").arg(i).arg(height)));
         kinds += up && down ? u'F' : up ? u'A' : down ? u'D' : u'T';
     }
     QCOMPARE(kinds, expectedKinds);
@@ -121,7 +138,7 @@ QString readPixelBars(const QImage &image, int left, int top, int scale, int cou
         // A bar crosses the middle, is Scale wide and has a gap before it; anything else reads "?".
         const int middle = top + 3 * scale;
         const bool shaped = dark(middle) && qGray(image.pixel(x + scale - 1, middle)) < 128
-                            && qGray(image.pixel(x - 1, middle)) >= 128 && qGray(image.pixel(x + scale, middle)) >= 128;
+            && qGray(image.pixel(x - 1, middle)) >= 128 && qGray(image.pixel(x + scale, middle)) >= 128;
         kinds += !shaped ? u'?' : upper && lower ? u'F' : upper ? u'A' : lower ? u'D' : u'T';
     }
     return kinds;
@@ -182,12 +199,13 @@ private slots:
         QTest::newRow("U and Z") << u"1234567UZ"_qs
                                  << u"STC 1 2 3 4 5 6 7 CC3 0 CC3 5 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 5 SPC"_qs;
         // Small letters and other signs take no position: the symbol still has 20 data characters.
-        QTest::newRow("dropped characters") << u"1234567a#1-2b3456789"_qs
-                                            << u"STC 1 2 3 4 5 6 7 1 - 2 3 4 5 6 7 8 9 CC4 CC4 CC4 8 SPC"_qs;
-        QTest::newRow("blank is a filler") << u"1234567 1"_qs
-                                           << u"STC 1 2 3 4 5 6 7 CC4 1 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC2 SPC"_qs;
-        QTest::newRow("empty") << QString()
-                               << u"STC CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 5 SPC"_qs;
+        QTest::newRow("dropped characters")
+            << u"1234567a#1-2b3456789"_qs << u"STC 1 2 3 4 5 6 7 1 - 2 3 4 5 6 7 8 9 CC4 CC4 CC4 8 SPC"_qs;
+        QTest::newRow("blank is a filler")
+            << u"1234567 1"_qs << u"STC 1 2 3 4 5 6 7 CC4 1 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC2 SPC"_qs;
+        QTest::newRow("empty")
+            << QString()
+            << u"STC CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 5 SPC"_qs;
     }
     void dataCharacters()
     {
@@ -201,10 +219,10 @@ private slots:
         QTest::addColumn<QList<int>>("data");
         QTest::addColumn<int>("expected");
         // 霞が関 (zipmanual p17/p21): 1000013 1-3-2-503 and four CC4, sum 105 → 9.
-        QTest::newRow("p21") << QList<int>{1, 0, 0, 0, 0, 1, 3, 1, 10, 3, 10, 2, 10, 5, 0, 3, 14, 14, 14, 14} << 9;
-        QTest::newRow("multiple of 19") << QList<int>{18, 1} << 0;
-        QTest::newRow("hyphen") << QList<int>{9} << 10;
-        QTest::newRow("CC8") << QList<int>{1} << 18;
+        QTest::newRow("p21") << QList<int> {1, 0, 0, 0, 0, 1, 3, 1, 10, 3, 10, 2, 10, 5, 0, 3, 14, 14, 14, 14} << 9;
+        QTest::newRow("multiple of 19") << QList<int> {18, 1} << 0;
+        QTest::newRow("hyphen") << QList<int> {9} << 10;
+        QTest::newRow("CC8") << QList<int> {1} << 18;
     }
     void checkCharacter()
     {

@@ -20,8 +20,10 @@ private:
     bool openScratch(Database &db)
     {
         return db.createSqlite(newPath())
-               && db.execScript(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(50), At DATETIME);"))
-                      .ok;
+            && db.execScript(
+                     QStringLiteral(
+                         "CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(50), At DATETIME);"))
+                   .ok;
     }
     static QString column(Database &db, const QString &sql, const QVariantMap &params = {})
     {
@@ -70,7 +72,7 @@ private slots:
         QCOMPARE(column(db, QStringLiteral("Select Name From T")), QStringLiteral("髙橋"));
         // Functions the translated statements rely on exist on every opened connection.
         QCOMPARE(column(db, QStringLiteral("Select CDate(:D)"), {{QStringLiteral("D"), QStringLiteral("2024/3/5")}}),
-                 QStringLiteral("2024-03-05 00:00:00.000"));
+            QStringLiteral("2024-03-05 00:00:00.000"));
     }
 
     void parametersBoundByName()
@@ -80,13 +82,12 @@ private slots:
         // Names match without regard to case; a ":x" inside a literal is text, not a parameter;
         // values nobody asked for are ignored.
         const SqlResult r = db.exec(QStringLiteral("INSERT INTO T (Name) VALUES (':x ' & :NAME)"),
-                                    {{QStringLiteral("name"), QStringLiteral("O'Brien; DROP TABLE T")},
-                                     {QStringLiteral("unused"), 1}});
+            {{QStringLiteral("name"), QStringLiteral("O'Brien; DROP TABLE T")}, {QStringLiteral("unused"), 1}});
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.rowsAffected, 1);
         QCOMPARE(r.lastInsertId.toInt(), 1);
         QCOMPARE(column(db, QStringLiteral("Select Name From T Where ID = :id"), {{QStringLiteral("ID"), 1}}),
-                 QStringLiteral(":x O'Brien; DROP TABLE T"));
+            QStringLiteral(":x O'Brien; DROP TABLE T"));
         // A parameter without a value is an error, not a silent Null.
         const SqlResult missing = db.exec(QStringLiteral("UPDATE T Set Name = :Other"));
         QVERIFY(!missing.ok);
@@ -100,15 +101,17 @@ private slots:
         QVERIFY(openScratch(db));
         const QDateTime at(QDate(2024, 3, 5), QTime(14, 7, 9, 500));
         QVERIFY(db.exec(QStringLiteral("INSERT INTO T (Name, At) VALUES ('dt', :At)"), {{QStringLiteral("At"), at}}));
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO T (Name, At) VALUES ('d', :At)"), {{QStringLiteral("At"), at.date()}}));
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO T (Name, At) VALUES ('none', :At)"), {{QStringLiteral("At"), QDateTime()}}));
+        QVERIFY(
+            db.exec(QStringLiteral("INSERT INTO T (Name, At) VALUES ('d', :At)"), {{QStringLiteral("At"), at.date()}}));
+        QVERIFY(db.exec(
+            QStringLiteral("INSERT INTO T (Name, At) VALUES ('none', :At)"), {{QStringLiteral("At"), QDateTime()}}));
         QCOMPARE(column(db, QStringLiteral("Select At From T Order By ID")),
-                 QStringLiteral("2024-03-05 14:07:09.500,2024-03-05 00:00:00.000,NULL"));
+            QStringLiteral("2024-03-05 14:07:09.500,2024-03-05 00:00:00.000,NULL"));
         QCOMPARE(column(db, QStringLiteral("Select Name From T Where At < CDate('2024-03-05 14:07:09') Order By ID")),
-                 QStringLiteral("d"));
+            QStringLiteral("d"));
         QCOMPARE(column(db, QStringLiteral("Select Name From T Where At >= :From Order By ID"),
-                        {{QStringLiteral("From"), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))}}),
-                 QStringLiteral("dt"));
+                     {{QStringLiteral("From"), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))}}),
+            QStringLiteral("dt"));
     }
 
     void transactions()
@@ -184,8 +187,9 @@ private slots:
     {
         Database db(QStringLiteral("badscript"));
         QVERIFY(db.createSqlite(newPath()));
-        const SqlResult r = db.execScript(QStringLiteral("CREATE TABLE A (ID INTEGER);\nINSERT INTO A VALUES (1);\n"
-                                                         "INSERT INTO NoSuch VALUES (1);\nCREATE TABLE B (ID INTEGER);"));
+        const SqlResult r
+            = db.execScript(QStringLiteral("CREATE TABLE A (ID INTEGER);\nINSERT INTO A VALUES (1);\n"
+                                           "INSERT INTO NoSuch VALUES (1);\nCREATE TABLE B (ID INTEGER);"));
         QVERIFY(!r.ok);
         QVERIFY(r.error.contains(QStringLiteral("NoSuch")));
         QCOMPARE(column(db, QStringLiteral("Select count(*) From sqlite_master")), QStringLiteral("0"));
@@ -195,7 +199,7 @@ private slots:
     {
         Database db(QStringLiteral("pg"));
         QVERIFY(!db.openPostgres(QStringLiteral("127.0.0.1"), 1, QStringLiteral("atena"), QStringLiteral("lumetta"),
-                                 QStringLiteral("secret")));
+            QStringLiteral("secret")));
         QVERIFY(!db.lastError().isEmpty());
         QVERIFY(!db.isOpen());
     }

@@ -47,7 +47,10 @@ CREATE TABLE Strict (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT NOT NULL);
 
 const QString loginName = QStringLiteral("yamada");
 
-double roundHalfEven(double x) { return std::nearbyint(x); }
+double roundHalfEven(double x)
+{
+    return std::nearbyint(x);
+}
 
 QVariant scalar(Database &db, const QString &sql, const QVariantMap &params = {})
 {
@@ -99,10 +102,11 @@ void TestDataset::cleanup()
 
 int TestDataset::addStyle(const QString &name, double height, double width, const QString &user, bool fixed)
 {
-    const SqlResult r = m_db->exec(QStringLiteral("INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, ColCount, RowCount, "
-                                                  "UserName, Fixed, RegisteredDate) VALUES (:n, :h, :w, 1, 1, :u, :f, '2024-03-05 14:07:09.123')"),
-                                   {{QStringLiteral("n"), name}, {QStringLiteral("h"), height}, {QStringLiteral("w"), width},
-                                    {QStringLiteral("u"), user.isNull() ? QVariant() : QVariant(user)}, {QStringLiteral("f"), fixed ? 1 : 0}});
+    const SqlResult r = m_db->exec(
+        QStringLiteral("INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, ColCount, RowCount, "
+                       "UserName, Fixed, RegisteredDate) VALUES (:n, :h, :w, 1, 1, :u, :f, '2024-03-05 14:07:09.123')"),
+        {{QStringLiteral("n"), name}, {QStringLiteral("h"), height}, {QStringLiteral("w"), width},
+            {QStringLiteral("u"), user.isNull() ? QVariant() : QVariant(user)}, {QStringLiteral("f"), fixed ? 1 : 0}});
     return r.lastInsertId.toInt();
 }
 
@@ -113,7 +117,7 @@ void TestDataset::openTypesColumnsFromTheTable()
     q.setSql(QStringLiteral("SELECT *\r\nFROM EnvelopeStyle"));
     q.setTable(QStringLiteral("EnvelopeStyle"));
     q.setFieldDefs({FieldDef::text(QStringLiteral("EnvelopeName"), 30, QStringLiteral("書式名")),
-                    FieldDef::of(QStringLiteral("ColCount"), FieldType::Int32, QStringLiteral("列")).withDefault(1)});
+        FieldDef::of(QStringLiteral("ColCount"), FieldType::Int32, QStringLiteral("列")).withDefault(1)});
     QSignalSpy states(&q, &RecordSet::stateChanged);
     QVERIFY(q.open());
     QCOMPARE(states.count(), 1);
@@ -127,7 +131,8 @@ void TestDataset::openTypesColumnsFromTheTable()
     QCOMPARE(q.field(QStringLiteral("EnvelopeName"))->caption(), QStringLiteral("書式名"));
     QCOMPARE(q.value(QStringLiteral("ID")), QVariant(id));
     QCOMPARE(q.value(QStringLiteral("Fixed")), QVariant(true));
-    QCOMPARE(q.value(QStringLiteral("RegisteredDate")).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 123)));
+    QCOMPARE(
+        q.value(QStringLiteral("RegisteredDate")).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 123)));
     QCOMPARE(q.value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("長形3号"));
     QVERIFY(q.value(QStringLiteral("PostTop")).isNull());
     // Field names are found ignoring case, as in SQL.
@@ -148,7 +153,7 @@ void TestDataset::postRoundTrip()
     q.setSql(QStringLiteral("SELECT * FROM EnvelopeStyle"));
     q.setTable(QStringLiteral("EnvelopeStyle"));
     q.setFieldDefs({FieldDef::of(QStringLiteral("ColCount"), FieldType::Int32).withDefault(1),
-                    FieldDef::of(QStringLiteral("Fixed"), FieldType::Bool).withDefault(false)});
+        FieldDef::of(QStringLiteral("Fixed"), FieldType::Bool).withDefault(false)});
     QVERIFY(q.open());
     QVERIFY(q.isEmpty());
 
@@ -172,7 +177,8 @@ void TestDataset::postRoundTrip()
     const QVariant id = q.value(QStringLiteral("ID"));
     QCOMPARE(id, scalar(*m_db, QStringLiteral("SELECT max(ID) FROM EnvelopeStyle")));
     QCOMPARE(scalar(*m_db, QStringLiteral("SELECT count(*) FROM EnvFont")).toInt(), 0); // the table is still there
-    QCOMPARE(scalar(*m_db, QStringLiteral("SELECT RegisteredDate FROM EnvelopeStyle")).toString(), QStringLiteral("2024-12-31 23:59:58.007"));
+    QCOMPARE(scalar(*m_db, QStringLiteral("SELECT RegisteredDate FROM EnvelopeStyle")).toString(),
+        QStringLiteral("2024-12-31 23:59:58.007"));
     QCOMPARE(scalar(*m_db, QStringLiteral("SELECT Fixed FROM EnvelopeStyle")).toInt(), 1);
 
     Dataset again(m_db.get());
@@ -193,8 +199,9 @@ void TestDataset::postRoundTrip()
     QVERIFY(again.setValue(QStringLiteral("EnvelopeName"), QStringLiteral("角形2号")));
     QVERIFY(again.setValue(QStringLiteral("Fixed"), false));
     QVERIFY(again.post());
-    QCOMPARE(scalar(*m_db, QStringLiteral("SELECT EnvelopeName FROM EnvelopeStyle WHERE ID = :id"), {{"id", id}}).toString(),
-             QStringLiteral("角形2号"));
+    QCOMPARE(
+        scalar(*m_db, QStringLiteral("SELECT EnvelopeName FROM EnvelopeStyle WHERE ID = :id"), {{"id", id}}).toString(),
+        QStringLiteral("角形2号"));
     QCOMPARE(scalar(*m_db, QStringLiteral("SELECT Fixed FROM EnvelopeStyle WHERE ID = :id"), {{"id", id}}).toInt(), 0);
     QVERIFY(again.deleteRow());
     QVERIFY(again.isEmpty());
@@ -235,14 +242,17 @@ void TestDataset::hooksRefuseEditAndDelete()
     };
     q.hooks.beforeEdit = [&](RecordSet &set) {
         if (foreign(set) && set.value(QStringLiteral("Fixed")).toBool()) {
-            dialogs.message(MsgKind::Warning, QStringLiteral("恐れ入りますが、Fixedされた書式は作成者以外は変更できません!!"), MsgButton::Abort, MsgButton::Abort);
+            dialogs.message(MsgKind::Warning,
+                QStringLiteral("恐れ入りますが、Fixedされた書式は作成者以外は変更できません!!"), MsgButton::Abort,
+                MsgButton::Abort);
             return false;
         }
         return true;
     };
     q.hooks.beforeDelete = [&](RecordSet &set) {
         if (foreign(set)) {
-            dialogs.message(MsgKind::Warning, QStringLiteral("恐れ入りますが、登録したユーザー以外は削除できません!!"), MsgButton::Abort, MsgButton::Abort);
+            dialogs.message(MsgKind::Warning, QStringLiteral("恐れ入りますが、登録したユーザー以外は削除できません!!"),
+                MsgButton::Abort, MsgButton::Abort);
             return false;
         }
         return true;
@@ -272,17 +282,23 @@ void TestDataset::hooksRefuseEditAndDelete()
     QCOMPARE(q.state(), DatasetState::Edit);
     QCOMPARE(q.value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("changed"));
     QVERIFY(q.post());
-    QCOMPARE(scalar(*m_db, QStringLiteral("SELECT UserName FROM EnvelopeStyle WHERE ID = :id"), {{"id", foreignFree}}).toString(),
-             QStringLiteral("suzuki"));
-    QCOMPARE(QDateTime::fromString(scalar(*m_db, QStringLiteral("SELECT RegisteredDate FROM EnvelopeStyle WHERE ID = :id"),
-                                          {{"id", foreignFree}}).toString(), Qt::ISODateWithMs),
-             now);
+    QCOMPARE(scalar(*m_db, QStringLiteral("SELECT UserName FROM EnvelopeStyle WHERE ID = :id"), {{"id", foreignFree}})
+                 .toString(),
+        QStringLiteral("suzuki"));
+    QCOMPARE(
+        QDateTime::fromString(scalar(*m_db, QStringLiteral("SELECT RegisteredDate FROM EnvelopeStyle WHERE ID = :id"),
+                                  {{"id", foreignFree}})
+                                  .toString(),
+            Qt::ISODateWithMs),
+        now);
 
     // A new row takes the login name; it can be deleted by its creator.
     QVERIFY(q.append());
     QVERIFY(q.post());
     const QVariant own = q.value(QStringLiteral("ID"));
-    QCOMPARE(scalar(*m_db, QStringLiteral("SELECT UserName FROM EnvelopeStyle WHERE ID = :id"), {{"id", own}}).toString(), loginName);
+    QCOMPARE(
+        scalar(*m_db, QStringLiteral("SELECT UserName FROM EnvelopeStyle WHERE ID = :id"), {{"id", own}}).toString(),
+        loginName);
     QVERIFY(q.deleteRow());
     QCOMPARE(scalar(*m_db, QStringLiteral("SELECT count(*) FROM EnvelopeStyle")).toInt(), 2);
 }
@@ -301,8 +317,8 @@ void TestDataset::positionLimitsSetWhenEditBegins()
     q.setFieldDefs({FieldDef::of(QStringLiteral("LabelHeight"), FieldType::Double).withKind(FieldKind::Calculated)});
     q.setCalcFields([](RecordRef &row) {
         const double rows = row.value(QStringLiteral("RowCount")).toDouble();
-        const double height = row.value(QStringLiteral("EnveloHeight")).toDouble() - row.value(QStringLiteral("TopMargin")).toDouble()
-                              - row.value(QStringLiteral("BottomMargin")).toDouble();
+        const double height = row.value(QStringLiteral("EnveloHeight")).toDouble()
+            - row.value(QStringLiteral("TopMargin")).toDouble() - row.value(QStringLiteral("BottomMargin")).toDouble();
         row.setValue(QStringLiteral("LabelHeight"), rows != 0 ? height / rows : 0.0);
     });
     q.hooks.afterEdit = [](RecordSet &set) {
@@ -318,9 +334,10 @@ void TestDataset::positionLimitsSetWhenEditBegins()
     QVERIFY(q.setValue(QStringLiteral("PostBarCodeTop"), 88));
     const DataResult refused = q.setValue(QStringLiteral("PostBarCodeTop"), 100);
     QVERIFY(refused.refused());
-    const QString message = QStringLiteral("100 はフィールド 'PostBarCodeTop' の値として有効ではありません。有効な範囲は 0 から 88 までです");
+    const QString message = QStringLiteral(
+        "100 はフィールド 'PostBarCodeTop' の値として有効ではありません。有効な範囲は 0 から 88 までです");
     QCOMPARE(refused.message, message);
-    QCOMPARE(dialogs.messages(), QStringList{message});
+    QCOMPARE(dialogs.messages(), QStringList {message});
     QCOMPARE(dialogs.calls.at(0).kind, MsgKind::Error);
     QCOMPARE(q.value(QStringLiteral("PostBarCodeTop")).toDouble(), 88.0);
     QCOMPARE(q.value(QStringLiteral("EnveloHeight")).toDouble(), 148.0);
@@ -334,9 +351,9 @@ void TestDataset::masterDetailFollowsCurrentRow()
 {
     const int first = addStyle(QStringLiteral("first"), 235, 120);
     const int second = addStyle(QStringLiteral("second"), 148, 100);
-    for (const auto &[envId, font] : {std::pair{first, "Arial"}, std::pair{second, "ＭＳ Ｐ明朝"}})
+    for (const auto &[envId, font] : {std::pair {first, "Arial"}, std::pair {second, "ＭＳ Ｐ明朝"}})
         QVERIFY(m_db->exec(QStringLiteral("INSERT INTO EnvFont (EnvID, PostCode_Name) VALUES (:e, :n)"),
-                           {{"e", envId}, {"n", QString::fromUtf8(font)}}));
+            {{"e", envId}, {"n", QString::fromUtf8(font)}}));
 
     Dataset styles(m_db.get());
     styles.setSql(QStringLiteral("SELECT * FROM EnvelopeStyle ORDER BY ID"));
@@ -359,7 +376,9 @@ void TestDataset::masterDetailFollowsCurrentRow()
     QVERIFY(fonts.setValue(QStringLiteral("PostCode_Size"), 18));
     QVERIFY(styles.first());
     QCOMPARE(fonts.value(QStringLiteral("PostCode_Name")).toString(), QStringLiteral("Arial"));
-    QCOMPARE(scalar(*m_db, QStringLiteral("SELECT PostCode_Size FROM EnvFont WHERE EnvID = :e"), {{"e", second}}).toInt(), 18);
+    QCOMPARE(
+        scalar(*m_db, QStringLiteral("SELECT PostCode_Size FROM EnvFont WHERE EnvID = :e"), {{"e", second}}).toInt(),
+        18);
 
     // A new style has no font row until it is stored and given one.
     QVERIFY(styles.append());
@@ -425,37 +444,45 @@ void TestDataset::refreshKeepsRowAndSqlCanChange()
     QStringList names;
     for (q.first(); !q.eof(); q.next())
         names << q.value(QStringLiteral("EnvelopeName")).toString();
-    QCOMPARE(names, (QStringList{"b", "a"}));
+    QCOMPARE(names, (QStringList {"b", "a"}));
 }
 
 void TestDataset::calculatedAndLookupColumns()
 {
     QVERIFY(m_db->exec(QStringLiteral("INSERT INTO EnvSize VALUES ('A4', 297, 210), ('はがき', 148, 100)")));
     const int id = addStyle(QStringLiteral("A4 2列"), 297.4, 210.4);
-    QVERIFY(m_db->exec(QStringLiteral("UPDATE EnvelopeStyle SET ColCount = 2, RowCount = 6 WHERE ID = :id"), {{"id", id}}));
+    QVERIFY(
+        m_db->exec(QStringLiteral("UPDATE EnvelopeStyle SET ColCount = 2, RowCount = 6 WHERE ID = :id"), {{"id", id}}));
 
     Dataset sizes(m_db.get());
     sizes.setSql(QStringLiteral("Select * From EnvSize Order by EnveShu"));
     QVERIFY(sizes.open());
     QHash<QPair<double, double>, QString> paperNames;
     for (sizes.first(); !sizes.eof(); sizes.next())
-        paperNames.insert({sizes.value(QStringLiteral("Tate")).toDouble(), sizes.value(QStringLiteral("Yoko")).toDouble()},
-                          sizes.value(QStringLiteral("EnveShu")).toString());
+        paperNames.insert(
+            {sizes.value(QStringLiteral("Tate")).toDouble(), sizes.value(QStringLiteral("Yoko")).toDouble()},
+            sizes.value(QStringLiteral("EnveShu")).toString());
 
     Dataset q(m_db.get());
     q.setSql(QStringLiteral("SELECT * FROM EnvelopeStyle"));
     q.setTable(QStringLiteral("EnvelopeStyle"));
     q.setFieldDefs({FieldDef::of(QStringLiteral("LabelWidth"), FieldType::Double, QStringLiteral("ラベル幅"))
-                        .withKind(FieldKind::Calculated).withFormat(QStringLiteral("0.00")),
-                    FieldDef::of(QStringLiteral("LabelHeight"), FieldType::Double).withKind(FieldKind::Calculated).withFormat(QStringLiteral("0.00")),
-                    FieldDef::narrowText(QStringLiteral("PaperName"), 50).withKind(FieldKind::Lookup)});
+                        .withKind(FieldKind::Calculated)
+                        .withFormat(QStringLiteral("0.00")),
+        FieldDef::of(QStringLiteral("LabelHeight"), FieldType::Double)
+            .withKind(FieldKind::Calculated)
+            .withFormat(QStringLiteral("0.00")),
+        FieldDef::narrowText(QStringLiteral("PaperName"), 50).withKind(FieldKind::Lookup)});
     q.setCalcFields([&](RecordRef &row) {
         auto num = [&](const char *name) { return row.value(QString::fromLatin1(name)).toDouble(); };
         const double cols = num("ColCount"), rows = num("RowCount");
         if (cols != 0 && rows != 0) {
             row.setValue(QStringLiteral("LabelWidth"),
-                         (roundHalfEven(num("EnveloWidth")) - num("LeftMargin") - num("RightMargin") - (cols - 1) * num("ColumnSpace")) / cols);
-            row.setValue(QStringLiteral("LabelHeight"), (num("EnveloHeight") - num("TopMargin") - num("BottomMargin")) / rows);
+                (roundHalfEven(num("EnveloWidth")) - num("LeftMargin") - num("RightMargin")
+                    - (cols - 1) * num("ColumnSpace"))
+                    / cols);
+            row.setValue(
+                QStringLiteral("LabelHeight"), (num("EnveloHeight") - num("TopMargin") - num("BottomMargin")) / rows);
         }
         row.setValue(QStringLiteral("PaperName"), paperNames.value({num("EnveloHeight"), num("EnveloWidth")}));
     });
@@ -537,7 +564,8 @@ void TestDataset::modelOverQuery()
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("書式名"));
     QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable)); // the counter
     QVERIFY(model.setData(model.index(0, 1), QStringLiteral("封筒")));
-    QCOMPARE(scalar(*m_db, QStringLiteral("SELECT EnvelopeName FROM EnvelopeStyle")).toString(), QStringLiteral("封筒"));
+    QCOMPARE(
+        scalar(*m_db, QStringLiteral("SELECT EnvelopeName FROM EnvelopeStyle")).toString(), QStringLiteral("封筒"));
     QVERIFY(q.append());
     QCOMPARE(model.rowCount(), 2);
     QVERIFY(q.cancel());

@@ -3,21 +3,21 @@
 
 #include "designer/envelope_style_set_form.h"
 
-#include "widgets/db_edit_widget.h"
 #include "common/screen_scale.h"
-#include "datamodule/atena_db.h"
 #include "data/dataset.h"
 #include "data/mem_table.h"
+#include "datamodule/atena_db.h"
 #include "designer/kihon_style_panel_widget.h"
 #include "designer/paper_image_widget.h"
-#include "style/style_fonts.h"
-#include "style/style_lifecycle.h"
-#include "style/style_rules.h"
 #include "import/address_import.h"
 #include "import/address_text.h"
 #include "print/print_data.h"
 #include "print/report_renderer.h"
+#include "style/style_fonts.h"
+#include "style/style_lifecycle.h"
+#include "style/style_rules.h"
 #include "style_test_support.h"
+#include "widgets/db_edit_widget.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -64,14 +64,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        QVERIFY(StartStyleTestDatabase(m_folder, m_atena, m_rules));
-    }
-    void cleanup()
-    {
-        StopStyleTestDatabase(m_folder, m_atena, m_rules);
-    }
+    void init() { QVERIFY(StartStyleTestDatabase(m_folder, m_atena, m_rules)); }
+    void cleanup() { StopStyleTestDatabase(m_folder, m_atena, m_rules); }
 
     void oneAddressFileFromImportToPrint()
     {
@@ -114,13 +108,13 @@ private slots:
         form.KihonStylePanel->PostButton->click();
         QVERIFY(m_atena->EnvelopeStyleQ->isEditing());
         QCOMPARE(stored(QStringLiteral("SELECT EnvelopeName FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toString(),
-                 QStringLiteral("A4 ラベル 12面"));
+            QStringLiteral("A4 ラベル 12面"));
         form.KihonStylePanel->PostButton->click();
         QVERIFY(!m_atena->EnvelopeStyleQ->isEditing());
         QCOMPARE(stored(QStringLiteral("SELECT EnvelopeName FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toString(),
-                 QStringLiteral("宛名ラベル 12面"));
+            QStringLiteral("宛名ラベル 12面"));
         QCOMPARE(stored(QStringLiteral("SELECT Add1Top FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toDouble(),
-                 add1Top + 0.5);
+            add1Top + 0.5);
         QVERIFY(stored(QStringLiteral("SELECT COUNT(*) FROM EnvFont WHERE EnvID = %1").arg(styleId)).toInt() == 1);
 
         // Retry registers the changed style as a new one and leaves the stored one as it was.
@@ -132,12 +126,13 @@ private slots:
         QVERIFY(answers.isEmpty());
         QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle")).toInt(), stylesBefore + 1);
         QCOMPARE(stored(QStringLiteral("SELECT EnvelopeName FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toString(),
-                 QStringLiteral("宛名ラベル 12面"));
+            QStringLiteral("宛名ラベル 12面"));
         const int newId = m_atena->EnvelopeStyleQ->value(QStringLiteral("ID")).toInt();
         QVERIFY(newId != styleId);
-        QCOMPARE(m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("宛名ラベル 右寄せ"));
+        QCOMPARE(m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(),
+            QStringLiteral("宛名ラベル 右寄せ"));
         QCOMPARE(stored(QStringLiteral("SELECT UserName FROM EnvelopeStyle WHERE ID = %1").arg(newId)).toString(),
-                 QStringLiteral("tanaka"));
+            QStringLiteral("tanaka"));
 
         // Printing through the print command: the "printer" writes a PDF.
         const QString pdf = m_folder->path() + QStringLiteral("/labels.pdf");
@@ -147,16 +142,20 @@ private slots:
         form.PrintButton->click();
         QCOMPARE(form.lastPrint().outcome, PrintJobResult::Outcome::Printed);
         QVERIFY(QFileInfo(pdf).size() > 1000);
-        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM PrintUserStyle WHERE PrintEnvID = %1").arg(newId)).toInt(), 1);
+        QCOMPARE(
+            stored(QStringLiteral("SELECT COUNT(*) FROM PrintUserStyle WHERE PrintEnvID = %1").arg(newId)).toInt(), 1);
         QVERIFY(!stored(QStringLiteral("SELECT LastUseDateTime FROM EnvelopeStyle WHERE ID = %1").arg(newId)).isNull());
-        QVERIFY(stored(QStringLiteral("SELECT LastUseDateTime FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).isNull());
+        QVERIFY(
+            stored(QStringLiteral("SELECT LastUseDateTime FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).isNull());
     }
     void anotherUsersFixedStyleRefusesChangesUntilItsCreatorClearsFixed()
     {
-        const PlatformIdentity sato{QStringLiteral("PC02"), QStringLiteral("sato"), {}, {}, {}};
+        const PlatformIdentity sato {QStringLiteral("PC02"), QStringLiteral("sato"), {}, {}, {}};
         const PlatformIdentity tanaka = TestProgramFolder::DefaultIdentity();
-        QVERIFY(m_atena->db().exec(QStringLiteral("UPDATE EnvelopeStyle SET UserName = 'sato', Fixed = 1 "
-                                                  "WHERE EnvelopeName = 'A4 ラベル 12面'")).ok);
+        QVERIFY(m_atena->db()
+                    .exec(QStringLiteral("UPDATE EnvelopeStyle SET UserName = 'sato', Fixed = 1 "
+                                         "WHERE EnvelopeName = 'A4 ラベル 12面'"))
+                    .ok);
         fillPrintDataFromFixture();
 
         TEnvelopeStyleSetForm form(*m_atena, *m_rules);
@@ -165,8 +164,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(form.SelectStyle(QStringLiteral("A4 ラベル 12面")));
         const int styleId = m_atena->EnvelopeStyleQ->value(QStringLiteral("ID")).toInt();
-        const QString positions = QStringLiteral("SELECT Add1Top || '/' || Add1Left || '/' || Name1Left FROM EnvelopeStyle "
-                                                 "WHERE ID = %1").arg(styleId);
+        const QString positions
+            = QStringLiteral("SELECT Add1Top || '/' || Add1Left || '/' || Name1Left FROM EnvelopeStyle "
+                             "WHERE ID = %1")
+                  .arg(styleId);
         const QString before = stored(positions).toString();
         ScriptedDialogs &dialogs = m_folder->dialogs;
 
@@ -198,10 +199,15 @@ private slots:
 
         // A copy belongs to the copier.
         form.ActionCopyAppend->trigger();
-        QCOMPARE(m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("New(1)_A4 ラベル 12面"));
-        QCOMPARE(stored(QStringLiteral("SELECT UserName FROM EnvelopeStyle WHERE EnvelopeName = 'New(1)_A4 ラベル 12面'")).toString(),
-                 QStringLiteral("tanaka"));
-        QCOMPARE(stored(QStringLiteral("SELECT Fixed FROM EnvelopeStyle WHERE EnvelopeName = 'New(1)_A4 ラベル 12面'")).toInt(), 1);
+        QCOMPARE(m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(),
+            QStringLiteral("New(1)_A4 ラベル 12面"));
+        QCOMPARE(
+            stored(QStringLiteral("SELECT UserName FROM EnvelopeStyle WHERE EnvelopeName = 'New(1)_A4 ラベル 12面'"))
+                .toString(),
+            QStringLiteral("tanaka"));
+        QCOMPARE(stored(QStringLiteral("SELECT Fixed FROM EnvelopeStyle WHERE EnvelopeName = 'New(1)_A4 ラベル 12面'"))
+                     .toInt(),
+            1);
         form.CloseButton->click();
 
         // The creator clears Fixed and may then move the layout.
@@ -218,14 +224,16 @@ private slots:
         dialogs.answers.enqueue(MsgButton::Yes);
         form.KihonStylePanel->PostButton->click();
         QCOMPARE(stored(QStringLiteral("SELECT Fixed FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toInt(), 0);
-        QCOMPARE(stored(QStringLiteral("SELECT Add1Top FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toDouble(), add1Top + 0.5);
+        QCOMPARE(stored(QStringLiteral("SELECT Add1Top FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toDouble(),
+            add1Top + 0.5);
         SetPlatformIdentity(tanaka);
     }
 
     void deletingTheLastStyleEmptiesThePaperImage()
     {
         QVERIFY(m_atena->db().exec(QStringLiteral("DELETE FROM EnvFont")).ok);
-        QVERIFY(m_atena->db().exec(QStringLiteral("DELETE FROM EnvelopeStyle WHERE EnvelopeName <> 'A4 ラベル 12面'")).ok);
+        QVERIFY(
+            m_atena->db().exec(QStringLiteral("DELETE FROM EnvelopeStyle WHERE EnvelopeName <> 'A4 ラベル 12面'")).ok);
         TEnvelopeStyleSetForm form(*m_atena, *m_rules);
         QVERIFY(form.PrepareShow(false));
         form.show();
@@ -245,7 +253,7 @@ private slots:
         Dataset &styles = *m_atena->EnvelopeStyleQ;
 
         // A new envelope takes the paper chosen in the paper-size window and its name.
-        form.paperWindow = [](double, double) { return PaperWindowResult{true, 235, 120, QStringLiteral("長形3号")}; };
+        form.paperWindow = [](double, double) { return PaperWindowResult {true, 235, 120, QStringLiteral("長形3号")}; };
         form.ActionNewStyle->trigger();
         QCOMPARE(styles.state(), DatasetState::Insert);
         QCOMPARE(styles.value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("長形3号(1)"));
@@ -253,13 +261,16 @@ private slots:
         // "整列" ran: horizontal writing stacks the items from 20 mm at the left 20 mm.
         QCOMPARE(styles.value(QStringLiteral("PostTop")).toDouble(), 20.0);
         QCOMPARE(styles.value(QStringLiteral("Add1Left")).toDouble(), 20.0);
-        QVERIFY(styles.value(QStringLiteral("Add2Top")).toDouble() > styles.value(QStringLiteral("Add1Top")).toDouble());
+        QVERIFY(
+            styles.value(QStringLiteral("Add2Top")).toDouble() > styles.value(QStringLiteral("Add1Top")).toDouble());
         QVERIFY(!form.ActionNewLabel->isEnabled());
         QVERIFY(form.KihonStylePanel->PostButton->isEnabled());
         form.KihonStylePanel->PostButton->click();
         QCOMPARE(styles.state(), DatasetState::Browse);
         QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle e JOIN EnvFont f ON f.EnvID = e.ID "
-                                       "WHERE e.EnvelopeName = '長形3号(1)'")).toInt(), 1);
+                                       "WHERE e.EnvelopeName = '長形3号(1)'"))
+                     .toInt(),
+            1);
         QVERIFY(form.ActionNewLabel->isEnabled());
 
         // A new label sheet: A4, 2 × 6, the label arrangement and default fonts.

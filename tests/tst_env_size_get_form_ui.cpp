@@ -19,7 +19,8 @@ private:
 
     int storedWidth(const QString &paper)
     {
-        QSqlQuery q = m_atena->db().select(QStringLiteral("SELECT Yoko FROM EnvSize WHERE EnveShu = :p"), {{QStringLiteral("p"), paper}});
+        QSqlQuery q = m_atena->db().select(
+            QStringLiteral("SELECT Yoko FROM EnvSize WHERE EnveShu = :p"), {{QStringLiteral("p"), paper}});
         return q.next() ? q.value(0).toInt() : -1;
     }
 

@@ -1,7 +1,7 @@
 #include "designer/enve_font_select_form.h"
 
-#include "datamodule/atena_db.h"
 #include "data/schema.h"
+#include "datamodule/atena_db.h"
 #include "style/paper_size_choice.h"
 #include "style/style_rules.h"
 #include "test_support.h"
@@ -33,15 +33,13 @@ struct FakeDesigner
     }
     FontWindowHost host()
     {
-        return {[this] { return fonts; },
-                [this](const ItemFonts &changed) { fonts = changed; },
-                [this] { return horiVerti; },
-                [this] { return showing; },
-                [this] {
-                    ++editRequests;
-                    return allowEdit;
-                },
-                [this] { return style; }};
+        return {[this] { return fonts; }, [this](const ItemFonts &changed) { fonts = changed; },
+            [this] { return horiVerti; }, [this] { return showing; },
+            [this] {
+                ++editRequests;
+                return allowEdit;
+            },
+            [this] { return style; }};
     }
 };
 
@@ -57,7 +55,7 @@ void turnWheel(QWidget *widget, int angle)
 {
     const QPointF centre = QRectF(widget->rect()).center();
     QWheelEvent event(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+        Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
 }
 
@@ -70,11 +68,12 @@ private slots:
     void samplesShowItemFontsUpright()
     {
         FakeDesigner designer;
-        FontOf(designer.fonts, FontItem::Name1) = {QStringLiteral("@ＭＳ 明朝"), 20, FontStyle::Bold, QColor(Qt::red), 2700};
+        FontOf(designer.fonts, FontItem::Name1)
+            = {QStringLiteral("@ＭＳ 明朝"), 20, FontStyle::Bold, QColor(Qt::red), 2700};
         TEnveFontSelectForm form(designer.host());
         const std::array<int, FontItemCount> tags = {101, 102, 103, 104, 105, 106};
         const std::array<QString, FontItemCount> names = {"LabelPostCodeFont", "LabelAdd1Font", "LabelAdd2Font",
-                                                           "LabelName1Font", "LabelName2Font", "LabelCustCodeFont"};
+            "LabelName1Font", "LabelName2Font", "LabelCustCodeFont"};
         for (FontItem item : AllFontItems) {
             QCOMPARE(form.sample(item)->tag(), tags[size_t(item)]);
             QCOMPARE(form.sample(item)->objectName(), names[size_t(item)]);
@@ -93,10 +92,12 @@ private slots:
         QTest::addColumn<QString>("lines");
         QTest::addColumn<QString>("custCode");
 
-        QTest::newRow("vertical") << 1 << QStringLiteral("ＭＳ 明朝") << QStringLiteral("@ＭＳ 明朝") << QStringLiteral("ＭＳ 明朝");
-        QTest::newRow("vertical, chosen with @") << 1 << QStringLiteral("@ＭＳ 明朝") << QStringLiteral("@ＭＳ 明朝")
-                                                 << QStringLiteral("@ＭＳ 明朝");
-        QTest::newRow("horizontal") << 0 << QStringLiteral("ＭＳ 明朝") << QStringLiteral("ＭＳ 明朝") << QStringLiteral("ＭＳ 明朝");
+        QTest::newRow("vertical") << 1 << QStringLiteral("ＭＳ 明朝") << QStringLiteral("@ＭＳ 明朝")
+                                  << QStringLiteral("ＭＳ 明朝");
+        QTest::newRow("vertical, chosen with @")
+            << 1 << QStringLiteral("@ＭＳ 明朝") << QStringLiteral("@ＭＳ 明朝") << QStringLiteral("@ＭＳ 明朝");
+        QTest::newRow("horizontal") << 0 << QStringLiteral("ＭＳ 明朝") << QStringLiteral("ＭＳ 明朝")
+                                    << QStringLiteral("ＭＳ 明朝");
     }
     void oneFontForLines()
     {
@@ -110,7 +111,7 @@ private slots:
         QList<ItemFont> offered;
         form.chooseFont = [&](const ItemFont &current) -> std::optional<ItemFont> {
             offered.append(current);
-            return ItemFont{chosen, 16, FontStyle::Bold, QColor(Qt::green), 0};
+            return ItemFont {chosen, 16, FontStyle::Bold, QColor(Qt::green), 0};
         };
 
         form.ActionOneFont->trigger();
@@ -149,7 +150,7 @@ private slots:
         int dialogs = 0;
         form.chooseFont = [&](const ItemFont &) -> std::optional<ItemFont> {
             ++dialogs;
-            return ItemFont{QStringLiteral("ＭＳ ゴシック"), 18, FontStyle::Italic, QColor(Qt::red), 0};
+            return ItemFont {QStringLiteral("ＭＳ ゴシック"), 18, FontStyle::Italic, QColor(Qt::red), 0};
         };
         // Only while the designer is showing.
         designer.showing = false;
@@ -159,7 +160,8 @@ private slots:
         designer.showing = true;
         FontOf(designer.fonts, FontItem::Name2).orientation = VerticalOrientation;
         form.ItemButtons[size_t(FontItem::Name2)]->click();
-        const ItemFont expected{QStringLiteral("@ＭＳ ゴシック"), 18, FontStyle::Italic, QColor(Qt::red), VerticalOrientation};
+        const ItemFont expected {
+            QStringLiteral("@ＭＳ ゴシック"), 18, FontStyle::Italic, QColor(Qt::red), VerticalOrientation};
         QCOMPARE(FontOf(designer.fonts, FontItem::Name2), expected);
         QCOMPARE(form.sample(FontItem::Name2)->text(), QStringLiteral("@ＭＳ ゴシック 18"));
         QCOMPARE(designer.editRequests, 1);
@@ -217,9 +219,9 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<double>("height");
         QTest::addColumn<QList<qint32>>("sizes");
-        QTest::newRow("label 42.3 mm") << 7 << 296.1 << QList<qint32>{12, 12, 12, 12, 12, 12};
-        QTest::newRow("label 38.1 mm") << 7 << 266.7 << QList<qint32>{11, 11, 11, 11, 11, 11};
-        QTest::newRow("envelope") << 1 << 235.0 << QList<qint32>{14, 12, 12, 12, 12, 12};
+        QTest::newRow("label 42.3 mm") << 7 << 296.1 << QList<qint32> {12, 12, 12, 12, 12, 12};
+        QTest::newRow("label 38.1 mm") << 7 << 266.7 << QList<qint32> {11, 11, 11, 11, 11, 11};
+        QTest::newRow("envelope") << 1 << 235.0 << QList<qint32> {14, 12, 12, 12, 12, 12};
     }
     void defaultFonts()
     {
@@ -235,7 +237,8 @@ private slots:
         TEnveFontSelectForm form(designer.host());
         form.ActionDefaultFonts->trigger();
         QTEST(sizesOf(designer.fonts), "sizes");
-        QCOMPARE(form.sample(FontItem::PostCode)->text(), ZipFontName + u' ' + QString::number(FontOf(designer.fonts, FontItem::PostCode).size));
+        QCOMPARE(form.sample(FontItem::PostCode)->text(),
+            ZipFontName + u' ' + QString::number(FontOf(designer.fonts, FontItem::PostCode).size));
         QCOMPARE(designer.editRequests, 0);
     }
 
@@ -247,9 +250,9 @@ private slots:
         QVERIFY(atena.StartUp());
         StyleRules rules(atena);
         atena.EnvelopeStyleQ->setSql(EnvelopeStyleQSql);
-        const SqlResult added = atena.db().exec(
-            QStringLiteral("INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, ColCount, RowCount, Fixed, "
-                           "UserName) VALUES ('他人の書式', 235, 120, 1, 1, 1, 'hanako')"));
+        const SqlResult added = atena.db().exec(QStringLiteral(
+            "INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, ColCount, RowCount, Fixed, "
+            "UserName) VALUES ('他人の書式', 235, 120, 1, 1, 1, 'hanako')"));
         QVERIFY(added);
         Dataset &styles = *atena.EnvelopeStyleQ;
         QVERIFY(styles.open());
@@ -259,7 +262,9 @@ private slots:
         FontWindowHost host = designer.host();
         host.editWhenBrowsing = [&] { return bool(EditStyleWhenBrowsing(styles)); };
         TEnveFontSelectForm form(host);
-        form.chooseFont = [](const ItemFont &) { return std::optional<ItemFont>(ItemFont{QStringLiteral("ＭＳ 明朝"), 30, {}, QColor(Qt::black), 0}); };
+        form.chooseFont = [](const ItemFont &) {
+            return std::optional<ItemFont>(ItemFont {QStringLiteral("ＭＳ 明朝"), 30, {}, QColor(Qt::black), 0});
+        };
         const ItemFonts before = designer.fonts;
 
         form.ActionSizeUp->trigger();

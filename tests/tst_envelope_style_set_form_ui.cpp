@@ -1,15 +1,15 @@
 #include "designer/envelope_style_set_form.h"
 
-#include "datamodule/atena_db.h"
+#include "common/app_paths.h"
+#include "common/ini_file.h"
+#include "common/screen_scale.h"
 #include "data/dataset.h"
 #include "data/mem_table.h"
 #include "data/table_model.h"
+#include "datamodule/atena_db.h"
 #include "designer/paper_image_widget.h"
-#include "style/style_rules.h"
-#include "common/screen_scale.h"
 #include "print/print_data.h"
-#include "common/app_paths.h"
-#include "common/ini_file.h"
+#include "style/style_rules.h"
 #include "style_test_support.h"
 
 #include <QApplication>
@@ -19,8 +19,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTabWidget>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -37,19 +37,15 @@ private:
     std::unique_ptr<StyleRules> m_rules;
 
     int addStyle(const QString &name, double height, double width, int cols, int rows, bool isPrivate = false,
-                 const QString &user = QStringLiteral("tanaka"))
+        const QString &user = QStringLiteral("tanaka"))
     {
         const SqlResult result = m_atena->db().exec(
             QStringLiteral("INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, ColCount, RowCount, "
                            "TopMargin, BottomMargin, LeftMargin, RightMargin, ColumnSpace, Fixed, Private, UserName) "
                            "VALUES (:name, :h, :w, :cols, :rows, 0, 0, 0, 0, 0, 0, :private, :user)"),
-            {{QStringLiteral("name"), name},
-             {QStringLiteral("h"), height},
-             {QStringLiteral("w"), width},
-             {QStringLiteral("cols"), cols},
-             {QStringLiteral("rows"), rows},
-             {QStringLiteral("private"), isPrivate},
-             {QStringLiteral("user"), user}});
+            {{QStringLiteral("name"), name}, {QStringLiteral("h"), height}, {QStringLiteral("w"), width},
+                {QStringLiteral("cols"), cols}, {QStringLiteral("rows"), rows}, {QStringLiteral("private"), isPrivate},
+                {QStringLiteral("user"), user}});
         return result.ok ? result.lastInsertId.toInt() : 0;
     }
 
@@ -81,10 +77,10 @@ private:
         list.open();
         list.emptyTable();
         for (int i = 1; i <= 3; ++i) {
-            QVERIFY(list.appendRecord({{QStringLiteral("LineNo"), i},
-                                       {QStringLiteral("Name1"), QStringLiteral("宛名%1").arg(i)},
-                                       {QStringLiteral("PostCode"), QStringLiteral("1000001")},
-                                       {QStringLiteral("Add1"), QStringLiteral("東京都千代田区千代田%1-1").arg(i)}}));
+            QVERIFY(list.appendRecord(
+                {{QStringLiteral("LineNo"), i}, {QStringLiteral("Name1"), QStringLiteral("宛名%1").arg(i)},
+                    {QStringLiteral("PostCode"), QStringLiteral("1000001")},
+                    {QStringLiteral("Add1"), QStringLiteral("東京都千代田区千代田%1-1").arg(i)}}));
         }
         QVERIFY(ActionPrintDataSet(*m_atena, std::nullopt).result);
     }
@@ -101,10 +97,7 @@ private slots:
         m_rules = std::make_unique<StyleRules>(*m_atena);
         fillPrintData();
     }
-    void cleanup()
-    {
-        StopStyleTestDatabase(m_folder, m_atena, m_rules);
-    }
+    void cleanup() { StopStyleTestDatabase(m_folder, m_atena, m_rules); }
 
     void opensWithTheStylesListedAndFollowsTheChosenRow()
     {
@@ -121,13 +114,15 @@ private slots:
         QVERIFY(names.contains(QStringLiteral("A4 10面")));
         QVERIFY(names.contains(QStringLiteral("はがき単票")));
         QVERIFY(!names.contains(QStringLiteral("他人の非公開")));
-        QCOMPARE(names.size(), count(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle WHERE UserName = 'tanaka' "
-                                                    "OR UserName IS NULL OR Private = 0")));
+        QCOMPARE(names.size(),
+            count(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle WHERE UserName = 'tanaka' "
+                                 "OR UserName IS NULL OR Private = 0")));
 
         const int hagaki = int(names.indexOf(QStringLiteral("はがき単票")));
         const int a4 = int(names.indexOf(QStringLiteral("A4 10面")));
         form.EnvStyleDBGrid->selectRow(hagaki);
-        QCOMPARE(m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("はがき単票"));
+        QCOMPARE(
+            m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("はがき単票"));
         QCOMPARE(shownPaperMm(form), QSizeF(100, 148));
         form.EnvStyleDBGrid->selectRow(a4);
         QCOMPARE(shownPaperMm(form), QSizeF(210, 297));
@@ -173,7 +168,8 @@ private slots:
 
         TEnvelopeStyleSetForm again(*m_atena, *m_rules);
         QVERIFY(again.PrepareShow(false));
-        QCOMPARE(m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("はがき単票"));
+        QCOMPARE(
+            m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("はがき単票"));
         QCOMPARE(again.EnvStyleDBGrid->currentIndex().data().toString(), QStringLiteral("はがき単票"));
         QCOMPARE(shownPaperMm(again), QSizeF(100, 148));
     }
@@ -199,7 +195,7 @@ private slots:
         form.PrintButton->click();
 
         QCOMPARE(styleSeen, QStringLiteral("A4 10面"));
-        QCOMPARE(seen, (QList<int>{FillerLineNo, FillerLineNo, 1, 1, 2, 2, 3, 3}));
+        QCOMPARE(seen, (QList<int> {FillerLineNo, FillerLineNo, 1, 1, 2, 2, 3, 3}));
         QCOMPARE(form.lastPrint().outcome, PrintJobResult::Outcome::NotPrinted);
         const MemTable &data = *m_atena->CustDataPT;
         QCOMPARE(data.rowCount(), 3);
@@ -235,7 +231,8 @@ private slots:
         QCOMPARE(m_folder->dialogs.calls.constLast().text, StyleEditPendingQuestion);
         QCOMPARE(form.isVisible(), !closed);
         QCOMPARE(styles.isEditing(), !closed);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle WHERE EnvelopeName = '%1'").arg(storedName)), 1);
+        QCOMPARE(
+            count(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle WHERE EnvelopeName = '%1'").arg(storedName)), 1);
     }
 
     void forcedEndKeepsThePendingChangeWithoutAsking()

@@ -25,7 +25,8 @@ private slots:
         now = now.addSecs(1);
         watch.tick();
         QCOMPARE(warnings.count(), 1);
-        QCOMPARE(warnings.first().first().toString(), QStringLiteral("長時間アイドル状態のため、5分後に強制終了します"));
+        QCOMPARE(
+            warnings.first().first().toString(), QStringLiteral("長時間アイドル状態のため、5分後に強制終了します"));
         watch.tick(); // still showing: nothing more
         QCOMPARE(warnings.count(), 1);
         QCOMPARE(ends.count(), 0);

@@ -25,8 +25,10 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("用紙=%1").arg(0xEC | 0xF4 << 8 | 0xEC << 16)));
 
         const IniFile again(path);
-        QCOMPARE(again.readString(QStringLiteral("最後の印刷設定"), QStringLiteral("様御中"), QStringLiteral("様")), QStringLiteral("御中"));
-        QCOMPARE(again.readColor(QStringLiteral("カラー"), QStringLiteral("用紙"), Qt::black), QColor(0xEC, 0xF4, 0xEC));
+        QCOMPARE(again.readString(QStringLiteral("最後の印刷設定"), QStringLiteral("様御中"), QStringLiteral("様")),
+            QStringLiteral("御中"));
+        QCOMPARE(
+            again.readColor(QStringLiteral("カラー"), QStringLiteral("用紙"), Qt::black), QColor(0xEC, 0xF4, 0xEC));
         QCOMPARE(again.readInteger(QStringLiteral("MainForm"), QStringLiteral("Width"), 0), 1024);
     }
 
@@ -35,7 +37,8 @@ private slots:
         QTemporaryDir dir;
         const IniFile missing(dir.filePath(QStringLiteral("none.ini")));
         QCOMPARE(missing.readInteger(QStringLiteral("MainForm"), QStringLiteral("Top"), 100), 100);
-        QCOMPARE(missing.readString(QStringLiteral("最後の印刷設定"), QStringLiteral("様御中"), QStringLiteral("様")), QStringLiteral("様"));
+        QCOMPARE(missing.readString(QStringLiteral("最後の印刷設定"), QStringLiteral("様御中"), QStringLiteral("様")),
+            QStringLiteral("様"));
         QCOMPARE(missing.readBool(QStringLiteral("StyleSetForm"), QStringLiteral("画面サイズ"), true), true);
 
         IniFile ini(dir.filePath(QStringLiteral("some.ini")));
@@ -54,7 +57,8 @@ private slots:
         ini.writeBool(QStringLiteral("最後の印刷設定"), QStringLiteral("トンボ"), false);
         const IniFile again(path);
         QCOMPARE(again.readBool(QStringLiteral("最後の印刷設定"), QStringLiteral("トンボ"), true), false);
-        QCOMPARE(again.readString(QStringLiteral("最後の利用履歴"), QStringLiteral("封筒・ラベル")), QStringLiteral("A=B;C\\D"));
+        QCOMPARE(again.readString(QStringLiteral("最後の利用履歴"), QStringLiteral("封筒・ラベル")),
+            QStringLiteral("A=B;C\\D"));
     }
 
     void unwritableFileReportsFailure()

@@ -1,8 +1,8 @@
 #include "style/layout_commands.h"
 
-#include "datamodule/atena_db.h"
 #include "data/dataset.h"
 #include "data/schema.h"
+#include "datamodule/atena_db.h"
 #include "style/style_geometry.h"
 #include "style/style_rules.h"
 #include "style_test_support.h"
@@ -14,7 +14,7 @@
 namespace {
 
 // 4 pixels per millimetre: easy to count in.
-constexpr ScreenScale TestScale{10.0, 40};
+constexpr ScreenScale TestScale {10.0, 40};
 
 // The seven items at the same top and left, for a start.
 QVariantMap layoutColumns(double top, double left)
@@ -50,18 +50,13 @@ private:
     // Stores a style owned by the test user and makes it current.
     bool openStyle(const QVariantMap &columns)
     {
-        QVariantMap all = merged({{QStringLiteral("EnvelopeName"), QStringLiteral("test")},
-                                  {QStringLiteral("ColCount"), 1},
-                                  {QStringLiteral("RowCount"), 1},
-                                  {QStringLiteral("TopMargin"), 0},
-                                  {QStringLiteral("BottomMargin"), 0},
-                                  {QStringLiteral("LeftMargin"), 0},
-                                  {QStringLiteral("RightMargin"), 0},
-                                  {QStringLiteral("ColumnSpace"), 0},
-                                  {QStringLiteral("Fixed"), false},
-                                  {QStringLiteral("Hagaki"), false},
-                                  {QStringLiteral("UserName"), QStringLiteral("tanaka")}},
-                                 columns);
+        QVariantMap all = merged(
+            {{QStringLiteral("EnvelopeName"), QStringLiteral("test")}, {QStringLiteral("ColCount"), 1},
+                {QStringLiteral("RowCount"), 1}, {QStringLiteral("TopMargin"), 0}, {QStringLiteral("BottomMargin"), 0},
+                {QStringLiteral("LeftMargin"), 0}, {QStringLiteral("RightMargin"), 0},
+                {QStringLiteral("ColumnSpace"), 0}, {QStringLiteral("Fixed"), false}, {QStringLiteral("Hagaki"), false},
+                {QStringLiteral("UserName"), QStringLiteral("tanaka")}},
+            columns);
         QStringList names, params;
         QVariantMap values;
         for (auto it = all.cbegin(); it != all.cend(); ++it) {
@@ -70,7 +65,8 @@ private:
             values.insert(QStringLiteral("p%1").arg(values.size()), it.value());
         }
         const SqlResult r = m_atena->db().exec(
-            QStringLiteral("INSERT INTO EnvelopeStyle (%1) VALUES (%2)").arg(names.join(u", "), params.join(u", ")), values);
+            QStringLiteral("INSERT INTO EnvelopeStyle (%1) VALUES (%2)").arg(names.join(u", "), params.join(u", ")),
+            values);
         if (!r)
             return false;
         if (!styles().isActive() && !styles().open())
@@ -96,10 +92,7 @@ private slots:
         styles().setSql(EnvelopeStyleQSql);
         SetScreenScale(TestScale);
     }
-    void cleanup()
-    {
-        StopStyleTestDatabase(m_folder, m_atena, m_rules);
-    }
+    void cleanup() { StopStyleTestDatabase(m_folder, m_atena, m_rules); }
 
     void moveButtons_data()
     {
@@ -127,9 +120,8 @@ private slots:
         QFETCH(double, after);
         QFETCH(double, othersAfter);
         // A piece 50 mm high: LabelHeight 50.
-        QVERIFY(openStyle(merged(layoutColumns(10.3, 10.3), {{QStringLiteral("EnveloHeight"), 50},
-                                                             {QStringLiteral("EnveloWidth"), 100},
-                                                             {column, before}})));
+        QVERIFY(openStyle(merged(layoutColumns(10.3, 10.3),
+            {{QStringLiteral("EnveloHeight"), 50}, {QStringLiteral("EnveloWidth"), 100}, {column, before}})));
         LayoutCommands commands(styles(), *m_rules);
         const DataResult result = commands.ActionMoveLayout(MoveDirection(direction));
         QCOMPARE(value(column), after);
@@ -149,10 +141,9 @@ private slots:
     void labelArrangementOnASmallLabel()
     {
         // 3 × 8 on A4: labels 70 × 37.125 mm.
-        QVERIFY(openStyle(merged(layoutColumns(10, 10), {{QStringLiteral("EnveloHeight"), 297},
-                                                         {QStringLiteral("EnveloWidth"), 210},
-                                                         {QStringLiteral("ColCount"), 3},
-                                                         {QStringLiteral("RowCount"), 8}})));
+        QVERIFY(openStyle(merged(layoutColumns(10, 10),
+            {{QStringLiteral("EnveloHeight"), 297}, {QStringLiteral("EnveloWidth"), 210},
+                {QStringLiteral("ColCount"), 3}, {QStringLiteral("RowCount"), 8}})));
         ItemSizesMm sizes;
         for (StyleItem item : AllStyleItems)
             sizes.of(item) = QSizeF(20, 5);
@@ -164,7 +155,8 @@ private slots:
         QCOMPARE(value(QStringLiteral("Add1Top")), 3 + 5 + 1.8 * 0.375);
         QCOMPARE(value(QStringLiteral("Name1Top")), 3 + 5 + 1.8 * 0.375 + 5 + 0.375 + 5 + 0.75);
         // Name2Top + name 2 height + 2g passes L − 7.
-        QCOMPARE(value(QStringLiteral("PostBarCodeTop")), 3 + 5 + 1.8 * 0.375 + 5 + 0.375 + 5 + 0.75 + 5 + 0.375 + 5 + 0.75);
+        QCOMPARE(
+            value(QStringLiteral("PostBarCodeTop")), 3 + 5 + 1.8 * 0.375 + 5 + 0.375 + 5 + 0.75 + 5 + 0.375 + 5 + 0.75);
         QCOMPARE(value(QStringLiteral("CustCodeLeft")), 45.0); // trunc(70 − 20 − 5)
         QCOMPARE(value(QStringLiteral("Name2Left")), 3.0);
         QCOMPARE(value(QStringLiteral("PostBarCodeLeft")), 5.0); // (70 − 72) ÷ 2 is below 5
@@ -184,8 +176,8 @@ private slots:
         LayoutCommands commands(styles(), *m_rules);
 
         // A 100 × 148 piece is the paper "はがき": the postcard preset.
-        QVERIFY(openStyle(merged(layoutColumns(30, 30), {{QStringLiteral("EnveloHeight"), 148},
-                                                         {QStringLiteral("EnveloWidth"), 100}})));
+        QVERIFY(openStyle(merged(
+            layoutColumns(30, 30), {{QStringLiteral("EnveloHeight"), 148}, {QStringLiteral("EnveloWidth"), 100}})));
         QVERIFY(commands.ActionLabelAlign(sizes, true));
         QCOMPARE(value(QStringLiteral("PostTop")), 14.0);
         QCOMPARE(value(QStringLiteral("PostLeft")), 45.0);
@@ -195,8 +187,8 @@ private slots:
         QVERIFY(styles().post());
 
         // Another envelope, horizontal: stacked from 20 mm in steps of trunc(6.6) + 5.
-        QVERIFY(openStyle(merged(layoutColumns(30, 30), {{QStringLiteral("EnveloHeight"), 235},
-                                                         {QStringLiteral("EnveloWidth"), 120}})));
+        QVERIFY(openStyle(merged(
+            layoutColumns(30, 30), {{QStringLiteral("EnveloHeight"), 235}, {QStringLiteral("EnveloWidth"), 120}})));
         QVERIFY(commands.ActionLabelAlign(sizes, true));
         QCOMPARE(value(QStringLiteral("PostTop")), 20.0);
         QCOMPARE(value(QStringLiteral("Add1Top")), 31.0);
@@ -206,9 +198,9 @@ private slots:
 
         // Vertical: columns from trunc(120 ÷ 5 × 4) = 96 leftwards in steps of trunc(7.9) + 5;
         // the zip code keeps its left.
-        QVERIFY(openStyle(merged(layoutColumns(30, 30), {{QStringLiteral("EnveloHeight"), 235},
-                                                         {QStringLiteral("EnveloWidth"), 120},
-                                                         {QStringLiteral("HoriVerti"), 1}})));
+        QVERIFY(openStyle(merged(layoutColumns(30, 30),
+            {{QStringLiteral("EnveloHeight"), 235}, {QStringLiteral("EnveloWidth"), 120},
+                {QStringLiteral("HoriVerti"), 1}})));
         QVERIFY(commands.ActionLabelAlign(sizes, true));
         QCOMPARE(value(QStringLiteral("PostTop")), 20.0);
         QCOMPARE(value(QStringLiteral("Name2Top")), 40.0);
@@ -272,7 +264,8 @@ private slots:
         QTest::newRow("on the highest top") << false << 1 << QPoint(100, 160) << false << int(LayoutDrag::Kind::None);
         // On a 2 × 1 sheet (labels 50 × 148 mm, 200 px wide) the corner resizes nothing: the
         // press falls through to the whole layout.
-        QTest::newRow("label sheet corner") << false << 2 << QPoint(195, 570) << false << int(LayoutDrag::Kind::WholeLayout);
+        QTest::newRow("label sheet corner")
+            << false << 2 << QPoint(195, 570) << false << int(LayoutDrag::Kind::WholeLayout);
     }
     void pressesThatStartNoDrag()
     {
@@ -329,8 +322,8 @@ private slots:
 
     void itemDragStaysInsideTheLabel()
     {
-        QVERIFY(openStyle(merged(layoutColumns(20, 20), {{QStringLiteral("EnveloHeight"), 50},
-                                                         {QStringLiteral("EnveloWidth"), 100}})));
+        QVERIFY(openStyle(merged(
+            layoutColumns(20, 20), {{QStringLiteral("EnveloHeight"), 50}, {QStringLiteral("EnveloWidth"), 100}})));
         LayoutDrag drag(styles(), *m_rules);
         LayoutDragPress press = backgroundPress(QPoint(85, 85));
         press.item = StyleItem::Add2;
@@ -349,9 +342,9 @@ private slots:
         // A 3 × 8 sheet: labels 37.125 mm high, so tops above R(37.125) = 37 are refused while
         // the drag bounds (the sheet's height) still allow them.
         QVariantMap columns = layoutColumns(0, 10);
-        const QList<std::pair<StyleItem, double>> tops = {
-            {StyleItem::PostCode, 5}, {StyleItem::Add1, 10}, {StyleItem::Add2, 15}, {StyleItem::Name1, 20},
-            {StyleItem::Name2, 25},   {StyleItem::CustCode, 2}, {StyleItem::PostBarCode, 30}};
+        const QList<std::pair<StyleItem, double>> tops
+            = {{StyleItem::PostCode, 5}, {StyleItem::Add1, 10}, {StyleItem::Add2, 15}, {StyleItem::Name1, 20},
+                {StyleItem::Name2, 25}, {StyleItem::CustCode, 2}, {StyleItem::PostBarCode, 30}};
         for (const auto &[item, top] : tops)
             columns.insert(ItemTopColumn(item), top);
         columns.insert(QStringLiteral("EnveloHeight"), 297);

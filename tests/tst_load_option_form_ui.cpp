@@ -1,6 +1,5 @@
 #include "app/load_option_form.h"
 
-#include "widgets/grid_sort_form.h"
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/ini_file.h"
@@ -8,6 +7,7 @@
 #include "data/mem_table.h"
 #include "datamodule/memory_tables.h"
 #include "import/address_text.h"
+#include "widgets/grid_sort_form.h"
 
 #include "test_support.h"
 
@@ -72,17 +72,15 @@ private:
 private slots:
     void init()
     {
-        m_folder = std::make_unique<TestProgramFolder>(PlatformIdentity{QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("010.000.000.002"),
-                             QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
+        m_folder
+            = std::make_unique<TestProgramFolder>(PlatformIdentity {QStringLiteral("PC01"), QStringLiteral("tanaka"),
+                QStringLiteral("010.000.000.002"), QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
         m_list = std::make_unique<MemTable>(QStringLiteral("CustDataMT"));
         m_list->setFields(CustDataMTFields());
         m_list->open();
         m_list->appendRecord({{QStringLiteral("Name1"), QStringLiteral("前のリスト")}});
     }
-    void cleanup()
-    {
-        m_list.reset();
-    }
+    void cleanup() { m_list.reset(); }
 
     void showingReadsTheFileAndRecognisesTheHeader()
     {
@@ -105,9 +103,9 @@ private slots:
         QCOMPARE(rowNumber(*form, 2), QStringLiteral("3"));
         QCOMPARE(form->Cells.cell(0, 0), QString());
 
-        QCOMPARE(boxTexts(*form, 6), (QStringList{QStringLiteral("整理コード"), QStringLiteral("名前 1行目"),
-                                                  QStringLiteral("郵便番号"), QStringLiteral("住所 1行目"),
-                                                  QStringLiteral("住所 2行目"), QString()}));
+        QCOMPARE(boxTexts(*form, 6),
+            (QStringList {QStringLiteral("整理コード"), QStringLiteral("名前 1行目"), QStringLiteral("郵便番号"),
+                QStringLiteral("住所 1行目"), QStringLiteral("住所 2行目"), QString()}));
         QCOMPARE(form->ComboBoxes[0]->count(), ColumnItemCount);
         QCOMPARE(form->ComboBoxes[0]->itemText(8), QStringLiteral("(無視)"));
 
@@ -133,7 +131,8 @@ private slots:
         QCOMPARE(form->Assignment.ZipCol, 2);
         QCOMPARE(form->DataStartRow, 1);
         QCOMPARE(m_list->recordCount(), 3);
-        QCOMPARE(m_list->valueAt(2, QStringLiteral("Add1")).toString(), QStringLiteral("北海道札幌市中央区北一条西２～３"));
+        QCOMPARE(
+            m_list->valueAt(2, QStringLiteral("Add1")).toString(), QStringLiteral("北海道札幌市中央区北一条西２～３"));
         QCOMPARE(m_list->currentRow(), 0);
 
         // Shown again without a file: the grid is kept and the same file is no change.
@@ -181,22 +180,22 @@ private slots:
         auto form = openOn(path);
         QVERIFY(form->FirstRowDataRadio->isChecked());
         QCOMPARE(form->StringGrid1->model()->rowCount(), 1);
-        QCOMPARE(boxTexts(*form, 3),
-                 (QStringList{QStringLiteral("整理コード"), QString(), QStringLiteral("郵便番号")}));
+        QCOMPARE(
+            boxTexts(*form, 3), (QStringList {QStringLiteral("整理コード"), QString(), QStringLiteral("郵便番号")}));
     }
 
     void checkAsksAndAbortReturnsToTheDialog()
     {
         auto form = openOn(Fixtures + QStringLiteral("ascii.csv"));
         // ID,Name,Zip,Address1,Address2: the code from the header, the zip code from the data.
-        QCOMPARE(boxTexts(*form, 5), (QStringList{QStringLiteral("整理コード"), QString(), QStringLiteral("郵便番号"),
-                                                  QString(), QString()}));
+        QCOMPARE(boxTexts(*form, 5),
+            (QStringList {QStringLiteral("整理コード"), QString(), QStringLiteral("郵便番号"), QString(), QString()}));
         m_folder->dialogs.answers.clear();
         m_folder->dialogs.answers << MsgButton::Abort;
         form->ActionLoadAtena->trigger();
         QVERIFY(form->isVisible());
         QCOMPARE(m_folder->dialogs.messages(),
-                 QStringList{QStringLiteral("列指定を確認してください\r\n名前列の指定なし\r\n住所列の指定なし\r\n")});
+            QStringList {QStringLiteral("列指定を確認してください\r\n名前列の指定なし\r\n住所列の指定なし\r\n")});
         QCOMPARE(m_folder->dialogs.calls.first().kind, MsgKind::Warning);
         QCOMPARE(m_list->recordCount(), 1); // the previous list is untouched
 
@@ -204,7 +203,8 @@ private slots:
         m_folder->dialogs.answers.clear();
         m_folder->dialogs.answers << MsgButton::Ignore;
         form->ActionLoadAndPrint->trigger();
-        QCOMPARE(m_folder->dialogs.messages().last(), QStringLiteral("列指定を確認してください\r\n住所列の指定なし\r\n"));
+        QCOMPARE(
+            m_folder->dialogs.messages().last(), QStringLiteral("列指定を確認してください\r\n住所列の指定なし\r\n"));
         QCOMPARE(form->result(), int(TLoadOptionForm::mrYes));
         QCOMPARE(m_list->recordCount(), 3);
         QCOMPARE(m_list->valueAt(0, QStringLiteral("Name1")).toString(), QStringLiteral("Customer 01"));
@@ -221,7 +221,7 @@ private slots:
         m_folder->dialogs.answers.clear();
         m_folder->dialogs.answers << MsgButton::Cancel;
         pressCtrl(form->StringGrid1, Qt::Key_Delete);
-        QCOMPARE(m_folder->dialogs.messages(), QStringList{QStringLiteral("選択した列を削除してよろしいですか?")});
+        QCOMPARE(m_folder->dialogs.messages(), QStringList {QStringLiteral("選択した列を削除してよろしいですか?")});
         QCOMPARE(m_folder->dialogs.calls.last().buttons, MsgButton::Yes | MsgButton::Cancel);
         QCOMPARE(form->Cells.cell(2, 1), QStringLiteral("山田太郎"));
 
@@ -230,15 +230,16 @@ private slots:
         pressCtrl(form->StringGrid1, Qt::Key_Delete);
         QCOMPARE(form->Cells.cell(2, 1), QStringLiteral("100-0001"));
         QCOMPARE(form->Cells.colCount(), 13);
-        QCOMPARE(boxTexts(*form, 4), (QStringList{QStringLiteral("整理コード"), QStringLiteral("郵便番号"),
-                                                  QStringLiteral("住所 1行目"), QStringLiteral("住所 2行目")}));
+        QCOMPARE(boxTexts(*form, 4),
+            (QStringList {QStringLiteral("整理コード"), QStringLiteral("郵便番号"), QStringLiteral("住所 1行目"),
+                QStringLiteral("住所 2行目")}));
         QCOMPARE(form->ComboBoxes[10]->currentText(), QStringLiteral("分類"));
         QCOMPARE(form->ComboBoxes[11]->currentText(), QString());
         QCOMPARE(form->StringGrid1->horizontalHeader()->sectionSize(11), 48);
 
         // Whole rows with Ctrl + the keypad minus; the rows are numbered again.
-        selection->select(form->StringGrid1->model()->index(0, 0),
-                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selection->select(
+            form->StringGrid1->model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_folder->dialogs.answers.clear();
         m_folder->dialogs.answers << MsgButton::Yes;
         pressCtrl(form->StringGrid1, Qt::Key_Minus, Qt::KeypadModifier);
@@ -263,8 +264,8 @@ private slots:
         QCOMPARE(header->visualIndex(0), 0); // the view keeps its order; the cells moved
         QCOMPARE(form->Cells.cell(1, 1), QStringLiteral("100-0001"));
         QCOMPARE(form->Cells.cell(2, 1), QStringLiteral("1"));
-        QCOMPARE(boxTexts(*form, 3), (QStringList{QStringLiteral("郵便番号"), QStringLiteral("整理コード"),
-                                                  QStringLiteral("名前 1行目")}));
+        QCOMPARE(boxTexts(*form, 3),
+            (QStringList {QStringLiteral("郵便番号"), QStringLiteral("整理コード"), QStringLiteral("名前 1行目")}));
         QCOMPARE(header->sectionSize(0), zipWidth);
 
         form->StringGrid1->verticalHeader()->moveSection(2, 0);
@@ -329,12 +330,14 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("count");
-        QTest::newRow("missing") << QStringLiteral("/nonexistent/なし.csv") << QStringLiteral("ファイルが見つかりません。")
-                                 << QString();
-        QTest::newRow("folder") << QString(LUMETTA_TEST_DATA) << QStringLiteral("ファイルではなくフォルダーです。") << QString();
+        QTest::newRow("missing") << QStringLiteral("/nonexistent/なし.csv")
+                                 << QStringLiteral("ファイルが見つかりません。") << QString();
+        QTest::newRow("folder") << QString(LUMETTA_TEST_DATA) << QStringLiteral("ファイルではなくフォルダーです。")
+                                << QString();
         QTest::newRow("unreadable") << QStringLiteral("/proc/self/mem") << QStringLiteral("ファイルを読み込めません。")
                                     << QString();
-        QTest::newRow("binary") << Fixtures + QStringLiteral("binary.csv") << QString() << QStringLiteral("読込件数=0件");
+        QTest::newRow("binary") << Fixtures + QStringLiteral("binary.csv") << QString()
+                                << QStringLiteral("読込件数=0件");
     }
     void badInputLeavesAnEmptyGridAndTheListAlone()
     {
@@ -350,7 +353,8 @@ private slots:
         } else {
             QCOMPARE(m_folder->dialogs.calls.size(), 1);
             QCOMPARE(m_folder->dialogs.calls.first().kind, MsgKind::Error);
-            QVERIFY2(m_folder->dialogs.messages().first().startsWith(message), qPrintable(m_folder->dialogs.messages().first()));
+            QVERIFY2(m_folder->dialogs.messages().first().startsWith(message),
+                qPrintable(m_folder->dialogs.messages().first()));
         }
         QCOMPARE(form->statusText(1), count);
         QCOMPARE(form->Cells.rowCount(), 0);

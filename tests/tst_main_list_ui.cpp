@@ -1,10 +1,10 @@
 #include "app/main_window.h"
 
 #include "app/address_grid_model.h"
+#include "barcode/address_record.h"
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/platform.h"
-#include "barcode/address_record.h"
 #include "datamodule/atena_db.h"
 #include "import/address_text.h"
 
@@ -139,8 +139,9 @@ private:
 private slots:
     void init()
     {
-        m_folder = std::make_unique<TestProgramFolder>(PlatformIdentity{QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("010.000.000.002"),
-            QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
+        m_folder
+            = std::make_unique<TestProgramFolder>(PlatformIdentity {QStringLiteral("PC01"), QStringLiteral("tanaka"),
+                QStringLiteral("010.000.000.002"), QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
         m_form = std::make_unique<TMainForm>();
         m_atena = std::make_unique<TAtenaDB>();
         QVERIFY(m_atena->StartUp());
@@ -415,8 +416,8 @@ private slots:
         QCOMPARE(list().valueAt(1, QStringLiteral("Name1")).toString(), QStringLiteral("𠮷田 花子"));
 
         m_form->PasteAddressText(QStringLiteral("山田 太郎\r\n佐藤 花子\r\n"));
-        QCOMPARE(
-            m_folder->dialogs.calls.last().text, QStringLiteral("クリップボードが住所データとして適切な形式ではありません"));
+        QCOMPARE(m_folder->dialogs.calls.last().text,
+            QStringLiteral("クリップボードが住所データとして適切な形式ではありません"));
         QCOMPARE(m_folder->dialogs.calls.last().kind, MsgKind::Warning);
         QCOMPARE(m_folder->dialogs.calls.last().buttons, MsgButtons(MsgButton::Close));
         m_form->PasteAddressText(QString());
@@ -525,7 +526,8 @@ private slots:
         list().emptyTable();
         m_folder->dialogs.answers.enqueue(MsgButton::Cancel);
         m_form->EnvelopeStyleSetAction->trigger();
-        QCOMPARE(m_folder->dialogs.calls.last().text, QStringLiteral("宛名データがありません。\r\n署名のみ印刷できます。"));
+        QCOMPARE(
+            m_folder->dialogs.calls.last().text, QStringLiteral("宛名データがありません。\r\n署名のみ印刷できます。"));
         QCOMPARE(m_designer.size(), 2);
         m_form->EnvelopeStyleSetAction->trigger();
         QCOMPARE(m_designer.last(), true);

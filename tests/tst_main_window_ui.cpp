@@ -31,8 +31,9 @@ SessionRow lastSession(const QString &appDir)
     auto count = db.select(QStringLiteral("SELECT count(*) FROM PastRecord"));
     if (count.next())
         row.count = count.value(0).toInt();
-    auto q = db.select(QStringLiteral("SELECT OpenTimeStamp, CloseTimeStamp, ComName, UserName, OS, LocalAddress, ScreenSize "
-                                      "FROM PastRecord ORDER BY ID DESC"));
+    auto q = db.select(
+        QStringLiteral("SELECT OpenTimeStamp, CloseTimeStamp, ComName, UserName, OS, LocalAddress, ScreenSize "
+                       "FROM PastRecord ORDER BY ID DESC"));
     if (q.next()) {
         row.open = q.value(0).toString();
         row.close = q.value(1).toString();
@@ -56,9 +57,9 @@ private:
 private slots:
     void init()
     {
-        m_folder = std::make_unique<TestProgramFolder>(PlatformIdentity{
-            QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("010.000.000.002"),
-            QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
+        m_folder
+            = std::make_unique<TestProgramFolder>(PlatformIdentity {QStringLiteral("PC01"), QStringLiteral("tanaka"),
+                QStringLiteral("010.000.000.002"), QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
     }
     void cleanup() { m_folder.reset(); }
 

@@ -26,7 +26,9 @@ QList<FieldDef> addressFields()
         FieldDef::text(QStringLiteral("PostCode"), 8),
         FieldDef::text(QStringLiteral("Add1"), 60),
         FieldDef::text(QStringLiteral("Bunrui"), 40),
-        FieldDef::of(QStringLiteral("PrintB"), FieldType::Bool, QStringLiteral("印刷")).withDefault(true).withFormat(QStringLiteral("Y;N")),
+        FieldDef::of(QStringLiteral("PrintB"), FieldType::Bool, QStringLiteral("印刷"))
+            .withDefault(true)
+            .withFormat(QStringLiteral("Y;N")),
         FieldDef::narrowText(QStringLiteral("PostBarCode3"), 255).withKind(FieldKind::InternalCalc),
         FieldDef::narrowText(QStringLiteral("Add1Kanji"), 60).withKind(FieldKind::Calculated),
     };
@@ -46,9 +48,8 @@ void fill(MemTable &table, const QList<Address> &rows)
     QVERIFY(table.open());
     for (const Address &a : rows) {
         QVERIFY(table.appendRecord({{QStringLiteral("LineNo"), a.lineNo},
-                                    {QStringLiteral("Bunrui"), a.bunrui.isNull() ? QVariant() : QVariant(a.bunrui)},
-                                    {QStringLiteral("PrintB"), a.printB},
-                                    {QStringLiteral("PostBarCode3"), a.postBarCode3}}));
+            {QStringLiteral("Bunrui"), a.bunrui.isNull() ? QVariant() : QVariant(a.bunrui)},
+            {QStringLiteral("PrintB"), a.printB}, {QStringLiteral("PostBarCode3"), a.postBarCode3}}));
     }
 }
 
@@ -63,7 +64,7 @@ QList<int> shownLineNos(const RecordSet &set)
 // CPU time of this thread: the machine running the tests may be busy with other work.
 qint64 threadCpuMs()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
@@ -111,12 +112,13 @@ void TestMemTable::indexOrder_data()
     QTest::addColumn<QList<int>>("expected");
     // Rows (LineNo, TouchTime, Name1): ties on TouchTime keep the order of adding.
     QTest::newRow("TouchTime:D, ties stable, null last")
-        << QStringLiteral("TouchTime:D") << QString() << QList<int>{3, 2, 5, 1, 6, 4};
+        << QStringLiteral("TouchTime:D") << QString() << QList<int> {3, 2, 5, 1, 6, 4};
     QTest::newRow("TouchTime ascending, null first")
-        << QStringLiteral("TouchTime") << QString() << QList<int>{4, 1, 6, 2, 5, 3};
+        << QStringLiteral("TouchTime") << QString() << QList<int> {4, 1, 6, 2, 5, 3};
     QTest::newRow("desc list as the title-click sort builds it")
-        << QStringLiteral("Name1;LineNo") << QStringLiteral("LineNo") << QList<int>{6, 3, 5, 4, 2, 1};
-    QTest::newRow("case-insensitive key") << QStringLiteral("Name1:N;LineNo") << QString() << QList<int>{4, 5, 6, 1, 2, 3};
+        << QStringLiteral("Name1;LineNo") << QStringLiteral("LineNo") << QList<int> {6, 3, 5, 4, 2, 1};
+    QTest::newRow("case-insensitive key")
+        << QStringLiteral("Name1:N;LineNo") << QString() << QList<int> {4, 5, 6, 1, 2, 3};
 }
 
 void TestMemTable::indexOrder()
@@ -126,22 +128,25 @@ void TestMemTable::indexOrder()
     QFETCH(QList<int>, expected);
     MemTable table(QStringLiteral("UsedFileListMemT"));
     table.setFields({FieldDef::of(QStringLiteral("LineNo"), FieldType::Int32),
-                     FieldDef::of(QStringLiteral("TouchTime"), FieldType::DateTime),
-                     FieldDef::text(QStringLiteral("Name1"), 20)});
+        FieldDef::of(QStringLiteral("TouchTime"), FieldType::DateTime), FieldDef::text(QStringLiteral("Name1"), 20)});
     QVERIFY(table.open());
     const QList<std::tuple<int, QVariant, QString>> rows = {
-        {1, at(2, 10), QStringLiteral("b")},       {2, at(3, 10), QStringLiteral("b")},
-        {3, at(3, 10, 1), QStringLiteral("B")},    {4, QVariant(), QStringLiteral("a")},
-        {5, at(3, 10), QStringLiteral("a")},       {6, at(2, 10), QStringLiteral("A")},
+        {1, at(2, 10), QStringLiteral("b")},
+        {2, at(3, 10), QStringLiteral("b")},
+        {3, at(3, 10, 1), QStringLiteral("B")},
+        {4, QVariant(), QStringLiteral("a")},
+        {5, at(3, 10), QStringLiteral("a")},
+        {6, at(2, 10), QStringLiteral("A")},
     };
     for (const auto &[lineNo, touch, name] : rows)
-        QVERIFY(table.appendRecord({{QStringLiteral("LineNo"), lineNo}, {QStringLiteral("TouchTime"), touch}, {QStringLiteral("Name1"), name}}));
+        QVERIFY(table.appendRecord({{QStringLiteral("LineNo"), lineNo}, {QStringLiteral("TouchTime"), touch},
+            {QStringLiteral("Name1"), name}}));
     QVERIFY(table.addIndex(QStringLiteral("by_key"), fields, descFields));
-    QCOMPARE(shownLineNos(table), (QList<int>{1, 2, 3, 4, 5, 6}));
+    QCOMPARE(shownLineNos(table), (QList<int> {1, 2, 3, 4, 5, 6}));
     QVERIFY(table.setActiveIndex(QStringLiteral("by_key")));
     QCOMPARE(shownLineNos(table), expected);
     QVERIFY(table.setActiveIndex(QString()));
-    QCOMPARE(shownLineNos(table), (QList<int>{1, 2, 3, 4, 5, 6}));
+    QCOMPARE(shownLineNos(table), (QList<int> {1, 2, 3, 4, 5, 6}));
     QVERIFY(!table.setActiveIndex(QStringLiteral("nope")));
     QVERIFY(!table.addIndex(QStringLiteral("bad"), QStringLiteral("NoSuchColumn")));
 }
@@ -152,25 +157,25 @@ void TestMemTable::indexFollowsChanges()
     fill(table, {{10, "A", true, {}}, {20, "B", true, {}}, {30, "C", true, {}}});
     QVERIFY(table.addIndex(QStringLiteral("aIndex"), QStringLiteral("LineNo:D")));
     QVERIFY(table.setActiveIndex(QStringLiteral("aIndex")));
-    QCOMPARE(shownLineNos(table), (QList<int>{30, 20, 10}));
+    QCOMPARE(shownLineNos(table), (QList<int> {30, 20, 10}));
 
     // An edited key moves the row; the row stays current.
     QVERIFY(table.setCurrentRow(2));
     QVERIFY(table.edit());
     QVERIFY(table.setValue(QStringLiteral("LineNo"), 25));
     QVERIFY(table.post());
-    QCOMPARE(shownLineNos(table), (QList<int>{30, 25, 20}));
+    QCOMPARE(shownLineNos(table), (QList<int> {30, 25, 20}));
     QCOMPARE(table.currentRow(), 1);
     QCOMPARE(table.value(QStringLiteral("Bunrui")).toString(), QStringLiteral("A"));
 
     // An appended row takes its place in the order.
     QVERIFY(table.appendRecord({{QStringLiteral("LineNo"), 21}}));
-    QCOMPARE(shownLineNos(table), (QList<int>{30, 25, 21, 20}));
+    QCOMPARE(shownLineNos(table), (QList<int> {30, 25, 21, 20}));
     QCOMPARE(table.currentRow(), 2);
 
     // Deleting moves to the row that takes the place; deleting the last row leaves none.
     QVERIFY(table.deleteRow());
-    QCOMPARE(shownLineNos(table), (QList<int>{30, 25, 20}));
+    QCOMPARE(shownLineNos(table), (QList<int> {30, 25, 20}));
     QCOMPARE(table.value(QStringLiteral("LineNo")).toInt(), 20);
     QVERIFY(table.emptyTable());
     QCOMPARE(table.currentRow(), -1);
@@ -182,16 +187,16 @@ void TestMemTable::filter_data()
 {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("category") << QStringLiteral("(Bunrui = 'A')") << QList<int>{1, 3};
-    QTest::newRow("print flag and category") << QStringLiteral("(PrintB = True)  and (Bunrui = 'A')") << QList<int>{1};
-    QTest::newRow("error rows to print")
-        << QStringLiteral("(PostBarCode3 Like '%エラー%') and (PrintB = true)") << QList<int>{4};
-    QTest::newRow("empty category matches empty and missing")
-        << QStringLiteral("(Bunrui = '')") << QList<int>{5, 6};
-    QTest::newRow("doubled quote") << QStringLiteral("Bunrui = 'O''Neil'") << QList<int>{2};
-    QTest::newRow("or, not, numbers") << QStringLiteral("not (LineNo < 3) or [Bunrui] = 'O''Neil'") << QList<int>{2, 3, 4, 5, 6};
-    QTest::newRow("is null") << QStringLiteral("Bunrui Is Null") << QList<int>{6};
-    QTest::newRow("like with _ is case-sensitive") << QStringLiteral("Bunrui Like 'o_neil'") << QList<int>{};
+    QTest::newRow("category") << QStringLiteral("(Bunrui = 'A')") << QList<int> {1, 3};
+    QTest::newRow("print flag and category") << QStringLiteral("(PrintB = True)  and (Bunrui = 'A')") << QList<int> {1};
+    QTest::newRow("error rows to print") << QStringLiteral("(PostBarCode3 Like '%エラー%') and (PrintB = true)")
+                                         << QList<int> {4};
+    QTest::newRow("empty category matches empty and missing") << QStringLiteral("(Bunrui = '')") << QList<int> {5, 6};
+    QTest::newRow("doubled quote") << QStringLiteral("Bunrui = 'O''Neil'") << QList<int> {2};
+    QTest::newRow("or, not, numbers") << QStringLiteral("not (LineNo < 3) or [Bunrui] = 'O''Neil'")
+                                      << QList<int> {2, 3, 4, 5, 6};
+    QTest::newRow("is null") << QStringLiteral("Bunrui Is Null") << QList<int> {6};
+    QTest::newRow("like with _ is case-sensitive") << QStringLiteral("Bunrui Like 'o_neil'") << QList<int> {};
 }
 
 void TestMemTable::filter()
@@ -199,12 +204,10 @@ void TestMemTable::filter()
     QFETCH(QString, expression);
     QFETCH(QList<int>, expected);
     MemTable table;
-    fill(table, {{1, "A", true, QStringLiteral("1234567")},
-                 {2, "O'Neil", true, {}},
-                 {3, "A", false, QStringLiteral("桁エラー")},
-                 {4, "B", true, QStringLiteral("郵便番号エラー")},
-                 {5, "", true, {}},
-                 {6, QString(), true, {}}});
+    fill(table,
+        {{1, "A", true, QStringLiteral("1234567")}, {2, "O'Neil", true, {}},
+            {3, "A", false, QStringLiteral("桁エラー")}, {4, "B", true, QStringLiteral("郵便番号エラー")},
+            {5, "", true, {}}, {6, QString(), true, {}}});
     const DataResult set = table.setFilter(expression);
     QVERIFY2(set, qPrintable(set.message));
     QCOMPARE(shownLineNos(table).size(), 6); // the expression does nothing until filtering is on
@@ -222,20 +225,20 @@ void TestMemTable::invalidFilterKeepsPrevious()
     QVERIFY(table.setFilter(QStringLiteral("(Bunrui = 'B')")));
     QVERIFY(table.setFiltered(true));
     const QStringList broken = {QStringLiteral("(Bunrui = 'O'Neil')"), QStringLiteral("(Bunrui = 'A'"),
-                                QStringLiteral("NoSuchColumn = 1"), QStringLiteral("PrintB = 'maybe'"),
-                                QStringLiteral("Bunrui Like 5"), QStringLiteral("(Bunrui = 'A"), QStringLiteral("Bunrui 'A'")};
+        QStringLiteral("NoSuchColumn = 1"), QStringLiteral("PrintB = 'maybe'"), QStringLiteral("Bunrui Like 5"),
+        QStringLiteral("(Bunrui = 'A"), QStringLiteral("Bunrui 'A'")};
     for (const QString &expression : broken) {
         const DataResult r = table.setFilter(expression);
         QVERIFY2(!r, qPrintable(expression));
         QVERIFY(!r.message.isEmpty());
         QCOMPARE(table.filter(), QStringLiteral("(Bunrui = 'B')"));
-        QCOMPARE(shownLineNos(table), QList<int>{2});
+        QCOMPARE(shownLineNos(table), QList<int> {2});
     }
     // A predicate narrows further while filtering is on.
     table.setFilterPredicate([](const RecordRef &row) { return row.value(QStringLiteral("LineNo")).toInt() > 5; });
     QVERIFY(table.isEmpty());
     table.setFilterPredicate(nullptr);
-    QCOMPARE(shownLineNos(table), QList<int>{2});
+    QCOMPARE(shownLineNos(table), QList<int> {2});
 }
 
 void TestMemTable::postedRowLeavesFilter()
@@ -251,7 +254,7 @@ void TestMemTable::postedRowLeavesFilter()
     QVERIFY(table.edit());
     QVERIFY(table.setValue(QStringLiteral("PrintB"), false));
     QVERIFY(table.post());
-    QCOMPARE(shownLineNos(table), (QList<int>{1, 3}));
+    QCOMPARE(shownLineNos(table), (QList<int> {1, 3}));
     QCOMPARE(table.value(QStringLiteral("LineNo")).toInt(), 3);
     QCOMPARE(scrolls, 2);
 }
@@ -264,17 +267,21 @@ void TestMemTable::calculationRuleOnOff()
     int calls = 0;
     table.setCalculationRule([&](RecordRef &row) {
         ++calls;
-        row.setValue(QStringLiteral("PostBarCode3"), QString(u"BC:" + row.value(QStringLiteral("PostCode")).toString()));
+        row.setValue(
+            QStringLiteral("PostBarCode3"), QString(u"BC:" + row.value(QStringLiteral("PostCode")).toString()));
     });
 
-    QVERIFY(table.appendRecord({{QStringLiteral("LineNo"), 1}, {QStringLiteral("PostCode"), QStringLiteral("1000001")}}));
+    QVERIFY(
+        table.appendRecord({{QStringLiteral("LineNo"), 1}, {QStringLiteral("PostCode"), QStringLiteral("1000001")}}));
     QCOMPARE(table.value(QStringLiteral("PostBarCode3")).toString(), QStringLiteral("BC:1000001"));
     QCOMPARE(calls, 1);
 
     // Bulk loaders switch the rule off; switching it on computes the rows written meanwhile.
     table.setCalculationEnabled(false);
-    QVERIFY(table.appendRecord({{QStringLiteral("LineNo"), 2}, {QStringLiteral("PostCode"), QStringLiteral("2000002")}}));
-    QVERIFY(table.appendRecord({{QStringLiteral("LineNo"), 3}, {QStringLiteral("PostCode"), QStringLiteral("3000003")}}));
+    QVERIFY(
+        table.appendRecord({{QStringLiteral("LineNo"), 2}, {QStringLiteral("PostCode"), QStringLiteral("2000002")}}));
+    QVERIFY(
+        table.appendRecord({{QStringLiteral("LineNo"), 3}, {QStringLiteral("PostCode"), QStringLiteral("3000003")}}));
     QCOMPARE(calls, 1);
     QVERIFY(table.valueAt(1, QStringLiteral("PostBarCode3")).isNull());
     table.setCalculationEnabled(true);
@@ -325,7 +332,7 @@ void TestMemTable::calculatedColumnsForDisplay()
     // Calculated columns can be filtered on, and are never stored.
     QVERIFY(table.setFilter(QStringLiteral("Add1Kanji = 'A丁目'")));
     QVERIFY(table.setFiltered(true));
-    QCOMPARE(shownLineNos(table), QList<int>{1});
+    QCOMPARE(shownLineNos(table), QList<int> {1});
     const QJsonObject saved = QJsonDocument::fromJson(table.toJson()).object();
     QVERIFY(!QJsonDocument(saved).toJson().contains("Add1Kanji"));
 }
@@ -337,10 +344,19 @@ void TestMemTable::hooksRefuseAndLeaveStateUnchanged()
     QSignalSpy states(&table, &RecordSet::stateChanged);
     bool allowEdit = false, allowDelete = false, allowPost = false;
     QStringList order;
-    table.hooks.beforeEdit = [&](RecordSet &) { order << "beforeEdit"; return allowEdit; };
+    table.hooks.beforeEdit = [&](RecordSet &) {
+        order << "beforeEdit";
+        return allowEdit;
+    };
     table.hooks.afterEdit = [&](RecordSet &) { order << "afterEdit"; };
-    table.hooks.beforeDelete = [&](RecordSet &) { order << "beforeDelete"; return allowDelete; };
-    table.hooks.beforePost = [&](RecordSet &) { order << "beforePost"; return allowPost; };
+    table.hooks.beforeDelete = [&](RecordSet &) {
+        order << "beforeDelete";
+        return allowDelete;
+    };
+    table.hooks.beforePost = [&](RecordSet &) {
+        order << "beforePost";
+        return allowPost;
+    };
     table.hooks.afterPost = [&](RecordSet &) { order << "afterPost"; };
     table.hooks.afterInsert = [&](RecordSet &set) {
         order << "afterInsert";
@@ -381,8 +397,9 @@ void TestMemTable::hooksRefuseAndLeaveStateUnchanged()
     QVERIFY(table.value(QStringLiteral("PrintB")).toBool()); // default
     QVERIFY(table.post());
     QCOMPARE(table.recordCount(), 3);
-    QCOMPARE(order, (QStringList{"beforeEdit", "beforeDelete", "beforeEdit", "afterEdit", "beforePost", "beforeDelete",
-                                 "beforePost", "afterInsert", "beforePost", "afterPost"}));
+    QCOMPARE(order,
+        (QStringList {"beforeEdit", "beforeDelete", "beforeEdit", "afterEdit", "beforePost", "beforeDelete",
+            "beforePost", "afterInsert", "beforePost", "afterPost"}));
     QCOMPARE(states.count(), 4); // Edit, Browse, Insert, Browse
     QCOMPARE(states.at(2).at(0).value<DatasetState>(), DatasetState::Insert);
 
@@ -399,17 +416,22 @@ void TestMemTable::rangeLimits_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("refusal"); // empty: accepted
     QTest::newRow("inside") << FieldType::Double << 0.0 << 88.0 << QVariant(88.0) << QString();
-    QTest::newRow("above") << FieldType::Double << 0.0 << 88.0 << QVariant(100)
-                           << QStringLiteral("100 はフィールド 'Value' の値として有効ではありません。有効な範囲は 0 から 88 までです");
-    QTest::newRow("below, fraction") << FieldType::Double << 0.0 << 105.0 << QVariant(-0.5)
-                                     << QStringLiteral("-0.5 はフィールド 'Value' の値として有効ではありません。有効な範囲は 0 から 105 までです");
+    QTest::newRow("above")
+        << FieldType::Double << 0.0 << 88.0 << QVariant(100)
+        << QStringLiteral("100 はフィールド 'Value' の値として有効ではありません。有効な範囲は 0 から 88 までです");
+    QTest::newRow("below, fraction")
+        << FieldType::Double << 0.0 << 105.0 << QVariant(-0.5)
+        << QStringLiteral("-0.5 はフィールド 'Value' の値として有効ではありません。有効な範囲は 0 から 105 までです");
     QTest::newRow("0 and 0: no limit") << FieldType::Double << 0.0 << 0.0 << QVariant(1e6) << QString();
-    QTest::newRow("a minimum alone limits") << FieldType::Int32 << 1.0 << 0.0 << QVariant(5)
-                                            << QStringLiteral("5 はフィールド 'Value' の値として有効ではありません。有効な範囲は 1 から 0 までです");
-    QTest::newRow("typed text") << FieldType::Int32 << 1.0 << 100.0 << QVariant(QStringLiteral("101"))
-                                << QStringLiteral("101 はフィールド 'Value' の値として有効ではありません。有効な範囲は 1 から 100 までです");
-    QTest::newRow("byte without limits") << FieldType::Byte << 0.0 << 0.0 << QVariant(256)
-                                         << QStringLiteral("256 はフィールド 'Value' の値として有効ではありません。有効な範囲は 0 から 255 までです");
+    QTest::newRow("a minimum alone limits")
+        << FieldType::Int32 << 1.0 << 0.0 << QVariant(5)
+        << QStringLiteral("5 はフィールド 'Value' の値として有効ではありません。有効な範囲は 1 から 0 までです");
+    QTest::newRow("typed text")
+        << FieldType::Int32 << 1.0 << 100.0 << QVariant(QStringLiteral("101"))
+        << QStringLiteral("101 はフィールド 'Value' の値として有効ではありません。有効な範囲は 1 から 100 までです");
+    QTest::newRow("byte without limits")
+        << FieldType::Byte << 0.0 << 0.0 << QVariant(256)
+        << QStringLiteral("256 はフィールド 'Value' の値として有効ではありません。有効な範囲は 0 から 255 までです");
     QTest::newRow("null is not checked") << FieldType::Double << 1.0 << 2.0 << QVariant() << QString();
     QTest::newRow("not a number") << FieldType::Int32 << 0.0 << 0.0 << QVariant(QStringLiteral("abc"))
                                   << QStringLiteral("'abc' はフィールド 'Value' の値として正しくありません");
@@ -438,7 +460,7 @@ void TestMemTable::rangeLimits()
     }
     QVERIFY(r.refused());
     QCOMPARE(r.message, refusal);
-    QCOMPARE(dialogs.messages(), QStringList{refusal});
+    QCOMPARE(dialogs.messages(), QStringList {refusal});
     QCOMPARE(table.value(QStringLiteral("Value")).toInt(), 1);
     QCOMPARE(table.state(), DatasetState::Edit);
 }
@@ -463,18 +485,14 @@ void TestMemTable::jsonRoundTrip()
     MemTable table(QStringLiteral("UsedFileListMemT"));
     table.setFields(fields);
     QVERIFY(table.open());
-    QVERIFY(table.appendRecord({{QStringLiteral("OriginalFileFull"), QStringLiteral("C:\\宛名\\髙橋 一郎「住所録」.csv")},
-                                {QStringLiteral("TouchTime"), touch},
-                                {QStringLiteral("PrintB"), false},
-                                {QStringLiteral("Count"), -7},
-                                {QStringLiteral("Width"), 0.1 + 0.2},
-                                {QStringLiteral("Left"), 44.3},
-                                {QStringLiteral("Image"), image},
-                                {QStringLiteral("DisplayAbbreviation "), QStringLiteral("C:\\宛名.....\\a.csv")}}));
+    QVERIFY(
+        table.appendRecord({{QStringLiteral("OriginalFileFull"), QStringLiteral("C:\\宛名\\髙橋 一郎「住所録」.csv")},
+            {QStringLiteral("TouchTime"), touch}, {QStringLiteral("PrintB"), false}, {QStringLiteral("Count"), -7},
+            {QStringLiteral("Width"), 0.1 + 0.2}, {QStringLiteral("Left"), 44.3}, {QStringLiteral("Image"), image},
+            {QStringLiteral("DisplayAbbreviation "), QStringLiteral("C:\\宛名.....\\a.csv")}}));
     QVERIFY(table.appendRecord({{QStringLiteral("PrintB"), true}})); // nulls elsewhere
     QVERIFY(table.appendRecord({{QStringLiteral("OriginalFileFull"), QStringLiteral("\"引用\"\r\n\t\\ \x01 end")},
-                                {QStringLiteral("Width"), 1e-300},
-                                {QStringLiteral("Count"), std::numeric_limits<int>::min()}}));
+        {QStringLiteral("Width"), 1e-300}, {QStringLiteral("Count"), std::numeric_limits<int>::min()}}));
     QVERIFY(table.save(path));
     const DataResult unwritable = table.save(dir.filePath(QStringLiteral("missing/UsedFileList.Json")));
     QVERIFY(!unwritable);
@@ -493,7 +511,8 @@ void TestMemTable::jsonRoundTrip()
     QCOMPARE(loaded.valueAt(0, QStringLiteral("TouchTime")).toDateTime(), touch);
     QCOMPARE(loaded.valueAt(0, QStringLiteral("Left")).toDouble(), double(44.3f));
     QVERIFY(loaded.valueAt(1, QStringLiteral("OriginalFileFull")).isNull());
-    QCOMPARE(loaded.valueAt(0, QStringLiteral("DisplayAbbreviation ")).toString(), QStringLiteral("C:\\宛名.....\\a.csv"));
+    QCOMPARE(
+        loaded.valueAt(0, QStringLiteral("DisplayAbbreviation ")).toString(), QStringLiteral("C:\\宛名.....\\a.csv"));
 
     // A table without columns takes them from the file.
     MemTable bare;
@@ -508,19 +527,17 @@ void TestMemTable::jsonLayout()
 {
     MemTable table(QStringLiteral("PrintErrorT"));
     table.setFields({FieldDef::of(QStringLiteral("LineNo"), FieldType::Int32),
-                     FieldDef::of(QStringLiteral("PostTime"), FieldType::DateTime),
-                     FieldDef::of(QStringLiteral("PrintB"), FieldType::Bool),
-                     FieldDef::narrowText(QStringLiteral("Notes"), 512)});
+        FieldDef::of(QStringLiteral("PostTime"), FieldType::DateTime),
+        FieldDef::of(QStringLiteral("PrintB"), FieldType::Bool), FieldDef::narrowText(QStringLiteral("Notes"), 512)});
     QVERIFY(table.open());
-    QVERIFY(table.appendRecord({{QStringLiteral("LineNo"), 3},
-                                {QStringLiteral("PostTime"), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 5))},
-                                {QStringLiteral("PrintB"), true},
-                                {QStringLiteral("Notes"), QStringLiteral("住所1行目が長すぎます")}}));
+    QVERIFY(table.appendRecord(
+        {{QStringLiteral("LineNo"), 3}, {QStringLiteral("PostTime"), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 5))},
+            {QStringLiteral("PrintB"), true}, {QStringLiteral("Notes"), QStringLiteral("住所1行目が長すぎます")}}));
     const QJsonObject root = QJsonDocument::fromJson(table.toJson()).object();
     QCOMPARE(root.value("table").toString(), QStringLiteral("PrintErrorT"));
     const QJsonArray columns = root.value("columns").toArray();
     QCOMPARE(columns.size(), 4);
-    QCOMPARE(columns.at(1).toObject(), (QJsonObject{{"name", "PostTime"}, {"type", "datetime"}}));
+    QCOMPARE(columns.at(1).toObject(), (QJsonObject {{"name", "PostTime"}, {"type", "datetime"}}));
     const QJsonObject row = root.value("rows").toArray().at(0).toObject();
     QCOMPARE(row.value("PostTime").toString(), QStringLiteral("2024-03-05T14:07:09.005"));
     QCOMPARE(row.value("PrintB"), QJsonValue(true));
@@ -537,14 +554,14 @@ void TestMemTable::jsonMapsColumnsByName()
                  {"OriginalFileFull": "b.csv", "PrintJun": null}]})";
     MemTable table(QStringLiteral("PrintOptionMemT"));
     table.setFields({FieldDef::narrowText(QStringLiteral("OriginalFileFull"), 256),
-                     FieldDef::of(QStringLiteral("CustCodePrintCheckBox"), FieldType::Bool).withDefault(true),
-                     FieldDef::of(QStringLiteral("PrintJun"), FieldType::Int32)});
+        FieldDef::of(QStringLiteral("CustCodePrintCheckBox"), FieldType::Bool).withDefault(true),
+        FieldDef::of(QStringLiteral("PrintJun"), FieldType::Int32)});
     const DataResult r = table.fromJson(json);
     QVERIFY2(r, qPrintable(r.message));
     QCOMPARE(table.fields().size(), 3);
     QCOMPARE(table.recordCount(), 2);
     QCOMPARE(table.valueAt(0, QStringLiteral("CustCodePrintCheckBox")), QVariant(true)); // missing: default
-    QCOMPARE(table.valueAt(0, QStringLiteral("PrintJun")), QVariant(2));                 // converted to the table's type
+    QCOMPARE(table.valueAt(0, QStringLiteral("PrintJun")), QVariant(2)); // converted to the table's type
     QVERIFY(table.valueAt(1, QStringLiteral("PrintJun")).isNull());
     QCOMPARE(table.fieldIndex(QStringLiteral("Obsolete")), -1);
 }
@@ -552,17 +569,19 @@ void TestMemTable::jsonMapsColumnsByName()
 void TestMemTable::brokenJsonLeavesTable_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("truncated") << QByteArray(R"({"table": "T", "columns": [{"name": "LineNo", "type": "int32"}], "rows": [{"LineNo": 1)");
+    QTest::newRow("truncated") << QByteArray(
+        R"({"table": "T", "columns": [{"name": "LineNo", "type": "int32"}], "rows": [{"LineNo": 1)");
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("not an object") << QByteArray("[1, 2]");
     QTest::newRow("rows missing") << QByteArray(R"({"table": "T", "columns": []})");
-    QTest::newRow("unknown type") << QByteArray(R"({"table": "T", "columns": [{"name": "LineNo", "type": "money"}], "rows": []})");
-    QTest::newRow("value does not fit")
-        << QByteArray(R"({"table": "T", "columns": [{"name": "LineNo", "type": "int32"}], "rows": [{"LineNo": 1}, {"LineNo": "x"}]})");
-    QTest::newRow("bad date")
-        << QByteArray(R"({"table": "T", "columns": [{"name": "Touch", "type": "datetime"}], "rows": [{"Touch": "2024-13-45"}]})");
-    QTest::newRow("row not an object")
-        << QByteArray(R"({"table": "T", "columns": [{"name": "LineNo", "type": "int32"}], "rows": [{"LineNo": 1}, 7]})");
+    QTest::newRow("unknown type") << QByteArray(
+        R"({"table": "T", "columns": [{"name": "LineNo", "type": "money"}], "rows": []})");
+    QTest::newRow("value does not fit") << QByteArray(
+        R"({"table": "T", "columns": [{"name": "LineNo", "type": "int32"}], "rows": [{"LineNo": 1}, {"LineNo": "x"}]})");
+    QTest::newRow("bad date") << QByteArray(
+        R"({"table": "T", "columns": [{"name": "Touch", "type": "datetime"}], "rows": [{"Touch": "2024-13-45"}]})");
+    QTest::newRow("row not an object") << QByteArray(
+        R"({"table": "T", "columns": [{"name": "LineNo", "type": "int32"}], "rows": [{"LineNo": 1}, 7]})");
 }
 
 void TestMemTable::brokenJsonLeavesTable()
@@ -576,7 +595,8 @@ void TestMemTable::brokenJsonLeavesTable()
     file.close();
 
     MemTable table;
-    table.setFields({FieldDef::of(QStringLiteral("LineNo"), FieldType::Int32), FieldDef::of(QStringLiteral("Touch"), FieldType::DateTime)});
+    table.setFields({FieldDef::of(QStringLiteral("LineNo"), FieldType::Int32),
+        FieldDef::of(QStringLiteral("Touch"), FieldType::DateTime)});
     QVERIFY(table.open());
     QVERIFY(table.appendRecord({{QStringLiteral("LineNo"), 41}}));
     QVERIFY(table.appendRecord({{QStringLiteral("LineNo"), 42}}));
@@ -585,7 +605,7 @@ void TestMemTable::brokenJsonLeavesTable()
     const DataResult r = table.load(path);
     QVERIFY(!r);
     QVERIFY(r.message.contains(path));
-    QCOMPARE(shownLineNos(table), (QList<int>{41, 42}));
+    QCOMPARE(shownLineNos(table), (QList<int> {41, 42}));
     QCOMPARE(table.state(), DatasetState::Browse);
     QCOMPARE(resets.count(), 0);
     QVERIFY(!table.load(dir.filePath(QStringLiteral("missing.json"))));
@@ -640,9 +660,10 @@ void TestMemTable::bulkAppendHundredThousand()
     QVERIFY(loaded.fromJson(json));
     const qint64 loadMs = lap();
     QCOMPARE(loaded.recordCount(), count);
-    QCOMPARE(loaded.valueAt(count - 1, 6).toString(), table.valueAt(0, 6).toString()); // file order is the order of adding
-    qInfo("100000 rows, CPU time: append %lld ms, JSON write %lld ms, JSON read %lld ms (%lld bytes)", appendMs, saveMs, loadMs,
-          qint64(json.size()));
+    QCOMPARE(
+        loaded.valueAt(count - 1, 6).toString(), table.valueAt(0, 6).toString()); // file order is the order of adding
+    qInfo("100000 rows, CPU time: append %lld ms, JSON write %lld ms, JSON read %lld ms (%lld bytes)", appendMs, saveMs,
+        loadMs, qint64(json.size()));
 }
 
 void TestMemTable::modelFollowsTable()
@@ -707,7 +728,8 @@ void TestMemTable::modelEditThroughHooks()
 
     QVERIFY(!model.setData(model.index(0, 0), 100));
     QCOMPARE(refused.count(), 1);
-    QCOMPARE(model.lastError(), QStringLiteral("100 はフィールド 'LineNo' の値として有効ではありません。有効な範囲は 1 から 99 までです"));
+    QCOMPARE(model.lastError(),
+        QStringLiteral("100 はフィールド 'LineNo' の値として有効ではありません。有効な範囲は 1 から 99 までです"));
     QCOMPARE(dialogs.messages().size(), 1);
     QCOMPARE(table.valueAt(0, 0).toInt(), 1);
     QCOMPARE(table.state(), DatasetState::Browse);
@@ -747,7 +769,8 @@ void TestMemTable::numberPatterns()
 
 void TestMemTable::datePattern()
 {
-    FieldDef f = FieldDef::of(QStringLiteral("OpenTimeStamp"), FieldType::DateTime).withFormat(QStringLiteral("yyyy/mm/dd hh:nn:ss"));
+    FieldDef f = FieldDef::of(QStringLiteral("OpenTimeStamp"), FieldType::DateTime)
+                     .withFormat(QStringLiteral("yyyy/mm/dd hh:nn:ss"));
     QCOMPARE(FormatFieldText(f, QDateTime(QDate(2024, 3, 5), QTime(4, 7, 9))), QStringLiteral("2024/03/05 04:07:09"));
     f.displayFormat = QStringLiteral("yyyy/m/d h:mm");
     QCOMPARE(FormatFieldText(f, QDateTime(QDate(2024, 3, 5), QTime(4, 7, 9))), QStringLiteral("2024/3/5 4:07"));

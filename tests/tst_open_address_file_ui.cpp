@@ -2,9 +2,9 @@
 // used-file history with its snapshot, and the second open that reuses the snapshot.
 #include "app/main_window.h"
 
+#include "app/load_option_form.h"
 #include "app/used_file_history.h"
 #include "datamodule/atena_db.h"
-#include "app/load_option_form.h"
 #include "test_support.h"
 
 #include <QAbstractItemModel>
@@ -50,7 +50,8 @@ private slots:
         QCOMPARE(atena.CustDataMT->recordCount(), 2);
         QCOMPARE(form.statusPanel(2)->text(), csv);
         QVERIFY(atena.CustDataMT->locate(QStringLiteral("Name1"), QStringLiteral("山田 太郎")));
-        QCOMPARE(atena.CustDataMT->value(QStringLiteral("PostBarCode3")).toString(), QStringLiteral("26300233-30-8-403"));
+        QCOMPARE(
+            atena.CustDataMT->value(QStringLiteral("PostBarCode3")).toString(), QStringLiteral("26300233-30-8-403"));
         QCOMPARE(form.usedFileHistory()->entryPath(0), csv);
 
         // The grid shows both rows; the broken zip code's row carries its error word.

@@ -1,7 +1,7 @@
 #include "app/option_set_form.h"
 
-#include "common/color_settings.h"
 #include "common/app_paths.h"
+#include "common/color_settings.h"
 #include "common/dialogs.h"
 #include "common/ini_file.h"
 #include "common/platform.h"
@@ -35,8 +35,9 @@ private:
 private slots:
     void init()
     {
-        m_folder = std::make_unique<TestProgramFolder>(PlatformIdentity{QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("010.000.000.002"),
-            QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
+        m_folder
+            = std::make_unique<TestProgramFolder>(PlatformIdentity {QStringLiteral("PC01"), QStringLiteral("tanaka"),
+                QStringLiteral("010.000.000.002"), QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
         // A new run starts from the fixed defaults.
         AppColors::instance().setCurrent(ColorSettings {});
     }

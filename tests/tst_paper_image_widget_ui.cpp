@@ -1,8 +1,8 @@
 #include "designer/paper_image_widget.h"
 
-#include "datamodule/atena_db.h"
 #include "data/dataset.h"
 #include "data/schema.h"
+#include "datamodule/atena_db.h"
 #include "style/style_rules.h"
 #include "style_test_support.h"
 
@@ -60,10 +60,7 @@ private slots:
         QVERIFY(StartStyleTestDatabase(m_folder, m_atena, m_rules));
         SetScreenScale({10.0, 40}); // 4 pixels per millimetre
     }
-    void cleanup()
-    {
-        StopStyleTestDatabase(m_folder, m_atena, m_rules);
-    }
+    void cleanup() { StopStyleTestDatabase(m_folder, m_atena, m_rules); }
 
     void showsTheStyleAtTheScreenScale()
     {
@@ -113,7 +110,7 @@ private slots:
         QVERIFY(!widget->drag().isDrawing());
 
         QCOMPARE(value("Name1Left"), 30.0); // R(30.25)
-        QCOMPARE(value("Name1Top"), 56.0);  // R(55.5): halves to even
+        QCOMPARE(value("Name1Top"), 56.0); // R(55.5): halves to even
         QCOMPARE(value("Add1Top"), 30.0);
         QCOMPARE(widget->itemRect(StyleItem::Name1).topLeft(), QPoint(121, 222));
         QVERIFY(moved.count() >= 1);

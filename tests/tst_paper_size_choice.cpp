@@ -1,7 +1,7 @@
 #include "style/paper_size_choice.h"
 
-#include "datamodule/atena_db.h"
 #include "data/schema.h"
+#include "datamodule/atena_db.h"
 #include "style/style_rules.h"
 #include "style_test_support.h"
 
@@ -43,12 +43,9 @@ private:
         const SqlResult r = m_atena->db().exec(
             QStringLiteral("INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, ColCount, RowCount, "
                            "Hagaki, Fixed, UserName) VALUES (:name, :h, :w, 1, 1, :hagaki, :fixed, :user)"),
-            {{QStringLiteral("name"), s.name.isNull() ? QVariant() : QVariant(s.name)},
-             {QStringLiteral("h"), s.height},
-             {QStringLiteral("w"), s.width},
-             {QStringLiteral("hagaki"), s.hagaki ? 1 : 0},
-             {QStringLiteral("fixed"), s.fixed ? 1 : 0},
-             {QStringLiteral("user"), s.user}});
+            {{QStringLiteral("name"), s.name.isNull() ? QVariant() : QVariant(s.name)}, {QStringLiteral("h"), s.height},
+                {QStringLiteral("w"), s.width}, {QStringLiteral("hagaki"), s.hagaki ? 1 : 0},
+                {QStringLiteral("fixed"), s.fixed ? 1 : 0}, {QStringLiteral("user"), s.user}});
         return r ? r.lastInsertId.toInt() : -1;
     }
     bool openAt(int id)
@@ -59,7 +56,8 @@ private:
             m_atena->EnvFontQ->open();
         return styles().locate(QStringLiteral("ID"), id);
     }
-    QStringList paperNames(const QString &sql = QStringLiteral("SELECT EnveShu || ' ' || Tate || 'x' || Yoko FROM EnvSize ORDER BY 1"))
+    QStringList paperNames(
+        const QString &sql = QStringLiteral("SELECT EnveShu || ' ' || Tate || 'x' || Yoko FROM EnvSize ORDER BY 1"))
     {
         QStringList names;
         QSqlQuery q = m_atena->db().select(sql);
@@ -74,10 +72,7 @@ private slots:
         QVERIFY(StartStyleTestDatabase(m_folder, m_atena, m_rules));
         m_atena->EnvelopeStyleQ->setSql(EnvelopeStyleQSql);
     }
-    void cleanup()
-    {
-        StopStyleTestDatabase(m_folder, m_atena, m_rules);
-    }
+    void cleanup() { StopStyleTestDatabase(m_folder, m_atena, m_rules); }
 
     void startRow_data()
     {
@@ -114,29 +109,31 @@ private slots:
         QTest::addColumn<QString>("name");
 
         using O = PaperSizeChoice::Outcome;
-        const StyleSpec envelope{QStringLiteral("封筒A"), 235, 120};
-        const StyleSpec card{QStringLiteral("葉書A"), 148, 100, true};
-        const PaperWindowResult hagaki{true, 148, 100, QStringLiteral("はがき")};
-        const PaperWindowResult a4{true, 297, 210, QStringLiteral("A4")};
+        const StyleSpec envelope {QStringLiteral("封筒A"), 235, 120};
+        const StyleSpec card {QStringLiteral("葉書A"), 148, 100, true};
+        const PaperWindowResult hagaki {true, 148, 100, QStringLiteral("はがき")};
+        const PaperWindowResult a4 {true, 297, 210, QStringLiteral("A4")};
 
         QTest::newRow("はがき turns Hagaki on") << envelope << hagaki << O::Changed << true << envelope.name;
         QTest::newRow("other paper turns it off") << card << a4 << O::Changed << false << card.name;
         QTest::newRow("turned postcard is another size")
-            << card << PaperWindowResult{true, 100, 148, QStringLiteral("はがき")} << O::Changed << true << card.name;
+            << card << PaperWindowResult {true, 100, 148, QStringLiteral("はがき")} << O::Changed << true << card.name;
         // Same size: nothing changes, not even Hagaki or the name.
-        const StyleSpec plainCard{QString(), 148, 100, false};
+        const StyleSpec plainCard {QString(), 148, 100, false};
         QTest::newRow("same size changes nothing") << plainCard << hagaki << O::Unchanged << false << QString();
-        QTest::newRow("cancel changes nothing") << envelope << PaperWindowResult{false, 148, 100, QStringLiteral("はがき")}
-                                                << O::Cancelled << false << envelope.name;
-        const StyleSpec unnamed{QString(), 235, 120};
-        QTest::newRow("unnamed style named after the paper") << unnamed << a4 << O::Changed << false << QStringLiteral("A4(2)");
+        QTest::newRow("cancel changes nothing")
+            << envelope << PaperWindowResult {false, 148, 100, QStringLiteral("はがき")} << O::Cancelled << false
+            << envelope.name;
+        const StyleSpec unnamed {QString(), 235, 120};
+        QTest::newRow("unnamed style named after the paper")
+            << unnamed << a4 << O::Changed << false << QStringLiteral("A4(2)");
         // A paper name with a quote is a bound value, not part of the statement.
         QTest::newRow("paper name with a quote")
-            << unnamed << PaperWindowResult{true, 297, 210, QStringLiteral("O'Neil")} << O::Changed << false
+            << unnamed << PaperWindowResult {true, 297, 210, QStringLiteral("O'Neil")} << O::Changed << false
             << QStringLiteral("O'Neil(1)");
-        const StyleSpec lockedForeign{QStringLiteral("他人の封筒"), 235, 120, false, QStringLiteral("hanako"), true};
-        QTest::newRow("Fixed style of another user refuses") << lockedForeign << hagaki << O::Refused << false
-                                                             << lockedForeign.name;
+        const StyleSpec lockedForeign {QStringLiteral("他人の封筒"), 235, 120, false, QStringLiteral("hanako"), true};
+        QTest::newRow("Fixed style of another user refuses")
+            << lockedForeign << hagaki << O::Refused << false << lockedForeign.name;
     }
     void setEnvSize()
     {
@@ -159,19 +156,21 @@ private slots:
 
         const PaperSizeChoice::Result result = choice.ActionSetEnvSize();
         QCOMPARE(result.outcome, outcome);
-        QCOMPARE(shownFor, (QList<std::pair<double, double>>{{style.height, style.width}}));
+        QCOMPARE(shownFor, (QList<std::pair<double, double>> {{style.height, style.width}}));
         const bool changed = outcome == PaperSizeChoice::Outcome::Changed;
         QCOMPARE(relayouts, changed ? 1 : 0);
         QCOMPARE(styles().state(), changed ? DatasetState::Edit : DatasetState::Browse);
-        QCOMPARE(styles().value(QStringLiteral("EnveloHeight")).toDouble(), changed ? double(window.TateSize) : style.height);
-        QCOMPARE(styles().value(QStringLiteral("EnveloWidth")).toDouble(), changed ? double(window.YokoSize) : style.width);
+        QCOMPARE(styles().value(QStringLiteral("EnveloHeight")).toDouble(),
+            changed ? double(window.TateSize) : style.height);
+        QCOMPARE(
+            styles().value(QStringLiteral("EnveloWidth")).toDouble(), changed ? double(window.YokoSize) : style.width);
         QTEST(styles().value(QStringLiteral("Hagaki")).toBool(), "hagaki");
         QCOMPARE(styles().value(QStringLiteral("EnvelopeName")).toString(), name);
         // The window's choice is remembered for the run only when it closed with one.
         QCOMPARE(choice.Katasiki(), window.ok ? window.Katasiki : QString());
         QCOMPARE(choice.paperNameChosen(), window.ok);
         if (outcome == PaperSizeChoice::Outcome::Refused)
-            QCOMPARE(m_folder->dialogs.messages(), QStringList{FixedStyleEditMessage});
+            QCOMPARE(m_folder->dialogs.messages(), QStringList {FixedStyleEditMessage});
         else
             QVERIFY(m_folder->dialogs.messages().isEmpty());
     }

@@ -1,7 +1,7 @@
 #include "designer/post_prin_pos_form.h"
 
-#include "datamodule/atena_db.h"
 #include "data/schema.h"
+#include "datamodule/atena_db.h"
 #include "style/style_rules.h"
 #include "style_test_support.h"
 
@@ -24,9 +24,10 @@ private:
     bool openCard(const QString &user = QStringLiteral("tanaka"), bool fixed = false)
     {
         const SqlResult added = m_atena->db().exec(
-            QStringLiteral("INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, ColCount, RowCount, Hagaki, "
-                           "PostFrameTop, PostFrameLeft, PostFrameWidthA, PostFrameWidthB, PostFrameWidthC, Fixed, UserName) "
-                           "VALUES ('はがき枠', 148, 100, 1, 1, 1, 12.0, 44.3, 19.7, 21.6, 47.7, :fixed, :user)"),
+            QStringLiteral(
+                "INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, ColCount, RowCount, Hagaki, "
+                "PostFrameTop, PostFrameLeft, PostFrameWidthA, PostFrameWidthB, PostFrameWidthC, Fixed, UserName) "
+                "VALUES ('はがき枠', 148, 100, 1, 1, 1, 12.0, 44.3, 19.7, 21.6, 47.7, :fixed, :user)"),
             {{QStringLiteral("fixed"), fixed ? 1 : 0}, {QStringLiteral("user"), user}});
         return added && styles().open() && styles().locate(QStringLiteral("ID"), added.lastInsertId);
     }
@@ -45,10 +46,7 @@ private slots:
         QVERIFY(StartStyleTestDatabase(m_folder, m_atena, m_rules));
         m_atena->EnvelopeStyleQ->setSql(EnvelopeStyleQSql);
     }
-    void cleanup()
-    {
-        StopStyleTestDatabase(m_folder, m_atena, m_rules);
-    }
+    void cleanup() { StopStyleTestDatabase(m_folder, m_atena, m_rules); }
 
     void spinSteps_data()
     {
@@ -84,7 +82,8 @@ private slots:
         QCOMPARE(styles().state(), DatasetState::Edit);
         QCOMPARE(current(), expected);
         QCOMPARE(form.Drawing->frame(), expected);
-        const std::array<double, 5> values = {expected.top, expected.left, expected.widthA, expected.widthB, expected.widthC};
+        const std::array<double, 5> values
+            = {expected.top, expected.left, expected.widthA, expected.widthB, expected.widthC};
         QCOMPARE(shown(form).at(field), QString::number(values[size_t(field)], 'f', 2));
     }
 
@@ -130,11 +129,11 @@ private slots:
         QVERIFY(styles().open());
         QVERIFY(styles().locate(QStringLiteral("ID"), added.lastInsertId));
         TPostPrinPosForm form(*m_atena, *m_rules);
-        QCOMPARE(shown(form), (QStringList{"0.00", "0.00", "0.00", "0.00", "0.00"}));
+        QCOMPARE(shown(form), (QStringList {"0.00", "0.00", "0.00", "0.00", "0.00"}));
         form.ButtonStandard->click();
         QCOMPARE(current(), OfficialPostcardZipFrame);
         QCOMPARE(styles().state(), DatasetState::Edit);
-        QCOMPARE(shown(form), (QStringList{"12.00", "44.30", "19.70", "21.60", "47.70"}));
+        QCOMPARE(shown(form), (QStringList {"12.00", "44.30", "19.70", "21.60", "47.70"}));
         QCOMPARE(form.Drawing->frame(), OfficialPostcardZipFrame);
     }
 

@@ -2,9 +2,9 @@
 
 #include "common/color_settings.h"
 #include "datamodule/atena_db.h"
+#include "designer/style_rename_dialog.h"
 #include "style/style_lifecycle.h"
 #include "style/style_list_model.h"
-#include "designer/style_rename_dialog.h"
 #include "style/style_rules.h"
 #include "style_test_support.h"
 
@@ -41,10 +41,7 @@ private slots:
         QVERIFY(StartStyleTestDatabase(m_folder, m_atena, m_rules));
         QVERIFY(LoadStyleList(*m_atena, *m_rules, int(StyleListIndex::AllStyles)));
     }
-    void cleanup()
-    {
-        StopStyleTestDatabase(m_folder, m_atena, m_rules);
-    }
+    void cleanup() { StopStyleTestDatabase(m_folder, m_atena, m_rules); }
 
     void categoriesLoadTheirLists()
     {
@@ -76,7 +73,7 @@ private slots:
         const int column = form.model()->columnOf(QStringLiteral("NumOfCut"));
         const QHeaderView *header = form.DBGrid1->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+            QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
         QVERIFY(form.Memo1->toPlainText().endsWith(QStringLiteral("order by colcount * rowcount asc")));
         QCOMPARE(form.DBGrid1->model()->headerData(column, Qt::Horizontal).toString(), QStringLiteral("面↓"));
         QCOMPARE(form.DBGrid1->model()->index(0, column).data().toInt(), 1);
@@ -92,8 +89,10 @@ private slots:
 
     void recentlyPrintedRowsAreColoured()
     {
-        QVERIFY(m_atena->db().exec(QStringLiteral("UPDATE EnvelopeStyle SET LastUseDateTime = :t WHERE EnvelopeName = 'A4 ラベル 12面'"),
-                                   {{QStringLiteral("t"), QDateTime::currentDateTime().addDays(-5).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))}}));
+        QVERIFY(m_atena->db().exec(
+            QStringLiteral("UPDATE EnvelopeStyle SET LastUseDateTime = :t WHERE EnvelopeName = 'A4 ラベル 12面'"),
+            {{QStringLiteral("t"),
+                QDateTime::currentDateTime().addDays(-5).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))}}));
         QVERIFY(LoadStyleList(*m_atena, *m_rules, int(StyleListIndex::AllStyles)));
         TPredPaperStyleIchiranForm form(*m_atena, *m_rules);
         const QAbstractItemModel *model = form.DBGrid1->model();
@@ -115,8 +114,9 @@ private slots:
         QStringList captions;
         for (int column = 0; column < grid.columnCount(); ++column)
             captions << grid.headerData(column, Qt::Horizontal).toString();
-        QCOMPARE(captions, (QStringList{QStringLiteral("書式名"), QStringLiteral("縦"), QStringLiteral("横"), QStringLiteral("列"),
-                                        QStringLiteral("行"), QStringLiteral("作成者")}));
+        QCOMPARE(captions,
+            (QStringList {QStringLiteral("書式名"), QStringLiteral("縦"), QStringLiteral("横"), QStringLiteral("列"),
+                QStringLiteral("行"), QStringLiteral("作成者")}));
         QCOMPARE(grid.rowCount(), model->rowCount());
     }
 

@@ -5,9 +5,9 @@
 #include "common/ini_file.h"
 #include "common/platform.h"
 #include "common/processing.h"
-#include "datamodule/atena_db.h"
 #include "data/dataset.h"
 #include "data/mem_table.h"
+#include "datamodule/atena_db.h"
 #include "print/print_option_store.h"
 
 #include "test_support.h"
@@ -32,12 +32,10 @@ void fillList(TAtenaDB &atena, const QList<Address> &rows)
     list.open();
     list.emptyTable();
     for (const Address &a : rows) {
-        QVERIFY(list.appendRecord({{QStringLiteral("LineNo"), a.lineNo},
-                                   {QStringLiteral("Name1"), a.name},
-                                   {QStringLiteral("PostCode"), QStringLiteral("1000001")},
-                                   {QStringLiteral("Add1"), QStringLiteral("東京都千代田区千代田1-1")},
-                                   {QStringLiteral("Bunrui"), a.bunrui},
-                                   {QStringLiteral("PrintB"), a.printB}}));
+        QVERIFY(list.appendRecord({{QStringLiteral("LineNo"), a.lineNo}, {QStringLiteral("Name1"), a.name},
+            {QStringLiteral("PostCode"), QStringLiteral("1000001")},
+            {QStringLiteral("Add1"), QStringLiteral("東京都千代田区千代田1-1")}, {QStringLiteral("Bunrui"), a.bunrui},
+            {QStringLiteral("PrintB"), a.printB}}));
     }
 }
 
@@ -67,7 +65,7 @@ public:
         maxima.append(maximum);
     }
     void setPosition(int position) override { lastPosition = position; }
-    void closeProgress() override {}
+    void closeProgress() override { }
 };
 
 EnvelopeStyleRecord sheet(int cols, int rows, double leftMargin = 0, double topMargin = 0)
@@ -93,20 +91,22 @@ private:
     void insertSignature(TAtenaDB &atena, const QString &title)
     {
         QVERIFY(atena.db().exec(QStringLiteral("INSERT INTO Signature (Title, RegisteredDate) VALUES (:t, :d)"),
-                                {{QStringLiteral("t"), title}, {QStringLiteral("d"), QStringLiteral("2024-01-01 00:00:00.000")}}));
+            {{QStringLiteral("t"), title}, {QStringLiteral("d"), QStringLiteral("2024-01-01 00:00:00.000")}}));
     }
     void insertStyle(TAtenaDB &atena, const QString &name)
     {
-        QVERIFY(atena.db().exec(QStringLiteral("INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, ColCount, RowCount) "
-                                               "VALUES (:n, 148, 100, 1, 1)"),
-                                {{QStringLiteral("n"), name}}));
+        QVERIFY(atena.db().exec(
+            QStringLiteral("INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, ColCount, RowCount) "
+                           "VALUES (:n, 148, 100, 1, 1)"),
+            {{QStringLiteral("n"), name}}));
     }
 
 private slots:
     void init()
     {
-        m_folder = std::make_unique<TestProgramFolder>(PlatformIdentity{QStringLiteral("PC01"), QStringLiteral("o'hara"), QStringLiteral("192.168.001.010"),
-                             QStringLiteral("Debian GNU/Linux 12 x86_64 64-bit"), QStringLiteral("1920×1080")});
+        m_folder = std::make_unique<TestProgramFolder>(
+            PlatformIdentity {QStringLiteral("PC01"), QStringLiteral("o'hara"), QStringLiteral("192.168.001.010"),
+                QStringLiteral("Debian GNU/Linux 12 x86_64 64-bit"), QStringLiteral("1920×1080")});
     }
     void cleanup()
     {
@@ -118,7 +118,7 @@ private slots:
     {
         IniFile ini(m_folder->path() + QStringLiteral("/Lumetta.Ini"));
         // Nothing written yet: the values the designer is built with.
-        QCOMPARE(ReadPrintOptions(ini), PrintOptions{});
+        QCOMPARE(ReadPrintOptions(ini), PrintOptions {});
 
         PrintOptions options;
         options.CustCodePrintCheckBox = true;
@@ -137,10 +137,17 @@ private slots:
         const QString text = readFile(ini.path());
         QVERIFY(text.contains(QStringLiteral("[最後の印刷設定]")));
         const QStringList lines = {
-            QStringLiteral("お客様ｺｰﾄﾞ印刷=1"), QStringLiteral("バーコード印刷=0"), QStringLiteral("様御中=御中"),
-            QStringLiteral("トンボ=1"),          QStringLiteral("印刷内容=2"),       QStringLiteral("住所１行印刷=1"),
-            QStringLiteral("名前１行印刷=1"),    QStringLiteral("住所1自動改行=1"),  QStringLiteral("住所2自動改行=1"),
-            QStringLiteral("名前1自動改行=1"),   QStringLiteral("名前2自動改行=1"),
+            QStringLiteral("お客様ｺｰﾄﾞ印刷=1"),
+            QStringLiteral("バーコード印刷=0"),
+            QStringLiteral("様御中=御中"),
+            QStringLiteral("トンボ=1"),
+            QStringLiteral("印刷内容=2"),
+            QStringLiteral("住所１行印刷=1"),
+            QStringLiteral("名前１行印刷=1"),
+            QStringLiteral("住所1自動改行=1"),
+            QStringLiteral("住所2自動改行=1"),
+            QStringLiteral("名前1自動改行=1"),
+            QStringLiteral("名前2自動改行=1"),
         };
         for (const QString &line : lines)
             QVERIFY2(text.contains(line), qPrintable(line + u'\n' + text));
@@ -166,14 +173,17 @@ private slots:
         {
             TAtenaDB atena;
             QVERIFY(atena.StartUp());
-            QVERIFY(StorePrintOptions(*atena.PrintOptionMemT, fileA, PrintOptions{}, QStringLiteral("old"), QString()));
-            QVERIFY(StorePrintOptions(*atena.PrintOptionMemT, fileB, b, QStringLiteral("洋形"), QStringLiteral("本社")));
+            QVERIFY(
+                StorePrintOptions(*atena.PrintOptionMemT, fileA, PrintOptions {}, QStringLiteral("old"), QString()));
+            QVERIFY(
+                StorePrintOptions(*atena.PrintOptionMemT, fileB, b, QStringLiteral("洋形"), QStringLiteral("本社")));
             // Storing again for a known file rewrites its row.
             QVERIFY(StorePrintOptions(*atena.PrintOptionMemT, fileA, a, QStringLiteral("はがき縦"), longTitle));
             QCOMPARE(atena.PrintOptionMemT->rowCount(), 2);
             QVERIFY(atena.SaveUserHistoryFiles());
         }
-        QVERIFY(readFile(UserJsonPath(QStringLiteral("PrintOption.Json"))).contains(QStringLiteral("\"OriginalFileFull\"")));
+        QVERIFY(readFile(UserJsonPath(QStringLiteral("PrintOption.Json")))
+                    .contains(QStringLiteral("\"OriginalFileFull\"")));
 
         TAtenaDB atena;
         QVERIFY(atena.StartUp());
@@ -214,15 +224,16 @@ private slots:
         insertStyle(atena, QStringLiteral("前回の書式"));
         PrintOptions remembered;
         remembered.SamaComboBox = QStringLiteral("御中");
-        QVERIFY(StorePrintOptions(*atena.PrintOptionMemT, QStringLiteral("/a.csv"), remembered,
-                                  QStringLiteral("記憶された書式"), QString()));
+        QVERIFY(StorePrintOptions(
+            *atena.PrintOptionMemT, QStringLiteral("/a.csv"), remembered, QStringLiteral("記憶された書式"), QString()));
         QVERIFY(StorePrintOptions(*atena.PrintOptionMemT, QStringLiteral("/gone.csv"), remembered,
-                                  QStringLiteral("消された書式"), QString()));
+            QStringLiteral("消された書式"), QString()));
 
         PrintOptions options;
         QVERIFY(RestorePrintOptionsForFile(atena, QStringLiteral("/a.csv"), QStringLiteral("前回の書式"), options));
         QCOMPARE(options.SamaComboBox, QStringLiteral("御中"));
-        QCOMPARE(atena.EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("記憶された書式"));
+        QCOMPARE(
+            atena.EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("記憶された書式"));
 
         // Its style was deleted, or the file is unknown: the last style, the options as they were.
         for (const QString &file : {QStringLiteral("/gone.csv"), QStringLiteral("/new.csv")}) {
@@ -232,7 +243,8 @@ private slots:
             QVERIFY(!RestorePrintOptionsForFile(atena, file, QStringLiteral("前回の書式"), unchanged));
             QCOMPARE(unchanged.SamaComboBox, QStringLiteral("様"));
             QVERIFY(unchanged.CheckBoxAdd1WordWrap);
-            QCOMPARE(atena.EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("前回の書式"));
+            QCOMPARE(
+                atena.EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("前回の書式"));
         }
     }
 
@@ -262,11 +274,11 @@ private slots:
     {
         QTest::addColumn<std::optional<QString>>("category");
         QTest::addColumn<QList<int>>("expected");
-        QTest::newRow("all categories") << std::optional<QString>() << QList<int>{1, 3, 4, 6};
-        QTest::newRow("one category") << std::optional<QString>(QStringLiteral("取引先")) << QList<int>{1, 6};
-        QTest::newRow("quote in category") << std::optional<QString>(QStringLiteral("O'Neil's")) << QList<int>{3};
-        QTest::newRow("empty category") << std::optional<QString>(QString()) << QList<int>{4};
-        QTest::newRow("no match") << std::optional<QString>(QStringLiteral("なし")) << QList<int>{};
+        QTest::newRow("all categories") << std::optional<QString>() << QList<int> {1, 3, 4, 6};
+        QTest::newRow("one category") << std::optional<QString>(QStringLiteral("取引先")) << QList<int> {1, 6};
+        QTest::newRow("quote in category") << std::optional<QString>(QStringLiteral("O'Neil's")) << QList<int> {3};
+        QTest::newRow("empty category") << std::optional<QString>(QString()) << QList<int> {4};
+        QTest::newRow("no match") << std::optional<QString>(QStringLiteral("なし")) << QList<int> {};
     }
     void printDataTakesFlaggedRowsOfTheCategory()
     {
@@ -274,12 +286,12 @@ private slots:
         QFETCH(QList<int>, expected);
         TAtenaDB atena;
         QVERIFY(atena.StartUp());
-        fillList(atena, {{1, QStringLiteral("一"), QStringLiteral("取引先"), true},
-                         {2, QStringLiteral("二"), QStringLiteral("取引先"), false},
-                         {3, QStringLiteral("三"), QStringLiteral("O'Neil's"), true},
-                         {4, QStringLiteral("四"), QString(), true},
-                         {5, QStringLiteral("五"), QStringLiteral("O'Neil's"), false},
-                         {6, QStringLiteral("六"), QStringLiteral("取引先"), true}});
+        fillList(atena,
+            {{1, QStringLiteral("一"), QStringLiteral("取引先"), true},
+                {2, QStringLiteral("二"), QStringLiteral("取引先"), false},
+                {3, QStringLiteral("三"), QStringLiteral("O'Neil's"), true}, {4, QStringLiteral("四"), QString(), true},
+                {5, QStringLiteral("五"), QStringLiteral("O'Neil's"), false},
+                {6, QStringLiteral("六"), QStringLiteral("取引先"), true}});
         // The main window shows one category and stands on its second row; both stay.
         MemTable &list = *atena.CustDataMT;
         QVERIFY(list.setFilter(QStringLiteral("(Bunrui = '取引先')")));
@@ -312,14 +324,12 @@ private slots:
         QVERIFY(atena.StartUp());
         MemTable &list = *atena.CustDataMT;
         list.open();
-        QVERIFY(list.appendRecord({{QStringLiteral("LineNo"), 7},
-                                   {QStringLiteral("CustCode"), QStringLiteral("C-7")},
-                                   {QStringLiteral("Name1"), QStringLiteral("山田 太郎")},
-                                   {QStringLiteral("Name2"), QStringLiteral("総務部")},
-                                   {QStringLiteral("PostCode"), QStringLiteral("100-0001")},
-                                   {QStringLiteral("Add1"), QStringLiteral("東京都千代田区千代田1-1")},
-                                   {QStringLiteral("Add2"), QStringLiteral("千代田ビル3F")},
-                                   {QStringLiteral("Bunrui"), QStringLiteral("A")}}));
+        QVERIFY(list.appendRecord({{QStringLiteral("LineNo"), 7}, {QStringLiteral("CustCode"), QStringLiteral("C-7")},
+            {QStringLiteral("Name1"), QStringLiteral("山田 太郎")}, {QStringLiteral("Name2"), QStringLiteral("総務部")},
+            {QStringLiteral("PostCode"), QStringLiteral("100-0001")},
+            {QStringLiteral("Add1"), QStringLiteral("東京都千代田区千代田1-1")},
+            {QStringLiteral("Add2"), QStringLiteral("千代田ビル3F")},
+            {QStringLiteral("Bunrui"), QStringLiteral("A")}}));
         QVERIFY(ActionPrintDataSet(atena, std::nullopt).result);
         const MemTable &print = *atena.CustDataPT;
         QCOMPARE(print.rowCount(), 1);
@@ -352,8 +362,10 @@ private slots:
         QVERIFY(ActionPrintDataSet(atena, std::nullopt).result);
         QCOMPARE(atena.CustDataPT->rowCount(), (rows + 1) / 2);
         if (shown) {
-            QCOMPARE(view.messages, QStringList{QString::number(rows) + QStringLiteral("件の宛名データ編集中！！ しばらくお待ちください。")});
-            QCOMPARE(view.maxima, QList<int>{rows});
+            QCOMPARE(view.messages,
+                QStringList {
+                    QString::number(rows) + QStringLiteral("件の宛名データ編集中！！ しばらくお待ちください。")});
+            QCOMPARE(view.maxima, QList<int> {rows});
             QCOMPARE(view.lastPosition, (rows + 1) / 2);
         } else {
             QVERIFY(view.messages.isEmpty());
@@ -368,7 +380,7 @@ private slots:
         fillList(atena, {{1, QStringLiteral("一"), QString(), true}, {2, QStringLiteral("二"), QString(), true}});
         QVERIFY(ActionPrintDataSet(atena, std::nullopt).result);
         QVERIFY(ActionMake1DummyRec(atena));
-        QCOMPARE(lineNos(*atena.CustDataPT), QList<int>{SenderOnlyLineNo});
+        QCOMPARE(lineNos(*atena.CustDataPT), QList<int> {SenderOnlyLineNo});
         QVERIFY(atena.CustDataPT->value(QStringLiteral("PrintB")).toBool());
         QVERIFY(atena.CustDataPT->value(QStringLiteral("Name1")).toString().isEmpty());
 
@@ -377,7 +389,7 @@ private slots:
         QVERIFY(fresh.StartUp());
         QVERIFY(!fresh.CustDataPT->isActive());
         QVERIFY(ActionMake1DummyRec(fresh));
-        QCOMPARE(lineNos(*fresh.CustDataPT), QList<int>{SenderOnlyLineNo});
+        QCOMPARE(lineNos(*fresh.CustDataPT), QList<int> {SenderOnlyLineNo});
     }
 
     void labelRulesAdaptTheOptions_data()
@@ -407,8 +419,9 @@ private slots:
         QFETCH(int, printPosMaximum);
         PrintOptions options;
         options.CutMarkCheckBox = true;
-        PrintRunSettings run{3, 4};
-        const LabelOptionState state = ActionIsLabelPrintOptinSet(sheet(cols, rows, leftMargin, topMargin), options, run);
+        PrintRunSettings run {3, 4};
+        const LabelOptionState state
+            = ActionIsLabelPrintOptinSet(sheet(cols, rows, leftMargin, topMargin), options, run);
         QCOMPARE(state.labelSheet, labelSheet);
         QCOMPARE(state.countGroupEnabled, labelSheet);
         QCOMPARE(state.marginGroupEnabled, labelSheet);
@@ -427,7 +440,8 @@ private slots:
         QVERIFY(m_folder->dialogs.calls.isEmpty());
 
         QVERIFY(!CutMarkCheckBoxClicked(sheet(2, 6, 0.0, 1.01), true, m_folder->dialogs));
-        QCOMPARE(m_folder->dialogs.messages(), QStringList{QStringLiteral("余白が設定されいますので、トンボは不要と判断します")});
+        QCOMPARE(m_folder->dialogs.messages(),
+            QStringList {QStringLiteral("余白が設定されいますので、トンボは不要と判断します")});
         QCOMPARE(m_folder->dialogs.calls.first().kind, MsgKind::Information);
         QCOMPARE(m_folder->dialogs.calls.first().buttons, MsgButtons(MsgButton::Ok));
     }
@@ -456,12 +470,12 @@ private slots:
         QFETCH(double, fWidth);
         QFETCH(bool, fits);
         // The text margins count against the frame: TTop 2 and TLeft 2 below.
-        const SignatureFrame frame{fTop, fLeft, fWidth, fHeight, 2, 2};
+        const SignatureFrame frame {fTop, fLeft, fWidth, fHeight, 2, 2};
         QCOMPARE(CheckSignPosition(PrintContent(content), sheet(2, 4), frame, m_folder->dialogs), fits);
         if (fits) {
             QVERIFY(m_folder->dialogs.calls.isEmpty());
         } else {
-            QCOMPARE(m_folder->dialogs.messages(), QStringList{QStringLiteral("署名の位置が不適当です。！！")});
+            QCOMPARE(m_folder->dialogs.messages(), QStringList {QStringLiteral("署名の位置が不適当です。！！")});
             QCOMPARE(m_folder->dialogs.calls.first().kind, MsgKind::Error);
         }
     }

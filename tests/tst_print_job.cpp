@@ -4,9 +4,9 @@
 #include "common/dialogs.h"
 #include "common/platform.h"
 #include "common/processing.h"
-#include "datamodule/atena_db.h"
 #include "data/dataset.h"
 #include "data/mem_table.h"
+#include "datamodule/atena_db.h"
 #include "datamodule/memory_tables.h"
 #include "print/print_option_store.h"
 
@@ -63,10 +63,8 @@ private:
             QStringLiteral("INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, ColCount, RowCount, "
                            "TopMargin, BottomMargin, LeftMargin, RightMargin, ColumnSpace, Fixed, UserName) "
                            "VALUES (:name, 297, 210, :cols, :rows, 0, 0, 0, 0, 0, 1, :user)"),
-            {{QStringLiteral("name"), name},
-             {QStringLiteral("cols"), cols},
-             {QStringLiteral("rows"), rows},
-             {QStringLiteral("user"), QStringLiteral("someone")}});
+            {{QStringLiteral("name"), name}, {QStringLiteral("cols"), cols}, {QStringLiteral("rows"), rows},
+                {QStringLiteral("user"), QStringLiteral("someone")}});
         return result.ok ? result.lastInsertId.toInt() : 0;
     }
 
@@ -84,10 +82,10 @@ private:
         list.open();
         list.emptyTable();
         for (int i = 1; i <= count; ++i) {
-            QVERIFY(list.appendRecord({{QStringLiteral("LineNo"), i},
-                                       {QStringLiteral("Name1"), QStringLiteral("宛名%1").arg(i)},
-                                       {QStringLiteral("PostCode"), QStringLiteral("1000001")},
-                                       {QStringLiteral("Add1"), QStringLiteral("東京都千代田区千代田%1-1").arg(i)}}));
+            QVERIFY(list.appendRecord(
+                {{QStringLiteral("LineNo"), i}, {QStringLiteral("Name1"), QStringLiteral("宛名%1").arg(i)},
+                    {QStringLiteral("PostCode"), QStringLiteral("1000001")},
+                    {QStringLiteral("Add1"), QStringLiteral("東京都千代田区千代田%1-1").arg(i)}}));
         }
         QVERIFY(ActionPrintDataSet(*m_atena, std::nullopt).result);
     }
@@ -111,8 +109,9 @@ private:
 private slots:
     void init()
     {
-        m_folder = std::make_unique<TestProgramFolder>(PlatformIdentity{QStringLiteral("PC01"), QStringLiteral("o'hara"), QStringLiteral("192.168.001.010"),
-                             QStringLiteral("Debian GNU/Linux 12 x86_64 64-bit"), QStringLiteral("1920×1080")});
+        m_folder = std::make_unique<TestProgramFolder>(
+            PlatformIdentity {QStringLiteral("PC01"), QStringLiteral("o'hara"), QStringLiteral("192.168.001.010"),
+                QStringLiteral("Debian GNU/Linux 12 x86_64 64-bit"), QStringLiteral("1920×1080")});
         m_recorded.clear();
         SetLastPrintRecorder([this](const QString &path, const PrintOptions &options) {
             m_recorded.append({path, options});
@@ -122,8 +121,9 @@ private slots:
         m_styleId = addStyle(QStringLiteral("A4 10面"), 2, 5);
         QVERIFY(m_styleId > 0);
         QVERIFY(addStyle(QStringLiteral("はがき単票"), 1, 1) > 0);
-        QVERIFY(m_atena->db().exec(QStringLiteral("INSERT INTO Signature (Title, FTop, FLeft, FWidth, FHeight, TTop, TLeft) "
-                                                  "VALUES ('本社', 5, 5, 40, 20, 1, 1)")));
+        QVERIFY(m_atena->db().exec(
+            QStringLiteral("INSERT INTO Signature (Title, FTop, FLeft, FWidth, FHeight, TTop, TLeft) "
+                           "VALUES ('本社', 5, 5, 40, 20, 1, 1)")));
         QVERIFY(m_atena->SignatureQ->open());
         useStyle(QStringLiteral("A4 10面"));
     }
@@ -147,11 +147,11 @@ private slots:
             << QStringLiteral("A4 10面") << 3 << 4 << false << threeEachAfterThreeFillers;
         QTest::newRow("2x5, count 3, start 4, printed")
             << QStringLiteral("A4 10面") << 3 << 4 << true << threeEachAfterThreeFillers;
-        QTest::newRow("2x5, plain run") << QStringLiteral("A4 10面") << 1 << 1 << false << QList<int>{1, 2, 3};
-        QTest::newRow("2x5, start past the sheet")
-            << QStringLiteral("A4 10面") << 1 << 99 << false << QList<int>{-99, -99, -99, -99, -99, -99, -99, -99, -99, 1, 2, 3};
+        QTest::newRow("2x5, plain run") << QStringLiteral("A4 10面") << 1 << 1 << false << QList<int> {1, 2, 3};
+        QTest::newRow("2x5, start past the sheet") << QStringLiteral("A4 10面") << 1 << 99 << false
+                                                   << QList<int> {-99, -99, -99, -99, -99, -99, -99, -99, -99, 1, 2, 3};
         QTest::newRow("single piece ignores the start")
-            << QStringLiteral("はがき単票") << 2 << 4 << false << QList<int>{1, 1, 2, 2, 3, 3};
+            << QStringLiteral("はがき単票") << 2 << 4 << false << QList<int> {1, 1, 2, 2, 3, 3};
     }
     void runRowsAndRestore()
     {
@@ -169,7 +169,8 @@ private slots:
 
         QList<int> seen;
         QStringList names;
-        const PrintJobResult result = ActionPrint(*m_atena, PrintOptions{}, {count, start}, report(printed, &seen, &names), m_folder->dialogs);
+        const PrintJobResult result
+            = ActionPrint(*m_atena, PrintOptions {}, {count, start}, report(printed, &seen, &names), m_folder->dialogs);
         QCOMPARE(result.outcome, printed ? PrintJobResult::Outcome::Printed : PrintJobResult::Outcome::NotPrinted);
         QCOMPARE(seen, expected);
         QCOMPARE(result.reportRows, int(expected.size()));
@@ -178,7 +179,7 @@ private slots:
             QCOMPARE(names.at(i), seen.at(i) < 0 ? QString() : QStringLiteral("宛名%1").arg(seen.at(i)));
 
         // Each address once again, on the row the user was on, with the user's scroll handler.
-        QCOMPARE(lineNos(data), (QList<int>{1, 2, 3}));
+        QCOMPARE(lineNos(data), (QList<int> {1, 2, 3}));
         QCOMPARE(data.currentRow(), 1);
         QVERIFY(data.value(QStringLiteral("PostBarCode3")).isValid());
         QVERIFY(QFile::exists(UserJsonPath(QStringLiteral("TempBeforPrintData.json"))));
@@ -202,8 +203,8 @@ private slots:
                 messages.append(message);
                 maxima.append(maximum);
             }
-            void setPosition(int) override {}
-            void closeProgress() override {}
+            void setPosition(int) override { }
+            void closeProgress() override { }
         } view;
         SetProcessingView(&view);
         fillPrintData(30);
@@ -211,20 +212,20 @@ private slots:
         const auto run = [&] {
             // The report walks the rows; each one moves the bar.
             MemTable &data = *m_atena->CustDataPT;
-            for (data.first(); !data.eof(); data.next()) {
-            }
+            for (data.first(); !data.eof(); data.next()) { }
             position = ProcessingPosition();
             return false;
         };
         // 30 addresses twice over: 60 rows, more than the 50 that need a progress bar.
-        ActionPrint(*m_atena, PrintOptions{}, {2, 1}, run, m_folder->dialogs);
-        QCOMPARE(view.messages, QStringList{QStringLiteral("60件の印刷レイアウトを作成中！！ しばらくお待ちください")});
-        QCOMPARE(view.maxima, QList<int>{60});
+        ActionPrint(*m_atena, PrintOptions {}, {2, 1}, run, m_folder->dialogs);
+        QCOMPARE(
+            view.messages, QStringList {QStringLiteral("60件の印刷レイアウトを作成中！！ しばらくお待ちください")});
+        QCOMPARE(view.maxima, QList<int> {60});
         QCOMPARE(position, 59);
         QVERIFY(!ProcessingShowing());
 
         // 30 rows: no progress bar.
-        ActionPrint(*m_atena, PrintOptions{}, {1, 1}, run, m_folder->dialogs);
+        ActionPrint(*m_atena, PrintOptions {}, {1, 1}, run, m_folder->dialogs);
         QCOMPARE(view.messages.size(), 1);
         SetProcessingView(nullptr);
     }
@@ -242,7 +243,8 @@ private slots:
         QVERIFY(m_recorded.isEmpty());
         QVERIFY(m_atena->PrintOptionMemT->isEmpty());
         QVERIFY(selectValue(*m_atena, QStringLiteral("SELECT LastUseDateTime FROM EnvelopeStyle WHERE ID = :id"),
-                            {{QStringLiteral("id"), m_styleId}}).isNull());
+            {{QStringLiteral("id"), m_styleId}})
+                    .isNull());
         QVERIFY(selectValue(*m_atena, QStringLiteral("SELECT LastUseDateTime FROM Signature")).isNull());
         QVERIFY(m_atena->EnvelopeStyleQ->value(QStringLiteral("LastUseDateTime")).isNull());
     }
@@ -273,7 +275,8 @@ private slots:
 
         // The print history row, with every value bound (the login name holds a quote).
         QCOMPARE(countRows(*m_atena, QStringLiteral("SELECT count(*) FROM PrintUserStyle")), 1);
-        auto row = m_atena->db().select(QStringLiteral("SELECT ComName, UserName, PrintEnvID, PrintLabelID, PrintTime FROM PrintUserStyle"));
+        auto row = m_atena->db().select(
+            QStringLiteral("SELECT ComName, UserName, PrintEnvID, PrintLabelID, PrintTime FROM PrintUserStyle"));
         QVERIFY(row.next());
         QCOMPARE(row.value(0).toString(), QStringLiteral("PC01"));
         QCOMPARE(row.value(1).toString(), QStringLiteral("o'hara"));
@@ -283,12 +286,14 @@ private slots:
         QCOMPARE(m_atena->PrintUserStyleQ->rowCount(), 1);
 
         // The last use of the style and of the sender block, stored.
-        const QVariant styleUse = selectValue(*m_atena, QStringLiteral("SELECT LastUseDateTime FROM EnvelopeStyle WHERE ID = :id"),
-                                              {{QStringLiteral("id"), m_styleId}});
+        const QVariant styleUse
+            = selectValue(*m_atena, QStringLiteral("SELECT LastUseDateTime FROM EnvelopeStyle WHERE ID = :id"),
+                {{QStringLiteral("id"), m_styleId}});
         QVERIFY(QDateTime::fromString(styleUse.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) >= before);
         QCOMPARE(selectValue(*m_atena, QStringLiteral("SELECT LastUserName FROM EnvelopeStyle WHERE ID = :id"),
-                             {{QStringLiteral("id"), m_styleId}}).toString(),
-                 QStringLiteral("o'hara"));
+                     {{QStringLiteral("id"), m_styleId}})
+                     .toString(),
+            QStringLiteral("o'hara"));
         QVERIFY(!selectValue(*m_atena, QStringLiteral("SELECT LastUseDateTime FROM Signature")).isNull());
         QCOMPARE(m_atena->EnvelopeStyleQ->state(), DatasetState::Browse);
         QCOMPARE(m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("A4 10面"));
@@ -298,7 +303,7 @@ private slots:
         MemTable printed;
         printed.setFields(CustDataPTFields());
         QVERIFY(printed.load(lastPrintPath()));
-        QCOMPARE(lineNos(printed), (QList<int>{-99, 1, 1, 2, 2}));
+        QCOMPARE(lineNos(printed), (QList<int> {-99, 1, 1, 2, 2}));
         QCOMPARE(m_recorded.size(), 1);
         QCOMPARE(m_recorded.first().path, lastPrintPath());
         QCOMPARE(m_recorded.first().options, options);
@@ -310,7 +315,7 @@ private slots:
         QVERIFY(stored.options.CustCodePrintCheckBox);
 
         // The print data itself is back as it was.
-        QCOMPARE(lineNos(*m_atena->CustDataPT), (QList<int>{1, 2}));
+        QCOMPARE(lineNos(*m_atena->CustDataPT), (QList<int> {1, 2}));
     }
 
     void aStyleBeingEditedOnlyTakesTheTime()
@@ -320,15 +325,16 @@ private slots:
         QVERIFY(styles.edit());
         QVERIFY(styles.setValue(QStringLiteral("EnvelopeName"), QStringLiteral("変更中")));
         QList<int> seen;
-        QCOMPARE(ActionPrint(*m_atena, PrintOptions{}, {}, report(true, &seen), m_folder->dialogs).outcome,
-                 PrintJobResult::Outcome::Printed);
+        QCOMPARE(ActionPrint(*m_atena, PrintOptions {}, {}, report(true, &seen), m_folder->dialogs).outcome,
+            PrintJobResult::Outcome::Printed);
         // The pending edit stays for the designer to post, now with the time of the print.
         QCOMPARE(styles.state(), DatasetState::Edit);
         QCOMPARE(styles.value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("変更中"));
         QVERIFY(styles.value(QStringLiteral("LastUseDateTime")).toDateTime().isValid());
         QVERIFY(styles.value(QStringLiteral("LastUserName")).isNull());
         QVERIFY(selectValue(*m_atena, QStringLiteral("SELECT LastUseDateTime FROM EnvelopeStyle WHERE ID = :id"),
-                            {{QStringLiteral("id"), m_styleId}}).isNull());
+            {{QStringLiteral("id"), m_styleId}})
+                    .isNull());
         // Only addresses were printed: the sender block's last use is left alone.
         QVERIFY(selectValue(*m_atena, QStringLiteral("SELECT LastUseDateTime FROM Signature")).isNull());
         QCOMPARE(countRows(*m_atena, QStringLiteral("SELECT count(*) FROM PrintUserStyle")), 1);
@@ -342,16 +348,16 @@ private slots:
         QList<int> seen;
         const PrintJobResult result = ActionPrint(*m_atena, options, {1, 1}, report(false, &seen), m_folder->dialogs);
         QCOMPARE(result.outcome, PrintJobResult::Outcome::NotPrinted);
-        QCOMPARE(seen, QList<int>{SenderOnlyLineNo});
+        QCOMPARE(seen, QList<int> {SenderOnlyLineNo});
         QVERIFY(m_atena->CustDataPT->isEmpty());
         QVERIFY(!result.showPreviewBarcode);
 
         // With addresses present the sender-only page replaces them for the run alone.
         fillPrintData(3);
         QCOMPARE(ActionPrint(*m_atena, options, {2, 1}, report(false, &seen), m_folder->dialogs).outcome,
-                 PrintJobResult::Outcome::NotPrinted);
-        QCOMPARE(seen, (QList<int>{0, 0}));
-        QCOMPARE(lineNos(*m_atena->CustDataPT), (QList<int>{1, 2, 3}));
+            PrintJobResult::Outcome::NotPrinted);
+        QCOMPARE(seen, (QList<int> {0, 0}));
+        QCOMPARE(lineNos(*m_atena->CustDataPT), (QList<int> {1, 2, 3}));
         QVERIFY(m_folder->dialogs.calls.isEmpty());
     }
 
@@ -364,8 +370,9 @@ private slots:
         QTest::addColumn<int>("outcome");
         QTest::newRow("no print rows") << false << 0 << 20.0 << QStringLiteral("印刷対象データがありません！！")
                                        << int(PrintJobResult::Outcome::NoData);
-        QTest::newRow("no print rows, with sender") << false << 1 << 20.0 << QStringLiteral("印刷対象データがありません！！")
-                                                    << int(PrintJobResult::Outcome::NoData);
+        QTest::newRow("no print rows, with sender")
+            << false << 1 << 20.0 << QStringLiteral("印刷対象データがありません！！")
+            << int(PrintJobResult::Outcome::NoData);
         QTest::newRow("sender block too tall") << true << 1 << 70.0 << QStringLiteral("署名の位置が不適当です。！！")
                                                << int(PrintJobResult::Outcome::SignOutOfPlace);
     }
@@ -378,18 +385,20 @@ private slots:
         QFETCH(int, outcome);
         if (withRows)
             fillPrintData(2);
-        QVERIFY(m_atena->db().exec(QStringLiteral("UPDATE Signature SET FHeight = :h"), {{QStringLiteral("h"), frameHeight}}));
+        QVERIFY(m_atena->db().exec(
+            QStringLiteral("UPDATE Signature SET FHeight = :h"), {{QStringLiteral("h"), frameHeight}}));
         QVERIFY(m_atena->SignatureQ->refresh());
         PrintOptions options;
         options.SignPrintRadioGroup = content;
         bool ran = false;
-        const PrintJobResult result = ActionPrint(*m_atena, options, {3, 4}, [&ran] { return ran = true; }, m_folder->dialogs);
+        const PrintJobResult result = ActionPrint(
+            *m_atena, options, {3, 4}, [&ran] { return ran = true; }, m_folder->dialogs);
         QCOMPARE(int(result.outcome), outcome);
         QVERIFY(!ran);
-        QCOMPARE(m_folder->dialogs.messages(), QStringList{message});
+        QCOMPARE(m_folder->dialogs.messages(), QStringList {message});
         QCOMPARE(m_folder->dialogs.calls.first().kind, MsgKind::Error);
         QCOMPARE(m_folder->dialogs.calls.first().buttons, MsgButtons(MsgButton::Ok));
-        QCOMPARE(lineNos(*m_atena->CustDataPT), (withRows ? QList<int>{1, 2} : QList<int>{}));
+        QCOMPARE(lineNos(*m_atena->CustDataPT), (withRows ? QList<int> {1, 2} : QList<int> {}));
         QVERIFY(!QFile::exists(UserJsonPath(QStringLiteral("TempBeforPrintData.json"))));
     }
 };

@@ -96,7 +96,7 @@ private slots:
         QVERIFY(printer->fullPage());
         const QSizeF paper = printer->pageLayout().fullRect(QPageLayout::Millimeter).size();
         QVERIFY2(qAbs(paper.width() - width) < 0.05 && qAbs(paper.height() - height) < 0.05,
-                 qPrintable(QStringLiteral("%1 x %2").arg(paper.width()).arg(paper.height())));
+            qPrintable(QStringLiteral("%1 x %2").arg(paper.width()).arg(paper.height())));
         QCOMPARE(printer->pageLayout().margins(QPageLayout::Millimeter), QMarginsF());
     }
 

@@ -1,6 +1,6 @@
+#include "common/shell.h"
 #include "data/database.h"
 #include "data/schema.h"
-#include "common/shell.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,7 +71,9 @@ bool fillDistinct(Database &db, const QString &table, qlonglong id)
         if (type == QStringLiteral("BOOLEAN"))
             value = int(i % 2);
         else if (type == QStringLiteral("DATETIME"))
-            value = QStringLiteral("2023-%1-15 10:%2:00.000").arg(i % 12 + 1, 2, 10, QChar(u'0')).arg(i, 2, 10, QChar(u'0'));
+            value = QStringLiteral("2023-%1-15 10:%2:00.000")
+                        .arg(i % 12 + 1, 2, 10, QChar(u'0'))
+                        .arg(i, 2, 10, QChar(u'0'));
         else if (type == QStringLiteral("BLOB"))
             value = QByteArray(QByteArray("{\\rtf1 ") + QByteArray::number(i) + QByteArray("}\0x", 3));
         else if (type == QStringLiteral("DOUBLE") || type == QStringLiteral("FLOAT"))
@@ -85,7 +87,9 @@ bool fillDistinct(Database &db, const QString &table, qlonglong id)
         params.insert(param, value);
     }
     params.insert(QStringLiteral("rowid"), id);
-    return db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE ID = :rowid").arg(table, sets.join(QStringLiteral(", "))), params).ok;
+    return db
+        .exec(QStringLiteral("UPDATE %1 SET %2 WHERE ID = :rowid").arg(table, sets.join(QStringLiteral(", "))), params)
+        .ok;
 }
 
 // Rounds halves to the even neighbour, as the label size and the position limits do.
@@ -154,8 +158,8 @@ void TestSchema::columns_data()
 
     const auto fonts = [] {
         QStringList c = {QStringLiteral("ID|INTEGER||"), QStringLiteral("EnvID|INTEGER||"),
-                         QStringLiteral("PostCode_Name|VARCHAR(255)|Arial|"), QStringLiteral("PostCode_Size|INTEGER|14|"),
-                         QStringLiteral("PostCode_Style|TINYINT||"), QStringLiteral("PostCode_Color|CHAR(20)||")};
+            QStringLiteral("PostCode_Name|VARCHAR(255)|Arial|"), QStringLiteral("PostCode_Size|INTEGER|14|"),
+            QStringLiteral("PostCode_Style|TINYINT||"), QStringLiteral("PostCode_Color|CHAR(20)||")};
         for (const char *name : {"Add1", "Add2", "Name1", "Name2", "Custcode"}) {
             const QString item = QString::fromLatin1(name);
             c << item + QStringLiteral("_Name|VARCHAR(255)|ＭＳ Ｐ明朝|") << item + QStringLiteral("_Size|INTEGER|14|")
@@ -166,7 +170,7 @@ void TestSchema::columns_data()
     }();
 
     QStringList style = {u"ID|INTEGER||"_s, u"EnvelopeName|VARCHAR(30)||"_s, u"EnveloHeight|DOUBLE||"_s,
-                         u"EnveloWidth|DOUBLE||"_s, u"HoriVerti|INTEGER|0|"_s};
+        u"EnveloWidth|DOUBLE||"_s, u"HoriVerti|INTEGER|0|"_s};
     for (const char *item : {"Post", "Add1", "Add2", "Name1", "Name2", "PostBarCode", "CustCode"})
         style << QString::fromLatin1(item) + u"Top|DOUBLE||"_s << QString::fromLatin1(item) + u"Left|DOUBLE||"_s;
     style << u"PrintCustCode|BOOLEAN|1|nn"_s << u"Hagaki|BOOLEAN|0|nn"_s << u"AddLine1|BOOLEAN|0|nn"_s
@@ -175,42 +179,40 @@ void TestSchema::columns_data()
           << u"BottomMargin|DOUBLE||"_s << u"LeftMargin|DOUBLE||"_s << u"RightMargin|DOUBLE||"_s
           << u"ColumnSpace|DOUBLE||"_s << u"ColCount|INTEGER|1|"_s << u"RowCount|INTEGER|1|"_s
           << u"TopMargin|DOUBLE||"_s << u"Fixed|BOOLEAN|0|nn"_s << u"UserName|VARCHAR(50)||"_s
-          << u"LastUserName|VARCHAR(50)||"_s << u"LastUseDateTime|DATETIME||"_s
-          << u"RegisteredDate|DATETIME||"_s << u"Private|BOOLEAN|0|nn"_s;
+          << u"LastUserName|VARCHAR(50)||"_s << u"LastUseDateTime|DATETIME||"_s << u"RegisteredDate|DATETIME||"_s
+          << u"Private|BOOLEAN|0|nn"_s;
 
     QTest::newRow("EnvelopeStyle") << u"EnvelopeStyle"_s << style;
     QTest::newRow("EnvFont") << u"EnvFont"_s << fonts;
     QTest::newRow("EnvSize") << u"EnvSize"_s
-                             << QStringList{u"EnveShu|VARCHAR(50)||"_s, u"Tate|INTEGER||"_s, u"Yoko|INTEGER||"_s};
+                             << QStringList {u"EnveShu|VARCHAR(50)||"_s, u"Tate|INTEGER||"_s, u"Yoko|INTEGER||"_s};
     QTest::newRow("Signature") << u"Signature"_s
-                               << QStringList{u"ID|INTEGER||"_s, u"Title|VARCHAR(100)||"_s,
-                                              u"SignatureImage|BLOB||"_s, u"FTop|FLOAT||"_s, u"FWidth|FLOAT||"_s,
-                                              u"FHeight|FLOAT||"_s, u"FLeft|FLOAT||"_s, u"FPrint|BOOLEAN|1|nn"_s,
-                                              u"FPenStyle|INTEGER||"_s, u"FPenWidth|INTEGER||"_s,
-                                              u"FRoundRect|BOOLEAN|0|nn"_s, u"TTop|FLOAT||"_s, u"TLeft|FLOAT||"_s,
-                                              u"Fixed|BOOLEAN|0|nn"_s, u"UserName|VARCHAR(255)||"_s,
-                                              u"Private|BOOLEAN|0|nn"_s, u"RegisteredDate|DATETIME||"_s,
-                                              u"LastUseDateTime|DATETIME||"_s};
+                               << QStringList {u"ID|INTEGER||"_s, u"Title|VARCHAR(100)||"_s, u"SignatureImage|BLOB||"_s,
+                                      u"FTop|FLOAT||"_s, u"FWidth|FLOAT||"_s, u"FHeight|FLOAT||"_s, u"FLeft|FLOAT||"_s,
+                                      u"FPrint|BOOLEAN|1|nn"_s, u"FPenStyle|INTEGER||"_s, u"FPenWidth|INTEGER||"_s,
+                                      u"FRoundRect|BOOLEAN|0|nn"_s, u"TTop|FLOAT||"_s, u"TLeft|FLOAT||"_s,
+                                      u"Fixed|BOOLEAN|0|nn"_s, u"UserName|VARCHAR(255)||"_s, u"Private|BOOLEAN|0|nn"_s,
+                                      u"RegisteredDate|DATETIME||"_s, u"LastUseDateTime|DATETIME||"_s};
     QTest::newRow("ConstDef") << u"ConstDef"_s
-                              << QStringList{u"Class1|VARCHAR(50)||"_s, u"Class2|VARCHAR(50)||"_s,
-                                             u"S1|VARCHAR(255)||"_s, u"NI1|INTEGER||"_s, u"DT|DATETIME||"_s};
+                              << QStringList {u"Class1|VARCHAR(50)||"_s, u"Class2|VARCHAR(50)||"_s,
+                                     u"S1|VARCHAR(255)||"_s, u"NI1|INTEGER||"_s, u"DT|DATETIME||"_s};
     QTest::newRow("PrintUserStyle") << u"PrintUserStyle"_s
-                                    << QStringList{u"ID|INTEGER||"_s, u"ComName|VARCHAR(255)||"_s,
-                                                   u"UserName|VARCHAR(255)||"_s, u"PrintEnvID|INTEGER||"_s,
-                                                   u"PrintLabelID|INTEGER||"_s, u"PrintTime|DATETIME||"_s};
+                                    << QStringList {u"ID|INTEGER||"_s, u"ComName|VARCHAR(255)||"_s,
+                                           u"UserName|VARCHAR(255)||"_s, u"PrintEnvID|INTEGER||"_s,
+                                           u"PrintLabelID|INTEGER||"_s, u"PrintTime|DATETIME||"_s};
     QTest::newRow("PastRecord") << u"PastRecord"_s
-                                << QStringList{u"ID|INTEGER||"_s, u"OpenTimeStamp|DATETIME||"_s,
-                                               u"CloseTimeStamp|DATETIME||"_s, u"ComName|VARCHAR(30)||"_s,
-                                               u"UserName|VARCHAR(30)||"_s, u"OS|VARCHAR(100)||"_s,
-                                               u"LocalAddress|VARCHAR(20)||"_s, u"ScreenSize|VARCHAR(20)||"_s};
+                                << QStringList {u"ID|INTEGER||"_s, u"OpenTimeStamp|DATETIME||"_s,
+                                       u"CloseTimeStamp|DATETIME||"_s, u"ComName|VARCHAR(30)||"_s,
+                                       u"UserName|VARCHAR(30)||"_s, u"OS|VARCHAR(100)||"_s,
+                                       u"LocalAddress|VARCHAR(20)||"_s, u"ScreenSize|VARCHAR(20)||"_s};
     QTest::newRow("PostZipCode") << u"PostZipCode"_s
-                                 << QStringList{u"ZipCode|VARCHAR(7)||"_s, u"Prefectures|VARCHAR(20)||"_s,
-                                                u"Municipalities|VARCHAR(30)||"_s, u"Machi|VARCHAR(120)||"_s};
+                                 << QStringList {u"ZipCode|VARCHAR(7)||"_s, u"Prefectures|VARCHAR(20)||"_s,
+                                        u"Municipalities|VARCHAR(30)||"_s, u"Machi|VARCHAR(120)||"_s};
     QTest::newRow("JigyosyoZipCode") << u"JigyosyoZipCode"_s
-                                     << QStringList{u"JISCode|INTEGER||"_s, u"NameKana|VARCHAR(255)||"_s,
-                                                    u"NameKanji|VARCHAR(255)||"_s, u"Prefectures|VARCHAR(255)||"_s,
-                                                    u"Municipalities|VARCHAR(255)||"_s, u"Town|VARCHAR(255)||"_s,
-                                                    u"AddNo|VARCHAR(255)||"_s, u"ZipCode|VARCHAR(255)||"_s};
+                                     << QStringList {u"JISCode|INTEGER||"_s, u"NameKana|VARCHAR(255)||"_s,
+                                            u"NameKanji|VARCHAR(255)||"_s, u"Prefectures|VARCHAR(255)||"_s,
+                                            u"Municipalities|VARCHAR(255)||"_s, u"Town|VARCHAR(255)||"_s,
+                                            u"AddNo|VARCHAR(255)||"_s, u"ZipCode|VARCHAR(255)||"_s};
 }
 
 void TestSchema::columns()
@@ -270,7 +272,7 @@ void TestSchema::indexes()
             while (info.next())
                 indexed << info.value(2).toString();
         }
-        QCOMPARE(indexed, QStringList{u"ZipCode"_s});
+        QCOMPARE(indexed, QStringList {u"ZipCode"_s});
     }
     QSqlQuery plan(db->connection());
     QVERIFY(plan.exec(u"EXPLAIN QUERY PLAN SELECT * FROM PostZipCode WHERE ZipCode = '1000001'"_s));
@@ -300,11 +302,14 @@ void TestSchema::referenceRows()
     QVERIFY(db);
 
     // The paper name is looked up by size, so no size may appear twice.
-    QCOMPARE(count(*db, u"SELECT count(*) FROM (SELECT Tate, Yoko FROM EnvSize GROUP BY Tate, Yoko HAVING count(*) > 1)"_s), 0);
-    QCOMPARE(count(*db, u"SELECT count(*) FROM EnvSize WHERE Tate IS NULL OR Yoko IS NULL OR Tate <= 0 OR Yoko <= 0"_s), 0);
-    const QList<std::tuple<QString, int, int>> papers = {
-        {u"はがき"_s, 148, 100}, {u"往復はがき"_s, 148, 200}, {u"長形3号"_s, 235, 120}, {u"長形4号"_s, 205, 90},
-        {u"角形2号"_s, 332, 240}, {u"洋形2号"_s, 162, 114}, {u"A4"_s, 297, 210}, {u"B5"_s, 257, 182}};
+    QCOMPARE(
+        count(*db, u"SELECT count(*) FROM (SELECT Tate, Yoko FROM EnvSize GROUP BY Tate, Yoko HAVING count(*) > 1)"_s),
+        0);
+    QCOMPARE(
+        count(*db, u"SELECT count(*) FROM EnvSize WHERE Tate IS NULL OR Yoko IS NULL OR Tate <= 0 OR Yoko <= 0"_s), 0);
+    const QList<std::tuple<QString, int, int>> papers
+        = {{u"はがき"_s, 148, 100}, {u"往復はがき"_s, 148, 200}, {u"長形3号"_s, 235, 120}, {u"長形4号"_s, 205, 90},
+            {u"角形2号"_s, 332, 240}, {u"洋形2号"_s, 162, 114}, {u"A4"_s, 297, 210}, {u"B5"_s, 257, 182}};
     for (const auto &[name, tate, yoko] : papers) {
         const QSqlRecord row = fetchRow(*db, u"EnvSize"_s, u"EnveShu = :n"_s, {{u"n"_s, name}});
         QVERIFY2(!row.isEmpty(), qPrintable(name));
@@ -319,8 +324,8 @@ void TestSchema::referenceRows()
         names << pens.value(u"線種名"_s).toString();
         numbers << pens.value(u"線種"_s).toInt();
     }
-    QCOMPARE(names, (QStringList{u"実線"_s, u"破線"_s, u"点線"_s, u"一点鎖線"_s, u"二点鎖線"_s, u"線なし"_s}));
-    QCOMPARE(numbers, (QList<int>{0, 1, 2, 3, 4, 5}));
+    QCOMPARE(names, (QStringList {u"実線"_s, u"破線"_s, u"点線"_s, u"一点鎖線"_s, u"二点鎖線"_s, u"線なし"_s}));
+    QCOMPARE(numbers, (QList<int> {0, 1, 2, 3, 4, 5}));
 
     // The version row is the start-up's to create.
     QSqlQuery version = db->select(VersionQSql);
@@ -346,7 +351,8 @@ void TestSchema::starterStyles()
         // Every position lies within the limits the designer puts on it.
         const auto d = [&](const char *c) { return s.value(QLatin1String(c)).toDouble(); };
         const int cols = s.value(u"ColCount"_s).toInt(), rows = s.value(u"RowCount"_s).toInt();
-        const double labelWidth = (roundEven(d("EnveloWidth")) - d("LeftMargin") - d("RightMargin") - (cols - 1) * d("ColumnSpace")) / cols;
+        const double labelWidth
+            = (roundEven(d("EnveloWidth")) - d("LeftMargin") - d("RightMargin") - (cols - 1) * d("ColumnSpace")) / cols;
         const double labelHeight = (d("EnveloHeight") - d("TopMargin") - d("BottomMargin")) / rows;
         for (const char *item : {"Post", "Add1", "Add2", "Name1", "Name2", "PostBarCode", "CustCode"}) {
             const double top = s.value(QLatin1String(item) + u"Top"_s).toDouble();
@@ -393,16 +399,15 @@ void TestSchema::datasetStatementsRun()
 {
     auto db = freshDatabase();
     QVERIFY(db);
-    const QList<std::pair<const char *, QString>> statements = {
-        {"EnvelopeStyleQ", EnvelopeStyleQSql}, {"EnvFontQ", EnvFontQSql}, {"EnvelopeSizeQ", EnvelopeSizeQSql},
-        {"SignatureQ", SignatureQSql}, {"SignPenStyleQ", SignPenStyleQSql}, {"VersionQ", VersionQSql},
-        {"PrintUserStyleQ", PrintUserStyleQSql}, {"PastRecordQ", PastRecordQSql},
-        {"PostZipCodeQ", PostZipCodeQSql}, {"JigyosyoZipCodeQ", JigyosyoZipCodeQSql},
-        {"SelectJigyosyoZipCodeQ", SelectJigyosyoZipCodeQSql},
-        {"all styles", StyleListStatement(StyleListKind::AllStyles, u"u"_s)},
-        {"labels", StyleListStatement(StyleListKind::Labels, u"u"_s)},
-        {"envelopes", StyleListStatement(StyleListKind::Envelopes, u"u"_s)},
-        {"signatures", SignatureListStatement(u"u"_s)}};
+    const QList<std::pair<const char *, QString>> statements
+        = {{"EnvelopeStyleQ", EnvelopeStyleQSql}, {"EnvFontQ", EnvFontQSql}, {"EnvelopeSizeQ", EnvelopeSizeQSql},
+            {"SignatureQ", SignatureQSql}, {"SignPenStyleQ", SignPenStyleQSql}, {"VersionQ", VersionQSql},
+            {"PrintUserStyleQ", PrintUserStyleQSql}, {"PastRecordQ", PastRecordQSql}, {"PostZipCodeQ", PostZipCodeQSql},
+            {"JigyosyoZipCodeQ", JigyosyoZipCodeQSql}, {"SelectJigyosyoZipCodeQ", SelectJigyosyoZipCodeQSql},
+            {"all styles", StyleListStatement(StyleListKind::AllStyles, u"u"_s)},
+            {"labels", StyleListStatement(StyleListKind::Labels, u"u"_s)},
+            {"envelopes", StyleListStatement(StyleListKind::Envelopes, u"u"_s)},
+            {"signatures", SignatureListStatement(u"u"_s)}};
     for (const auto &[name, sql] : statements) {
         QSqlQuery q = db->select(sql, {{u"ID"_s, 1}});
         QVERIFY2(q.isActive(), qPrintable(QLatin1String(name) + u": "_s + db->lastError()));
@@ -434,9 +439,11 @@ void TestSchema::fontCopyStatementLayout()
         inserted << lines[i].mid(2).chopped(2);
         selected << lines[i + 31].mid(2).chopped(i < 30 ? 2 : 1);
     }
-    QCOMPARE(inserted.mid(0, 6), (QStringList{u"EnvID"_s, u"PostCode_Name"_s, u"PostCode_Size"_s,
-                                              u"PostCode_Style"_s, u"PostCode_Color"_s, u"Add1_Name"_s}));
-    QCOMPARE(inserted.mid(6, 4), (QStringList{u"Add1_Size"_s, u"Add1_Orientation"_s, u"Add1_Style"_s, u"Add1_Color"_s}));
+    QCOMPARE(inserted.mid(0, 6),
+        (QStringList {u"EnvID"_s, u"PostCode_Name"_s, u"PostCode_Size"_s, u"PostCode_Style"_s, u"PostCode_Color"_s,
+            u"Add1_Name"_s}));
+    QCOMPARE(
+        inserted.mid(6, 4), (QStringList {u"Add1_Size"_s, u"Add1_Orientation"_s, u"Add1_Style"_s, u"Add1_Color"_s}));
     QCOMPARE(selected.first(), u":NewEnvID"_s);
     QCOMPARE(selected.mid(1), inserted.mid(1));
 
@@ -454,14 +461,15 @@ void TestSchema::styleCopyStatement()
 {
     auto db = freshDatabase();
     QVERIFY(db);
-    const qlonglong source = fetchRow(*db, u"EnvelopeStyle"_s, u"EnvelopeName = 'A4 ラベル 12面'"_s).value(u"ID"_s).toLongLong();
+    const qlonglong source
+        = fetchRow(*db, u"EnvelopeStyle"_s, u"EnvelopeName = 'A4 ラベル 12面'"_s).value(u"ID"_s).toLongLong();
     QVERIFY(fillDistinct(*db, u"EnvelopeStyle"_s, source));
     const QSqlRecord before = fetchRow(*db, u"EnvelopeStyle"_s, u"ID = :id"_s, {{u"id"_s, source}});
 
     const QString newName = u"New(1)_O'Neil's 封筒"_s;
     const QString user = u"o'neil"_s;
-    const SqlResult r = db->exec(shippedText(StyleCopySqlFileName),
-                                 {{u"ID"_s, source}, {u"NewName"_s, newName}, {u"UserName"_s, user}});
+    const SqlResult r = db->exec(
+        shippedText(StyleCopySqlFileName), {{u"ID"_s, source}, {u"NewName"_s, newName}, {u"UserName"_s, user}});
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.rowsAffected, 1);
     const QSqlRecord copy = fetchRow(*db, u"EnvelopeStyle"_s, u"EnvelopeName = :n"_s, {{u"n"_s, newName}});
@@ -476,7 +484,7 @@ void TestSchema::styleCopyStatement()
     }
     // The source is untouched.
     QCOMPARE(fetchRow(*db, u"EnvelopeStyle"_s, u"ID = :id"_s, {{u"id"_s, source}}).value(u"EnvelopeName"_s),
-             before.value(u"EnvelopeName"_s));
+        before.value(u"EnvelopeName"_s));
 }
 
 void TestSchema::fontCopyStatement()
@@ -512,7 +520,7 @@ void TestSchema::signatureCopyStatement()
     const QString title = u"New(1)_社長's 署名"_s;
     const QString now = u"2099-01-02 03:04:05.000"_s;
     const SqlResult r = db->exec(shippedText(SignatureCopySqlFileName),
-                                 {{u"ID"_s, source}, {u"NewTitle"_s, title}, {u"UserName"_s, u"o'neil"_s}, {u"Time"_s, now}});
+        {{u"ID"_s, source}, {u"NewTitle"_s, title}, {u"UserName"_s, u"o'neil"_s}, {u"Time"_s, now}});
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.rowsAffected, 1);
 
@@ -527,7 +535,7 @@ void TestSchema::signatureCopyStatement()
     QVERIFY(!before.value(u"SignatureImage"_s).toByteArray().isEmpty());
     for (int i = 0; i < before.count(); ++i) {
         const QString field = before.fieldName(i);
-        if (QStringList{u"ID"_s, u"Title"_s, u"UserName"_s, u"RegisteredDate"_s, u"Fixed"_s}.contains(field))
+        if (QStringList {u"ID"_s, u"Title"_s, u"UserName"_s, u"RegisteredDate"_s, u"Fixed"_s}.contains(field))
             continue;
         QVERIFY2(copy.value(field) == before.value(i), qPrintable(field));
     }
@@ -548,7 +556,9 @@ void TestSchema::orphanFontDelete()
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.rowsAffected, 3);
     QCOMPARE(count(*db, u"SELECT count(*) FROM EnvFont"_s), fonts - 1);
-    QCOMPARE(count(*db, u"SELECT count(*) FROM EnvFont WHERE EnvID NOT IN (SELECT ID FROM EnvelopeStyle) OR EnvID IS NULL"_s), 0);
+    QCOMPARE(count(*db,
+                 u"SELECT count(*) FROM EnvFont WHERE EnvID NOT IN (SELECT ID FROM EnvelopeStyle) OR EnvID IS NULL"_s),
+        0);
 }
 
 void TestSchema::styleLists_data()
@@ -563,19 +573,20 @@ void TestSchema::styleLists_data()
     // 2x6), t-o-priv (o'brien, private, 1x1), t-o-strip (o'brien, public, 1x10), t-shared (no
     // creator, private, 3x8).
     QTest::newRow("all, alice") << all << u"alice"_s
-                                << QStringList{u"t-a-pub"_s, u"t-a-priv"_s, u"t-a-lab"_s, u"t-o-strip"_s, u"t-shared"_s};
+                                << QStringList {
+                                       u"t-a-pub"_s, u"t-a-priv"_s, u"t-a-lab"_s, u"t-o-strip"_s, u"t-shared"_s};
     QTest::newRow("all, o'brien") << all << u"o'brien"_s
-                                  << QStringList{u"t-a-pub"_s, u"t-o-priv"_s, u"t-o-strip"_s, u"t-shared"_s};
-    QTest::newRow("labels, alice") << labels << u"alice"_s << QStringList{u"t-a-lab"_s, u"t-o-strip"_s, u"t-shared"_s};
-    QTest::newRow("labels, o'brien") << labels << u"o'brien"_s << QStringList{u"t-o-strip"_s, u"t-shared"_s};
+                                  << QStringList {u"t-a-pub"_s, u"t-o-priv"_s, u"t-o-strip"_s, u"t-shared"_s};
+    QTest::newRow("labels, alice") << labels << u"alice"_s << QStringList {u"t-a-lab"_s, u"t-o-strip"_s, u"t-shared"_s};
+    QTest::newRow("labels, o'brien") << labels << u"o'brien"_s << QStringList {u"t-o-strip"_s, u"t-shared"_s};
     QTest::newRow("envelopes, alice") << envelopes << u"alice"_s
-                                      << QStringList{u"t-a-pub"_s, u"t-a-priv"_s, u"t-o-strip"_s};
+                                      << QStringList {u"t-a-pub"_s, u"t-a-priv"_s, u"t-o-strip"_s};
     QTest::newRow("envelopes, o'brien") << envelopes << u"o'brien"_s
-                                        << QStringList{u"t-a-pub"_s, u"t-o-priv"_s, u"t-o-strip"_s};
+                                        << QStringList {u"t-a-pub"_s, u"t-o-priv"_s, u"t-o-strip"_s};
     // A name written to break out of its quotes only ever finds its own and public styles.
     QTest::newRow("all, hostile name") << all << u"x') or (1=1) or ('"_s
-                                       << QStringList{u"t-a-pub"_s, u"t-o-strip"_s, u"t-shared"_s};
-    QTest::newRow("envelopes, quote only") << envelopes << u"'"_s << QStringList{u"t-a-pub"_s, u"t-o-strip"_s};
+                                       << QStringList {u"t-a-pub"_s, u"t-o-strip"_s, u"t-shared"_s};
+    QTest::newRow("envelopes, quote only") << envelopes << u"'"_s << QStringList {u"t-a-pub"_s, u"t-o-strip"_s};
 }
 
 void TestSchema::styleLists()
@@ -586,17 +597,14 @@ void TestSchema::styleLists()
 
     auto db = freshDatabase();
     QVERIFY(db);
-    const QList<std::tuple<QString, QVariant, int, int, int, int>> styles = {
-        {u"t-a-pub"_s, u"alice"_s, 0, 1, 1, 235},
-        {u"t-a-priv"_s, u"alice"_s, 1, 1, 1, 148},
-        {u"t-a-lab"_s, u"alice"_s, 1, 2, 6, 297},
-        {u"t-o-priv"_s, u"o'brien"_s, 1, 1, 1, 205},
-        {u"t-o-strip"_s, u"o'brien"_s, 0, 1, 10, 300},
-        {u"t-shared"_s, QVariant(), 1, 3, 8, 297}};
+    const QList<std::tuple<QString, QVariant, int, int, int, int>> styles
+        = {{u"t-a-pub"_s, u"alice"_s, 0, 1, 1, 235}, {u"t-a-priv"_s, u"alice"_s, 1, 1, 1, 148},
+            {u"t-a-lab"_s, u"alice"_s, 1, 2, 6, 297}, {u"t-o-priv"_s, u"o'brien"_s, 1, 1, 1, 205},
+            {u"t-o-strip"_s, u"o'brien"_s, 0, 1, 10, 300}, {u"t-shared"_s, QVariant(), 1, 3, 8, 297}};
     for (const auto &[name, owner, isPrivate, cols, rows, height] : styles) {
-        const SqlResult r = db->exec(
-            u"INSERT INTO EnvelopeStyle (EnvelopeName, UserName, Private, ColCount, RowCount, EnveloHeight, EnveloWidth) "
-            "VALUES (:n, :u, :p, :c, :r, :h, 100)"_s,
+        const SqlResult r = db->exec(u"INSERT INTO EnvelopeStyle (EnvelopeName, UserName, Private, ColCount, RowCount, "
+                                     u"EnveloHeight, EnveloWidth) "
+                                     "VALUES (:n, :u, :p, :c, :r, :h, 100)"_s,
             {{u"n"_s, name}, {u"u"_s, owner}, {u"p"_s, isPrivate}, {u"c"_s, cols}, {u"r"_s, rows}, {u"h"_s, height}});
         QVERIFY2(r.ok, qPrintable(r.error));
     }
@@ -615,7 +623,8 @@ void TestSchema::styleLists()
             starterListed = true;
         const int cut = q.value(u"ColCount"_s).toInt() * q.value(u"RowCount"_s).toInt();
         const double size = q.value(u"EnveloHeight"_s).toDouble() + q.value(u"EnveloWidth"_s).toDouble();
-        keys.append(kind == int(StyleListKind::AllStyles) ? std::pair<int, double>(cut, size) : std::pair<int, double>(0, size));
+        keys.append(kind == int(StyleListKind::AllStyles) ? std::pair<int, double>(cut, size)
+                                                          : std::pair<int, double>(0, size));
     }
     std::sort(found.begin(), found.end());
     std::sort(expected.begin(), expected.end());
@@ -628,14 +637,16 @@ void TestSchema::signatureList()
 {
     auto db = freshDatabase();
     QVERIFY(db);
-    QVERIFY(db->exec(u"INSERT INTO Signature (Title, UserName, Private, RegisteredDate) VALUES "
-                     "('mine', 'o''brien', 1, '2024-01-01 00:00:00.000'), ('hers', 'alice', 1, '2024-01-03 00:00:00.000'), "
-                     "('public', 'alice', 0, '2024-01-02 00:00:00.000'), ('old', NULL, 1, NULL)"_s).ok);
+    QVERIFY(
+        db->exec(u"INSERT INTO Signature (Title, UserName, Private, RegisteredDate) VALUES "
+                 "('mine', 'o''brien', 1, '2024-01-01 00:00:00.000'), ('hers', 'alice', 1, '2024-01-03 00:00:00.000'), "
+                 "('public', 'alice', 0, '2024-01-02 00:00:00.000'), ('old', NULL, 1, NULL)"_s)
+            .ok);
     QSqlQuery q = db->select(SignatureListStatement(u"o'brien"_s));
     QStringList titles;
     while (q.next())
         titles << q.value(u"Title"_s).toString();
-    QCOMPARE(titles, (QStringList{u"public"_s, u"mine"_s, u"old"_s}));
+    QCOMPARE(titles, (QStringList {u"public"_s, u"mine"_s, u"old"_s}));
 }
 
 void TestSchema::writeShippedFiles()
@@ -710,7 +721,7 @@ void TestSchema::writeSqlTextFileReplacesOtherCase()
     const QString text = StyleListStatement(StyleListKind::Labels, u"山田'"_s);
     QString error;
     QVERIFY2(WriteSqlTextFile(dir, StyleListFileName(StyleListKind::Labels), text, &error), qPrintable(error));
-    QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{u"ラベルリスト.sql"_s});
+    QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList {u"ラベルリスト.sql"_s});
     QCOMPARE(FindFileNoCase(dir, u"ラベルリスト.SQL"_s), QDir(dir).filePath(u"ラベルリスト.sql"_s));
     QFile f(QDir(dir).filePath(u"ラベルリスト.sql"_s));
     QVERIFY(f.open(QIODevice::ReadOnly));

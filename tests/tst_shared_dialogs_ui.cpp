@@ -1,7 +1,7 @@
+#include "app/main_window.h"
 #include "widgets/caution_form.h"
 #include "widgets/get_date_time_form.h"
 #include "widgets/grid_sort_form.h"
-#include "app/main_window.h"
 #include "widgets/master_fm0_form.h"
 #include "widgets/processing_form.h"
 

@@ -22,8 +22,8 @@ private slots:
     void quotedRoundTrip_data()
     {
         QTest::addColumn<StringGrid>("grid");
-        QTest::newRow("plain") << gridOf({{u"1"_qs, u"山田 太郎"_qs, u"100-0001"_qs},
-                                          {u"2"_qs, u"鈴木"_qs, u"530-0001"_qs}});
+        QTest::newRow("plain") << gridOf(
+            {{u"1"_qs, u"山田 太郎"_qs, u"100-0001"_qs}, {u"2"_qs, u"鈴木"_qs, u"530-0001"_qs}});
         QTest::newRow("empty cells") << gridOf({{QString(), QString()}, {QString(), u"x"_qs}, {QString(), QString()}});
         QTest::newRow("tabs and line breaks in cells")
             << gridOf({{u"a\tb"_qs, u"line 1\r\nline 2"_qs, u"lf\nonly"_qs}, {u"\t"_qs, u"\r\n"_qs, u"cr\r"_qs}});
@@ -60,20 +60,20 @@ private slots:
         grid.setCell(2, 2, u"old"_qs);
         // Unquoted fields, LF line ends, a short second line and no third line.
         QVERIFY(!TabTextToGrid(u"a\tb\tc\nd\t\"e\"\n"_qs, grid));
-        QCOMPARE(grid.rowCells(0), (QStringList{u"a"_qs, u"b"_qs, u"c"_qs}));
-        QCOMPARE(grid.rowCells(1), (QStringList{u"d"_qs, u"e"_qs, QString()}));
-        QCOMPARE(grid.rowCells(2), (QStringList{QString(), QString(), QString()}));
+        QCOMPARE(grid.rowCells(0), (QStringList {u"a"_qs, u"b"_qs, u"c"_qs}));
+        QCOMPARE(grid.rowCells(1), (QStringList {u"d"_qs, u"e"_qs, QString()}));
+        QCOMPARE(grid.rowCells(2), (QStringList {QString(), QString(), QString()}));
     }
 
     void tabTextToGridLongerText()
     {
         StringGrid grid(1, 2);
         QVERIFY(TabTextToGrid(u"a\tb\tc\r\nd\te\r\n"_qs, grid));
-        QCOMPARE(grid.rowCells(0), (QStringList{u"a"_qs, u"b"_qs}));
+        QCOMPARE(grid.rowCells(0), (QStringList {u"a"_qs, u"b"_qs}));
         // A trailing tab ends in an empty field, as GridToTabText writes it.
         StringGrid two(1, 3);
         QVERIFY(TabTextToGrid(u"x\ty\t"_qs, two));
-        QCOMPARE(two.rowCells(0), (QStringList{u"x"_qs, u"y"_qs, QString()}));
+        QCOMPARE(two.rowCells(0), (QStringList {u"x"_qs, u"y"_qs, QString()}));
     }
 
     void resizeKeepsCells()

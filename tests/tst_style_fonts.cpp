@@ -1,5 +1,5 @@
-#include "style/style_fonts.h"
 #include "style/paper_rules.h"
+#include "style/style_fonts.h"
 
 #include <QSet>
 #include <QTest>
@@ -178,7 +178,7 @@ void TestStyleFonts::loadWithUnreadableColour()
     FontOf(current, FontItem::Name1).color = Qt::darkGreen;
 
     const LoadedFonts loaded = LoadItemFonts(row, 0, current);
-    QCOMPARE(loaded.errors, QStringList{u"'clMauve' is not a valid integer value"_s});
+    QCOMPARE(loaded.errors, QStringList {u"'clMauve' is not a valid integer value"_s});
     // The item keeps its colour; everything else of it and of the other items is loaded.
     QCOMPARE(FontOf(loaded.fonts, FontItem::Name1), font(Mincho, 18, {}, Qt::darkGreen));
     QCOMPARE(FontOf(loaded.fonts, FontItem::Name2).size, 17);
@@ -245,10 +245,10 @@ void TestStyleFonts::oneFontForLines_data()
     QTest::addColumn<FontStyles>("style");
 
     const FontStyles italic = FontStyle::Italic;
-    QTest::newRow("vertical gets the mark on the lines") << 1 << font(u"ＭＳ 明朝"_s, 16) << u"@ＭＳ 明朝"_s
-                                                        << u"ＭＳ 明朝"_s << italic;
-    QTest::newRow("vertical with a marked name") << 1 << font(u"@ＭＳ 明朝"_s, 16) << u"@ＭＳ 明朝"_s << u"@ＭＳ 明朝"_s
-                                                 << italic;
+    QTest::newRow("vertical gets the mark on the lines")
+        << 1 << font(u"ＭＳ 明朝"_s, 16) << u"@ＭＳ 明朝"_s << u"ＭＳ 明朝"_s << italic;
+    QTest::newRow("vertical with a marked name")
+        << 1 << font(u"@ＭＳ 明朝"_s, 16) << u"@ＭＳ 明朝"_s << u"@ＭＳ 明朝"_s << italic;
     QTest::newRow("horizontal") << 0 << font(u"ＭＳ 明朝"_s, 16) << u"ＭＳ 明朝"_s << u"ＭＳ 明朝"_s << italic;
     QTest::newRow("bold replaces the style") << 0 << font(u"ＭＳ 明朝"_s, 16, FontStyle::Bold | FontStyle::Underline)
                                              << u"ＭＳ 明朝"_s << u"ＭＳ 明朝"_s << FontStyles(FontStyle::Bold);
@@ -332,7 +332,7 @@ void TestStyleFonts::samples()
         tags.insert(SampleTagOf(item));
         QCOMPARE(FontItemOfSampleTag(SampleTagOf(item)), std::optional<FontItem>(item));
     }
-    QCOMPARE(tags, (QSet<int>{101, 102, 103, 104, 105, 106}));
+    QCOMPARE(tags, (QSet<int> {101, 102, 103, 104, 105, 106}));
     QCOMPARE(SampleTagOf(FontItem::Custcode), 106);
     QVERIFY(!FontItemOfSampleTag(100));
     QVERIFY(!FontItemOfSampleTag(107));
@@ -359,7 +359,7 @@ void TestStyleFonts::paperRowForStyle_data()
     QTest::newRow("upright wins over turned") << papers << 100.0 << 148.0 << 3;
     QTest::newRow("only the turned entry") << papers << 120.0 << 235.0 << 1;
     QTest::newRow("unknown size") << papers << 120.5 << 235.0 << 0;
-    QTest::newRow("empty list") << QList<PaperSize>{} << 148.0 << 100.0 << -1;
+    QTest::newRow("empty list") << QList<PaperSize> {} << 148.0 << 100.0 << -1;
 }
 
 void TestStyleFonts::paperRowForStyle()
@@ -396,8 +396,8 @@ void TestStyleFonts::choosePaper_data()
     plainCard.Hagaki = false;
     plainCard.EnveloHeight = 148.000000001;
     QTest::newRow("same size changes nothing") << plainCard << hagaki << false << false << QString();
-    QTest::newRow("turned paper is another size") << card << TakePaper({u"はがき"_s, 148, 100}, true) << true << true
-                                                  << QString();
+    QTest::newRow("turned paper is another size")
+        << card << TakePaper({u"はがき"_s, 148, 100}, true) << true << true << QString();
     EnvelopeStyleRecord unnamed = envelope;
     unnamed.EnvelopeName.clear();
     QTest::newRow("unnamed style named after the paper") << unnamed << yokei << true << false << u"洋形2号(3)"_s;
@@ -411,8 +411,8 @@ void TestStyleFonts::choosePaper()
     QFETCH(QString, name);
 
     const QSet<QString> taken = {u"洋形2号(1)"_s, u"洋形2号(2)"_s};
-    const std::optional<PaperChange> change =
-        ChoosePaper(style, choice, [&](const QString &n) { return taken.contains(n); });
+    const std::optional<PaperChange> change
+        = ChoosePaper(style, choice, [&](const QString &n) { return taken.contains(n); });
     QCOMPARE(change.has_value(), changes);
     if (!change)
         return;
@@ -461,16 +461,16 @@ void TestStyleFonts::zipDigitPlacement_data()
     QTest::addColumn<QList<qint64>>("lefts");
 
     QTest::newRow("official postcard at 4 px/mm") << OfficialPostcardZipFrame << 4.0 << QSizeF(7, 11) << qint64(58)
-                                                  << QList<qint64>{185, 213, 241, 271, 298, 325, 353};
+                                                  << QList<qint64> {185, 213, 241, 271, 298, 325, 353};
     ZipFrameMm envelope = OfficialPostcardZipFrame;
     envelope.left = 64.3f;
     QTest::newRow("boxes further right") << envelope << 4.0 << QSizeF(7, 11) << qint64(58)
-                                         << QList<qint64>{265, 293, 321, 351, 378, 405, 433};
+                                         << QList<qint64> {265, 293, 321, 351, 378, 405, 433};
     // trunc goes toward zero: 0 + 16 − 20.5 = −4.5 gives −4.
     ZipFrameMm atTop = OfficialPostcardZipFrame;
     atTop.top = 0;
-    QTest::newRow("tall digit at the top edge") << atTop << 4.0 << QSizeF(7, 41) << qint64(-4)
-                                                << QList<qint64>{185, 213, 241, 271, 298, 325, 353};
+    QTest::newRow("tall digit at the top edge")
+        << atTop << 4.0 << QSizeF(7, 41) << qint64(-4) << QList<qint64> {185, 213, 241, 271, 298, 325, 353};
 }
 
 void TestStyleFonts::zipDigitPlacement()

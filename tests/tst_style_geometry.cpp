@@ -1,8 +1,8 @@
-#include "style/style_geometry.h"
-#include "style/style_record.h"
 #include "common/screen_scale.h"
 #include "data/database.h"
 #include "data/schema.h"
+#include "style/style_geometry.h"
+#include "style/style_record.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -107,9 +107,15 @@ private:
     ScreenScale m_savedScale;
 };
 
-void TestStyleGeometry::init() { m_savedScale = CurrentScreenScale(); }
+void TestStyleGeometry::init()
+{
+    m_savedScale = CurrentScreenScale();
+}
 
-void TestStyleGeometry::cleanup() { SetScreenScale(m_savedScale); }
+void TestStyleGeometry::cleanup()
+{
+    SetScreenScale(m_savedScale);
+}
 
 void TestStyleGeometry::calculatedFields_data()
 {
@@ -127,22 +133,21 @@ void TestStyleGeometry::calculatedFields_data()
     QTest::addColumn<int>("numOfCut");
     QTest::addColumn<bool>("isLabel");
 
-    QTest::newRow("2x6, width rounded, height not") << 210.4 << 297.4 << 2 << 6 << 0.0 << 0.0 << 0.0 << 0.0
-                                                    << 0.0 << 105.0 << 297.4 / 6 << 12 << true;
-    QTest::newRow("100.5 wide enters as 100") << 100.5 << 148.0 << 1 << 1 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0
-                                              << 100.0 << 148.0 << 1 << false;
-    QTest::newRow("101.5 wide enters as 102") << 101.5 << 148.0 << 1 << 1 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0
-                                              << 102.0 << 148.0 << 1 << false;
+    QTest::newRow("2x6, width rounded, height not")
+        << 210.4 << 297.4 << 2 << 6 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 105.0 << 297.4 / 6 << 12 << true;
+    QTest::newRow("100.5 wide enters as 100")
+        << 100.5 << 148.0 << 1 << 1 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 100.0 << 148.0 << 1 << false;
+    QTest::newRow("101.5 wide enters as 102")
+        << 101.5 << 148.0 << 1 << 1 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 102.0 << 148.0 << 1 << false;
     QTest::newRow("margins and gap") << 210.0 << 297.0 << 2 << 6 << 8.4 << 3.3 << 2.5 << 10.0 << 11.0
                                      << (210 - 8.4 - 3.3 - 2.5) / 2 << 46.0 << 12 << true;
-    QTest::newRow("1x10 is a label sheet") << 100.0 << 250.0 << 1 << 10 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0
-                                           << 100.0 << 25.0 << 10 << true;
-    QTest::newRow("3x1 is a label sheet") << 210.0 << 40.0 << 3 << 1 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 70.0
-                                          << 40.0 << 3 << true;
+    QTest::newRow("1x10 is a label sheet")
+        << 100.0 << 250.0 << 1 << 10 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 100.0 << 25.0 << 10 << true;
+    QTest::newRow("3x1 is a label sheet")
+        << 210.0 << 40.0 << 3 << 1 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 70.0 << 40.0 << 3 << true;
     QTest::newRow("no columns") << 210.0 << 297.0 << 0 << 6 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0
                                 << true;
-    QTest::newRow("no rows") << 210.0 << 297.0 << 2 << 0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0
-                             << true;
+    QTest::newRow("no rows") << 210.0 << 297.0 << 2 << 0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0 << true;
 }
 
 void TestStyleGeometry::calculatedFields()
@@ -204,8 +209,8 @@ void TestStyleGeometry::recordRoundTripThroughDatabase()
     QVERIFY(db.createSqlite(dir.filePath(u"a.db"_s)));
     QVERIFY(CreateDatabaseFromSchema(db));
 
-    QSqlQuery q = db.select(u"SELECT * FROM EnvelopeStyle WHERE EnvelopeName = :Name"_s,
-                            {{u"Name"_s, u"はがき 横書き"_s}});
+    QSqlQuery q
+        = db.select(u"SELECT * FROM EnvelopeStyle WHERE EnvelopeName = :Name"_s, {{u"Name"_s, u"はがき 横書き"_s}});
     QVERIFY(q.next());
     EnvelopeStyleRecord style = EnvelopeStyleRecord::FromSqlRecord(q.record());
     QVERIFY(style.ID > 0);
@@ -252,7 +257,7 @@ void TestStyleGeometry::fontRecordRoundTripThroughDatabase()
 
     QSqlQuery q = db.select(u"SELECT f.* FROM EnvFont f JOIN EnvelopeStyle s ON s.ID = f.EnvID "
                             u"WHERE s.EnvelopeName = :Name"_s,
-                            {{u"Name"_s, u"はがき 縦書き"_s}});
+        {{u"Name"_s, u"はがき 縦書き"_s}});
     QVERIFY(q.next());
     EnvFontRecord fonts = EnvFontRecord::FromSqlRecord(q.record());
     QCOMPARE(fonts[FontItem::PostCode].Name, u"Arial"_s);
@@ -321,7 +326,8 @@ void TestStyleGeometry::labelsOnSheet_data()
     gap.TopMargin = 10.5;
     gap.BottomMargin = 10.5;
     const double width = (210 - 8.4 - 4.0 - 2.5) / 2;
-    QTest::newRow("second column after the gap") << gap << 1 << 2 << QRectF(8.4 + width + 2.5, 10.5 + 2 * 46.0, width, 46.0);
+    QTest::newRow("second column after the gap")
+        << gap << 1 << 2 << QRectF(8.4 + width + 2.5, 10.5 + 2 * 46.0, width, 46.0);
 
     QTest::newRow("postcard is one label") << sheet(100, 148, 1, 1) << 0 << 0 << QRectF(0, 0, 100, 148);
 }
@@ -334,8 +340,8 @@ void TestStyleGeometry::labelsOnSheet()
     QFETCH(QRectF, label);
     const QRectF actual = LabelRectMm(style, column, row);
     QVERIFY2(near(actual.x(), label.x()) && near(actual.y(), label.y()) && near(actual.width(), label.width())
-                 && near(actual.height(), label.height()),
-             qPrintable(u"%1,%2 %3x%4"_s.arg(actual.x()).arg(actual.y()).arg(actual.width()).arg(actual.height())));
+            && near(actual.height(), label.height()),
+        qPrintable(u"%1,%2 %3x%4"_s.arg(actual.x()).arg(actual.y()).arg(actual.width()).arg(actual.height())));
 
     // Item positions count from the label's corner, so every label carries the same layout.
     style.Add1Left = 20.5;
@@ -365,7 +371,7 @@ void TestStyleGeometry::labelPrintOrder()
     QFETCH(qint64, sheet);
     QFETCH(int, column);
     QFETCH(int, row);
-    QCOMPARE(LabelCellOfIndex(::sheet(210, 297, 2, 5), index), (LabelCell{sheet, column, row}));
+    QCOMPARE(LabelCellOfIndex(::sheet(210, 297, 2, 5), index), (LabelCell {sheet, column, row}));
 }
 
 void TestStyleGeometry::cutLines_data()
@@ -374,21 +380,21 @@ void TestStyleGeometry::cutLines_data()
     QTest::addColumn<QList<double>>("xs");
     QTest::addColumn<QList<double>>("ys");
 
-    QTest::newRow("2x6 A4, gap line on the edge") << sheet(210, 297, 2, 6) << QList<double>{0, 105, 105, 210}
-                                                  << QList<double>{0, 49.5, 99, 148.5, 198, 247.5, 297};
+    QTest::newRow("2x6 A4, gap line on the edge") << sheet(210, 297, 2, 6) << QList<double> {0, 105, 105, 210}
+                                                  << QList<double> {0, 49.5, 99, 148.5, 198, 247.5, 297};
 
     EnvelopeStyleRecord gap = sheet(210, 297, 2, 1);
     gap.LeftMargin = 8.4;
     gap.RightMargin = 4.1;
     gap.ColumnSpace = 2.5;
-    QTest::newRow("gap between columns") << gap << QList<double>{8.4, 8.4 + 97.5, 8.4 + 97.5 + 2.5, 8.4 + 197.5}
-                                         << QList<double>{0, 297};
+    QTest::newRow("gap between columns") << gap << QList<double> {8.4, 8.4 + 97.5, 8.4 + 97.5 + 2.5, 8.4 + 197.5}
+                                         << QList<double> {0, 297};
 
-    QTest::newRow("envelope without margins") << sheet(235, 120, 1, 1) << QList<double>{} << QList<double>{};
+    QTest::newRow("envelope without margins") << sheet(235, 120, 1, 1) << QList<double> {} << QList<double> {};
 
     EnvelopeStyleRecord framed = sheet(235, 120, 1, 1);
     framed.TopMargin = 5;
-    QTest::newRow("envelope with a margin") << framed << QList<double>{0, 235} << QList<double>{5, 120};
+    QTest::newRow("envelope with a margin") << framed << QList<double> {0, 235} << QList<double> {5, 120};
 }
 
 void TestStyleGeometry::cutLines()
@@ -453,19 +459,19 @@ void TestStyleGeometry::zipDigitCentres()
 
 void TestStyleGeometry::screenScales()
 {
-    QCOMPARE(PrintImageScale(96), (ScreenScale{10000, 37795}));
+    QCOMPARE(PrintImageScale(96), (ScreenScale {10000, 37795}));
     QCOMPARE(ReportPixelsPerMm(96), 3.7795);
     QCOMPARE(PrintImageScale(0), PrintImageScale(96));
 
-    QCOMPARE(ActualSizeScale(527, 1920, 96), (ScreenScale{527, 1920}));
+    QCOMPARE(ActualSizeScale(527, 1920, 96), (ScreenScale {527, 1920}));
     // A screen that reports no physical size is taken at its logical resolution.
-    QCOMPARE(ActualSizeScale(0, 1920, 96), (ScreenScale{508, 1920}));
+    QCOMPARE(ActualSizeScale(0, 1920, 96), (ScreenScale {508, 1920}));
     QCOMPARE(ActualSizeScale(527, 0, 96), PrintImageScale(96));
 
     SetScreenScale({527, 1920});
     QCOMPARE(MmCount, 527.0);
     QCOMPARE(PixelCount, 1920);
-    QCOMPARE(CurrentScreenScale(), (ScreenScale{527, 1920}));
+    QCOMPARE(CurrentScreenScale(), (ScreenScale {527, 1920}));
 }
 
 void TestStyleGeometry::paperImageLayout()
@@ -516,10 +522,10 @@ void TestStyleGeometry::gridLines()
             QCOMPARE(line.centimetres * 20, vertical ? line.line.x1() : line.line.y1());
         QCOMPARE(vertical ? line.line.y2() : line.line.x2(), vertical ? 840 : 594);
     }
-    QCOMPARE(solidX, (QList<int>{0, 20, 40, 60, 80, 100}));
-    QCOMPARE(solidY, (QList<int>{0, 20, 40}));
-    QCOMPARE(dottedX, (QList<int>{10, 30, 50, 70, 90, 110}));
-    QCOMPARE(dottedY, (QList<int>{10, 30, 50}));
+    QCOMPARE(solidX, (QList<int> {0, 20, 40, 60, 80, 100}));
+    QCOMPARE(solidY, (QList<int> {0, 20, 40}));
+    QCOMPARE(dottedX, (QList<int> {10, 30, 50, 70, 90, 110}));
+    QCOMPARE(dottedY, (QList<int> {10, 30, 50}));
 
     // Every fifth line is darker; the dotted lines take the last solid line's colour.
     QCOMPARE(lines[0].colour, QColor(190, 190, 190));
@@ -613,7 +619,7 @@ void TestStyleGeometry::printedPageWithCorrection()
     style.RightMargin = 4;
     QCOMPARE(PrintedPageSizeMm(style), QSizeF(210, 298));
 
-    const PrintCorrectionMm correction{1.5, -0.5};
+    const PrintCorrectionMm correction {1.5, -0.5};
     const QMarginsF margins = PrintedMarginsMm(style, correction);
     QCOMPARE(margins.top(), 3.5);
     QCOMPARE(margins.bottom(), -0.5);

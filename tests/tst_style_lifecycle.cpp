@@ -1,8 +1,8 @@
 #include "style/style_lifecycle.h"
 
 #include "common/app_paths.h"
-#include "datamodule/atena_db.h"
 #include "data/schema.h"
+#include "datamodule/atena_db.h"
 #include "style/style_rules.h"
 #include "style_test_support.h"
 
@@ -42,7 +42,7 @@ private:
     ScriptedDialogs &dialogs() { return m_folder->dialogs; }
 
     int addStyle(const QString &name, double height, double width, int cols, int rows, const QVariant &user,
-                 bool fixed = false, bool isPrivate = false)
+        bool fixed = false, bool isPrivate = false)
     {
         const SqlResult r = m_atena->db().exec(
             QStringLiteral("INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, ColCount, RowCount, "
@@ -50,8 +50,8 @@ private:
                            "Fixed, Private, UserName) "
                            "VALUES (:n, :h, :w, :c, :r, 0, 0, 0, 0, 0, 10, 10, :f, :p, :u)"),
             {{QStringLiteral("n"), name}, {QStringLiteral("h"), height}, {QStringLiteral("w"), width},
-             {QStringLiteral("c"), cols}, {QStringLiteral("r"), rows}, {QStringLiteral("f"), fixed},
-             {QStringLiteral("p"), isPrivate}, {QStringLiteral("u"), user}});
+                {QStringLiteral("c"), cols}, {QStringLiteral("r"), rows}, {QStringLiteral("f"), fixed},
+                {QStringLiteral("p"), isPrivate}, {QStringLiteral("u"), user}});
         return r ? r.lastInsertId.toInt() : -1;
     }
     int addFont(int envId, const QString &add1Font)
@@ -70,19 +70,23 @@ private:
     int styleCount() { return scalar(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle")).toInt(); }
     int fontRowsOf(const QVariant &id)
     {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM EnvFont WHERE EnvID = :id"), {{QStringLiteral("id"), id}}).toInt();
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM EnvFont WHERE EnvID = :id"), {{QStringLiteral("id"), id}})
+            .toInt();
     }
     QVariant styleColumn(const QVariant &id, const QString &column)
     {
-        return scalar(QStringLiteral("SELECT %1 FROM EnvelopeStyle WHERE ID = :id").arg(column), {{QStringLiteral("id"), id}});
+        return scalar(
+            QStringLiteral("SELECT %1 FROM EnvelopeStyle WHERE ID = :id").arg(column), {{QStringLiteral("id"), id}});
     }
     QVariant fontColumn(const QVariant &envId, const QString &column)
     {
-        return scalar(QStringLiteral("SELECT %1 FROM EnvFont WHERE EnvID = :id").arg(column), {{QStringLiteral("id"), envId}});
+        return scalar(
+            QStringLiteral("SELECT %1 FROM EnvFont WHERE EnvID = :id").arg(column), {{QStringLiteral("id"), envId}});
     }
     QVariant idOf(const QString &name)
     {
-        return scalar(QStringLiteral("SELECT ID FROM EnvelopeStyle WHERE EnvelopeName = :n"), {{QStringLiteral("n"), name}});
+        return scalar(
+            QStringLiteral("SELECT ID FROM EnvelopeStyle WHERE EnvelopeName = :n"), {{QStringLiteral("n"), name}});
     }
     bool reloadAt(int index, const QVariant &id)
     {
@@ -112,7 +116,8 @@ private:
         hooks.enableMarginGroup = record(QStringLiteral("margins"));
         hooks.clearPaperImage = record(QStringLiteral("clearPaper"));
         hooks.closeFontWindow = record(QStringLiteral("closeFontWindow"));
-        hooks.setGridEnabled = [this](bool on) { m_hookCalls << (on ? QStringLiteral("gridOn") : QStringLiteral("gridOff")); };
+        hooks.setGridEnabled
+            = [this](bool on) { m_hookCalls << (on ? QStringLiteral("gridOn") : QStringLiteral("gridOff")); };
         // The name field shows the row's name unless a test types another one.
         hooks.styleNameText = [this] {
             return m_nameField.isNull() ? styles().value(QStringLiteral("EnvelopeName")).toString() : m_nameField;
@@ -228,7 +233,10 @@ private slots:
         QVERIFY(styles().edit());
         m_nameField = QStringLiteral("新名");
         int asked = 0;
-        m_life->hooks().askRename = [&asked] { ++asked; return MsgButton::Ok; };
+        m_life->hooks().askRename = [&asked] {
+            ++asked;
+            return MsgButton::Ok;
+        };
 
         QCOMPARE(m_life->ActionStylePost(), StylePostOutcome::Registered);
         QCOMPARE(asked, 1);
@@ -319,7 +327,7 @@ private slots:
         QVERIFY(reloadAt(2, id));
         dialogs().answers.enqueue(MsgButton::Abort);
         QVERIFY(!m_life->ActionStyleDelete());
-        QCOMPARE(dialogs().messages(), QStringList{QStringLiteral("他の人が登録した書式の削除はできません")});
+        QCOMPARE(dialogs().messages(), QStringList {QStringLiteral("他の人が登録した書式の削除はできません")});
         QCOMPARE(dialogs().calls.last().buttons, MsgButton::Abort | MsgButton::Ignore);
         QVERIFY(styleColumn(id, QStringLiteral("ID")).isValid());
 
@@ -329,8 +337,8 @@ private slots:
         dialogs().answers.enqueue(MsgButton::Yes);
         QVERIFY(!m_life->ActionStyleDelete());
         QCOMPARE(dialogs().messages(),
-                 (QStringList{QStringLiteral("他の人が登録した書式の削除はできません"), QStringLiteral("他人の書式を削除していいですか??"),
-                              ForeignStyleDeleteMessage}));
+            (QStringList {QStringLiteral("他の人が登録した書式の削除はできません"),
+                QStringLiteral("他人の書式を削除していいですか??"), ForeignStyleDeleteMessage}));
         QVERIFY(styleColumn(id, QStringLiteral("ID")).isValid());
     }
 
@@ -439,8 +447,9 @@ private slots:
         QCOMPARE(styles().value(QStringLiteral("RowCount")).toInt(), 1);
         QCOMPARE(styles().value(QStringLiteral("PostFrameTop")).toDouble(), 12.0);
         QCOMPARE(styles().value(QStringLiteral("PrintCustCode")).toBool(), true);
-        QCOMPARE(m_hookCalls, (QStringList{QStringLiteral("gridOff"), QStringLiteral("arrange"), QStringLiteral("oneLineOff"),
-                                           QStringLiteral("focusName"), QStringLiteral("changeEnvSize")}));
+        QCOMPARE(m_hookCalls,
+            (QStringList {QStringLiteral("gridOff"), QStringLiteral("arrange"), QStringLiteral("oneLineOff"),
+                QStringLiteral("focusName"), QStringLiteral("changeEnvSize")}));
     }
 
     void listsByKindAndUser()

@@ -14,7 +14,10 @@ namespace {
 const QString Select = QStringLiteral("select * from envelopestyle where (username = 'tanaka')");
 const QString ListOrder = QStringLiteral("order by (enveloheight+envelowidth), envelowidth, id");
 
-QString query(const QString &order) { return Select + QStringLiteral("\r\n") + order; }
+QString query(const QString &order)
+{
+    return Select + QStringLiteral("\r\n") + order;
+}
 
 } // namespace
 
@@ -34,7 +37,7 @@ private:
             QStringLiteral("INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, ColCount, RowCount) "
                            "VALUES (:n, :h, :w, :c, :r)"),
             {{QStringLiteral("n"), name}, {QStringLiteral("h"), height}, {QStringLiteral("w"), width},
-             {QStringLiteral("c"), cols}, {QStringLiteral("r"), rows}});
+                {QStringLiteral("c"), cols}, {QStringLiteral("r"), rows}});
         QVERIFY2(r.ok, qPrintable(r.error));
     }
 
@@ -66,10 +69,7 @@ private slots:
         m_rules = std::make_unique<StyleRules>(*m_atena);
         QVERIFY(LoadStyleList(*m_atena, *m_rules, int(StyleListIndex::AllStyles)));
     }
-    void cleanup()
-    {
-        StopStyleTestDatabase(m_folder, m_atena, m_rules);
-    }
+    void cleanup() { StopStyleTestDatabase(m_folder, m_atena, m_rules); }
 
     void titleArrows()
     {
@@ -93,28 +93,26 @@ private slots:
         QTest::newRow("list order with other blanks counts as none")
             << QStringLiteral("  ") + ListOrder + QStringLiteral(" \r\n") << "enveloheight" << none
             << "order by enveloheight asc" << up;
-        QTest::newRow("second click descends")
-            << "order by enveloheight asc" << "enveloheight" << up << "order by enveloheight desc" << down;
-        QTest::newRow("third click restores the list's order")
-            << "order by enveloheight desc" << "enveloheight" << down << ListOrder << none;
+        QTest::newRow("second click descends") << "order by enveloheight asc"
+                                               << "enveloheight" << up << "order by enveloheight desc" << down;
+        QTest::newRow("third click restores the list's order") << "order by enveloheight desc"
+                                                               << "enveloheight" << down << ListOrder << none;
         QTest::newRow("a second column refines")
-            << "order by enveloheight asc" << "envelowidth" << none << "order by enveloheight asc, envelowidth asc" << up;
+            << "order by enveloheight asc"
+            << "envelowidth" << none << "order by enveloheight asc, envelowidth asc" << up;
         QTest::newRow("descending the second column only")
-            << "order by enveloheight asc, envelowidth asc" << "envelowidth" << up
-            << "order by enveloheight asc, envelowidth desc" << down;
-        QTest::newRow("dropping the first of two")
-            << "order by enveloheight desc, envelowidth asc" << "enveloheight" << down
-            << "order by  envelowidth asc" << none;
-        QTest::newRow("dropping the last of two")
-            << "order by enveloheight asc, envelowidth desc" << "envelowidth" << down << "order by enveloheight asc"
-            << none;
+            << "order by enveloheight asc, envelowidth asc"
+            << "envelowidth" << up << "order by enveloheight asc, envelowidth desc" << down;
+        QTest::newRow("dropping the first of two") << "order by enveloheight desc, envelowidth asc"
+                                                   << "enveloheight" << down << "order by  envelowidth asc" << none;
+        QTest::newRow("dropping the last of two") << "order by enveloheight asc, envelowidth desc"
+                                                  << "envelowidth" << down << "order by enveloheight asc" << none;
         QTest::newRow("dropping a middle one")
-            << "order by enveloheight asc, colcount desc, rowcount asc" << "colcount" << down
-            << "order by enveloheight asc, rowcount asc" << none;
+            << "order by enveloheight asc, colcount desc, rowcount asc"
+            << "colcount" << down << "order by enveloheight asc, rowcount asc" << none;
         QTest::newRow("labels per sheet")
             << ListOrder << "colcount * rowcount" << none << "order by colcount * rowcount asc" << up;
-        QTest::newRow("a descending title the query lost")
-            << ListOrder << "enveloheight" << down << ListOrder << none;
+        QTest::newRow("a descending title the query lost") << ListOrder << "enveloheight" << down << ListOrder << none;
     }
     void nextSort()
     {
@@ -192,7 +190,8 @@ private slots:
 
         // A calculated column without a query expression leaves the list alone.
         const QString before = styles().sql();
-        const StyleListResort none = ResortStyleList(*m_atena, *m_rules, QStringLiteral("LabelWidth"), TitleArrow::None);
+        const StyleListResort none
+            = ResortStyleList(*m_atena, *m_rules, QStringLiteral("LabelWidth"), TitleArrow::None);
         QVERIFY(!none.sorted);
         QCOMPARE(styles().sql(), before);
     }

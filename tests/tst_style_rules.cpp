@@ -3,8 +3,8 @@
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/platform.h"
-#include "datamodule/atena_db.h"
 #include "data/schema.h"
+#include "datamodule/atena_db.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -21,7 +21,7 @@ const QString Other = QStringLiteral("hanako");
 void setLogin(const QString &login)
 {
     SetPlatformIdentity({QStringLiteral("PC01"), login, QStringLiteral("192.168.001.010"),
-                         QStringLiteral("Debian GNU/Linux 12 x86_64 64-bit"), QStringLiteral("1920×1080")});
+        QStringLiteral("Debian GNU/Linux 12 x86_64 64-bit"), QStringLiteral("1920×1080")});
 }
 
 // A data module on a new database with the style rules installed.
@@ -52,14 +52,15 @@ struct Fixture
             params << u":p" + QString::number(values.size());
             values.insert(QStringLiteral("p%1").arg(values.size()), it.value());
         }
-        const SqlResult r = db().exec(QStringLiteral("INSERT INTO EnvelopeStyle (%1) VALUES (%2)")
-                                          .arg(names.join(u", "), params.join(u", ")),
-                                      values);
+        const SqlResult r = db().exec(
+            QStringLiteral("INSERT INTO EnvelopeStyle (%1) VALUES (%2)").arg(names.join(u", "), params.join(u", ")),
+            values);
         return r ? r.lastInsertId.toInt() : -1;
     }
     int addFont(int envId)
     {
-        const SqlResult r = db().exec(QStringLiteral("INSERT INTO EnvFont (EnvID) VALUES (:id)"), {{QStringLiteral("id"), envId}});
+        const SqlResult r
+            = db().exec(QStringLiteral("INSERT INTO EnvFont (EnvID) VALUES (:id)"), {{QStringLiteral("id"), envId}});
         return r ? r.lastInsertId.toInt() : -1;
     }
     int count(const QString &sql, const QVariantMap &params = {})
@@ -69,7 +70,8 @@ struct Fixture
     }
     QVariant stored(int id, const QString &column)
     {
-        QSqlQuery q = db().select(QStringLiteral("SELECT %1 FROM EnvelopeStyle WHERE ID = :id").arg(column), {{QStringLiteral("id"), id}});
+        QSqlQuery q = db().select(
+            QStringLiteral("SELECT %1 FROM EnvelopeStyle WHERE ID = :id").arg(column), {{QStringLiteral("id"), id}});
         return q.next() ? q.value(0) : QVariant();
     }
     bool openAt(int id)
@@ -121,21 +123,30 @@ private slots:
         QTest::addColumn<bool>("isLabel");
         QTest::addColumn<QString>("paperName");
         auto sheet = [](QVariant height, QVariant width, QVariant cols, QVariant rows) {
-            return QVariantMap{{"EnveloHeight", height}, {"EnveloWidth", width}, {"ColCount", cols}, {"RowCount", rows}};
+            return QVariantMap {
+                {"EnveloHeight", height}, {"EnveloWidth", width}, {"ColCount", cols}, {"RowCount", rows}};
         };
         // The width enters in whole millimetres, the height as it is.
-        QTest::newRow("210.4 x 297.4, 2 x 6") << sheet(297.4, 210.4, 2, 6) << 105.0 << 297.4 / 6 << 12 << true << QString();
-        QTest::newRow("width 100.5 halves to 100") << sheet(148, 100.5, 1, 1) << 100.0 << 148.0 << 1 << false << QString();
-        QTest::newRow("width 101.5 halves to 102") << sheet(148, 101.5, 1, 1) << 102.0 << 148.0 << 1 << false << QString();
-        QTest::newRow("empty ColCount") << sheet(297, 210, QVariant(), 6) << 0.0 << 0.0 << 0 << true << QStringLiteral("A4");
+        QTest::newRow("210.4 x 297.4, 2 x 6")
+            << sheet(297.4, 210.4, 2, 6) << 105.0 << 297.4 / 6 << 12 << true << QString();
+        QTest::newRow("width 100.5 halves to 100")
+            << sheet(148, 100.5, 1, 1) << 100.0 << 148.0 << 1 << false << QString();
+        QTest::newRow("width 101.5 halves to 102")
+            << sheet(148, 101.5, 1, 1) << 102.0 << 148.0 << 1 << false << QString();
+        QTest::newRow("empty ColCount") << sheet(297, 210, QVariant(), 6) << 0.0 << 0.0 << 0 << true
+                                        << QStringLiteral("A4");
         QTest::newRow("no rows") << sheet(297, 210, 2, 0) << 0.0 << 0.0 << 0 << true << QStringLiteral("A4");
-        QTest::newRow("1 x 10 is a sheet") << sheet(297, 210, 1, 10) << 210.0 << 29.7 << 10 << true << QStringLiteral("A4");
-        QTest::newRow("3 x 1 is a sheet") << sheet(297, 210, 3, 1) << 70.0 << 297.0 << 3 << true << QStringLiteral("A4");
+        QTest::newRow("1 x 10 is a sheet")
+            << sheet(297, 210, 1, 10) << 210.0 << 29.7 << 10 << true << QStringLiteral("A4");
+        QTest::newRow("3 x 1 is a sheet")
+            << sheet(297, 210, 3, 1) << 70.0 << 297.0 << 3 << true << QStringLiteral("A4");
         QTest::newRow("postcard") << sheet(148, 100, 1, 1) << 100.0 << 148.0 << 1 << false << QStringLiteral("はがき");
-        QTest::newRow("turned postcard has no name") << sheet(100, 148, 1, 1) << 148.0 << 100.0 << 1 << false << QString();
+        QTest::newRow("turned postcard has no name")
+            << sheet(100, 148, 1, 1) << 148.0 << 100.0 << 1 << false << QString();
         QTest::newRow("no paper size") << sheet(QVariant(), QVariant(), 1, 1) << 0.0 << 0.0 << 1 << false << QString();
         QVariantMap margins = sheet(297, 210.4, 3, 8);
-        margins.insert({{"LeftMargin", 5}, {"RightMargin", 5}, {"ColumnSpace", 2.5}, {"TopMargin", 8.5}, {"BottomMargin", 8.5}});
+        margins.insert(
+            {{"LeftMargin", 5}, {"RightMargin", 5}, {"ColumnSpace", 2.5}, {"TopMargin", 8.5}, {"BottomMargin", 8.5}});
         // The paper name wants the exact size: 210.4 mm is no A4.
         QTest::newRow("margins and gaps") << margins << 65.0 << 35.0 << 24 << true << QString();
     }
@@ -156,7 +167,8 @@ private slots:
         QTEST(q.value(QStringLiteral("IsLabel")).toBool(), "isLabel");
         QTEST(q.value(QStringLiteral("PaperName")).toString(), "paperName");
         if (QByteArray(QTest::currentDataTag()).startsWith("210.4"))
-            QCOMPARE(q.displayText(q.currentRow(), q.fieldIndex(QStringLiteral("LabelHeight"))), QStringLiteral("49.57"));
+            QCOMPARE(
+                q.displayText(q.currentRow(), q.fieldIndex(QStringLiteral("LabelHeight"))), QStringLiteral("49.57"));
     }
 
     void newRowDefaultsAndCreator()
@@ -205,8 +217,8 @@ private slots:
         QFETCH(int, topLimit);
         Fixture f;
         QVERIFY(f.start());
-        const int id = f.addStyle({{"EnvelopeName", "sheet"}, {"EnveloHeight", height}, {"EnveloWidth", 210}, {"ColCount", 2},
-                                   {"RowCount", 6}, {"PostTop", 3}, {"Add1Left", 5}, {"UserName", Login}});
+        const int id = f.addStyle({{"EnvelopeName", "sheet"}, {"EnveloHeight", height}, {"EnveloWidth", 210},
+            {"ColCount", 2}, {"RowCount", 6}, {"PostTop", 3}, {"Add1Left", 5}, {"UserName", Login}});
         QVERIFY(f.openAt(id));
         Dataset &q = f.styles();
         QVERIFY(q.edit());
@@ -217,7 +229,7 @@ private slots:
         const DataResult tooHigh = q.setValue(QStringLiteral("PostTop"), topLimit + 0.5);
         QVERIFY(tooHigh.refused());
         QCOMPARE(tooHigh.message, rangeMessage(topLimit + 0.5, "PostTop", topLimit));
-        QCOMPARE(m_dialogs.messages(), QStringList{tooHigh.message});
+        QCOMPARE(m_dialogs.messages(), QStringList {tooHigh.message});
         QCOMPARE(m_dialogs.calls.last().kind, MsgKind::Error);
         QCOMPARE(q.value(QStringLiteral("PostTop")).toDouble(), 3.0);
         QVERIFY(q.setValue(QStringLiteral("Add1Left"), -1).refused());
@@ -252,7 +264,7 @@ private slots:
         Fixture f;
         QVERIFY(f.start());
         const int id = f.addStyle({{"EnvelopeName", "hanako's"}, {"EnveloHeight", 148}, {"EnveloWidth", 100},
-                                   {"PostTop", 14}, {"UserName", Other}, {"Fixed", 1}});
+            {"PostTop", 14}, {"UserName", Other}, {"Fixed", 1}});
         QVERIFY(f.openAt(id));
         Dataset &q = f.styles();
         QSignalSpy states(f.rules.get(), &StyleRules::stateDisplayChanged);
@@ -260,7 +272,7 @@ private slots:
         const DataResult refused = q.edit();
         QVERIFY(refused.refused());
         QVERIFY(refused.message.isEmpty()); // cancelled silently after the warning
-        QCOMPARE(m_dialogs.messages(), QStringList{FixedStyleEditMessage});
+        QCOMPARE(m_dialogs.messages(), QStringList {FixedStyleEditMessage});
         QCOMPARE(m_dialogs.calls.first().kind, MsgKind::Warning);
         QCOMPARE(m_dialogs.calls.first().buttons, MsgButtons(MsgButton::Abort));
         QCOMPARE(q.state(), DatasetState::Browse);
@@ -292,7 +304,7 @@ private slots:
         Fixture f;
         QVERIFY(f.start());
         const int id = f.addStyle({{"EnvelopeName", "shared"}, {"EnveloHeight", 235}, {"EnveloWidth", 120},
-                                   {"UserName", Other}, {"RegisteredDate", "2020-01-01 00:00:00.000"}});
+            {"UserName", Other}, {"RegisteredDate", "2020-01-01 00:00:00.000"}});
         QVERIFY(f.openAt(id));
         QVERIFY(f.styles().edit());
         QVERIFY(f.styles().setValue(QStringLiteral("PostTop"), 12));
@@ -349,7 +361,8 @@ private slots:
         QCOMPARE(f.fonts().value(QStringLiteral("ID")).toInt(), fontId);
         int styleRowsWhenFontWent = -1;
         f.fonts().hooks.afterDelete = [&](RecordSet &) {
-            styleRowsWhenFontWent = f.count(QStringLiteral("SELECT count(*) FROM EnvelopeStyle WHERE ID = :id"), {{"id", id}});
+            styleRowsWhenFontWent
+                = f.count(QStringLiteral("SELECT count(*) FROM EnvelopeStyle WHERE ID = :id"), {{"id", id}});
         };
         QVERIFY(f.styles().deleteRow());
         QCOMPARE(styleRowsWhenFontWent, 1);
@@ -385,7 +398,7 @@ private slots:
         QVERIFY(f.openAt(id));
         const DataResult refused = f.styles().deleteRow();
         QVERIFY(refused.refused());
-        QCOMPARE(m_dialogs.messages(), QStringList{ForeignStyleDeleteMessage});
+        QCOMPARE(m_dialogs.messages(), QStringList {ForeignStyleDeleteMessage});
         QCOMPARE(m_dialogs.calls.first().kind, MsgKind::Warning);
         QCOMPARE(m_dialogs.calls.first().buttons, MsgButtons(MsgButton::Abort));
         QCOMPARE(f.styles().value(QStringLiteral("ID")).toInt(), id);
@@ -405,17 +418,29 @@ private slots:
         QFETCH(bool, hagaki);
         Fixture f;
         QVERIFY(f.start());
-        const int id = f.addStyle({{"EnvelopeName", "card"}, {"EnveloHeight", 235}, {"EnveloWidth", 120}, {"Hagaki", hagaki ? 1 : 0},
-                                   {"LeftMargin", 1}, {"UserName", Login}});
+        const int id = f.addStyle({{"EnvelopeName", "card"}, {"EnveloHeight", 235}, {"EnveloWidth", 120},
+            {"Hagaki", hagaki ? 1 : 0}, {"LeftMargin", 1}, {"UserName", Login}});
         QVERIFY(f.openAt(id));
         Dataset &q = f.styles();
         QVERIFY(f.rules->ActionHagakiStandard());
         QCOMPARE(q.state(), DatasetState::Edit);
         const QList<std::pair<const char *, double>> expected = {
-            {"EnveloHeight", 148}, {"EnveloWidth", 100}, {"PostTop", 14},        {"PostLeft", 45},
-            {"Add1Top", 45},       {"Add1Left", 20},     {"Add2Top", 55},        {"Add2Left", 20},
-            {"Name1Top", 65},      {"Name1Left", 20},    {"Name2Top", 75},       {"Name2Left", 20},
-            {"PostBarCodeTop", 100}, {"PostBarCodeLeft", 20}, {"CustCodeTop", 85}, {"CustCodeLeft", 30},
+            {"EnveloHeight", 148},
+            {"EnveloWidth", 100},
+            {"PostTop", 14},
+            {"PostLeft", 45},
+            {"Add1Top", 45},
+            {"Add1Left", 20},
+            {"Add2Top", 55},
+            {"Add2Left", 20},
+            {"Name1Top", 65},
+            {"Name1Left", 20},
+            {"Name2Top", 75},
+            {"Name2Left", 20},
+            {"PostBarCodeTop", 100},
+            {"PostBarCodeLeft", 20},
+            {"CustCodeTop", 85},
+            {"CustCodeLeft", 30},
         };
         for (const auto &[column, value] : expected)
             QCOMPARE(q.value(QString::fromLatin1(column)).toDouble(), value);
@@ -428,7 +453,8 @@ private slots:
             QCOMPARE(q.value(QStringLiteral("PostFrameWidthB")).toDouble(), double(21.6f));
             QCOMPARE(q.value(QStringLiteral("PostFrameWidthC")).toDouble(), double(47.7f));
         } else {
-            for (const char *column : {"PostFrameTop", "PostFrameLeft", "PostFrameWidthA", "PostFrameWidthB", "PostFrameWidthC"})
+            for (const char *column :
+                {"PostFrameTop", "PostFrameLeft", "PostFrameWidthA", "PostFrameWidthB", "PostFrameWidthC"})
                 QVERIFY2(q.value(QString::fromLatin1(column)).isNull(), column);
         }
         QVERIFY(q.post());
@@ -443,15 +469,15 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.start());
-        const int id = f.addStyle({{"EnvelopeName", "three rows"}, {"EnveloHeight", 297}, {"EnveloWidth", 210}, {"RowCount", 3},
-                                   {"PostBarCodeTop", 30}, {"PostBarCodeLeft", 7}, {"CustCodeTop", 2}, {"CustCodeLeft", 3},
-                                   {"Hagaki", 1}, {"UserName", Login}});
+        const int id = f.addStyle({{"EnvelopeName", "three rows"}, {"EnveloHeight", 297}, {"EnveloWidth", 210},
+            {"RowCount", 3}, {"PostBarCodeTop", 30}, {"PostBarCodeLeft", 7}, {"CustCodeTop", 2}, {"CustCodeLeft", 3},
+            {"Hagaki", 1}, {"UserName", Login}});
         QVERIFY(f.openAt(id));
         Dataset &q = f.styles();
         const DataResult refused = f.rules->ActionHagakiStandard();
         QVERIFY(refused.refused());
         QCOMPARE(refused.message, rangeMessage(100, "PostBarCodeTop", 99));
-        QCOMPARE(m_dialogs.messages(), QStringList{refused.message});
+        QCOMPARE(m_dialogs.messages(), QStringList {refused.message});
         QCOMPARE(q.state(), DatasetState::Edit);
         QCOMPARE(q.value(QStringLiteral("EnveloHeight")).toDouble(), 148.0);
         QCOMPARE(q.value(QStringLiteral("EnveloWidth")).toDouble(), 100.0);
@@ -468,7 +494,8 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.start());
-        const int id = f.addStyle({{"EnvelopeName", "boxes"}, {"EnveloHeight", 148}, {"EnveloWidth", 100}, {"UserName", Login}});
+        const int id
+            = f.addStyle({{"EnvelopeName", "boxes"}, {"EnveloHeight", 148}, {"EnveloWidth", 100}, {"UserName", Login}});
         QVERIFY(f.openAt(id));
         QVERIFY(f.rules->ActionHagakiPostFrameStandard());
         QVERIFY(f.styles().post());
@@ -510,9 +537,9 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("after the first underscore") << "A_B_C" << QStringList() << "New(1)_B_C";
         QTest::newRow("no underscore") << "ABC" << QStringList() << "New(1)_ABC";
-        QTest::newRow("copy of a copy") << "New(2)_A4 12面" << QStringList{"New(2)_A4 12面"} << "New(1)_A4 12面";
-        QTest::newRow("next free number") << "新登録ラベル" << QStringList{"New(1)_新登録ラベル", "New(2)_新登録ラベル"}
-                                          << "New(3)_新登録ラベル";
+        QTest::newRow("copy of a copy") << "New(2)_A4 12面" << QStringList {"New(2)_A4 12面"} << "New(1)_A4 12面";
+        QTest::newRow("next free number")
+            << "新登録ラベル" << QStringList {"New(1)_新登録ラベル", "New(2)_新登録ラベル"} << "New(3)_新登録ラベル";
     }
     void makeNewStyleName()
     {
@@ -524,7 +551,8 @@ private slots:
     void makeNewStyleNameLooksUpTheTable()
     {
         // All 256 taken: the last, existing, name is returned.
-        QCOMPARE(MakeNewStyleName(QStringLiteral("X"), [](const QString &) { return true; }), QStringLiteral("New(256)_X"));
+        QCOMPARE(
+            MakeNewStyleName(QStringLiteral("X"), [](const QString &) { return true; }), QStringLiteral("New(256)_X"));
 
         Fixture f;
         QVERIFY(f.start());
@@ -552,12 +580,17 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("sql1");
         QTest::addColumn<QString>("sort0");
-        QTest::newRow("list file") << "SELECT * FROM EnvelopeStyle\r\nWHERE (ColCount > 1)\r\nORDER BY EnveloWidth, ID\r\n"
-                                   << "select * from envelopestyle\r\nwhere (colcount > 1)" << "order by envelowidth, id";
-        QTest::newRow("no sort clause") << "SELECT *\r\nFROM EnvelopeStyle" << "select *\r\nfrom envelopestyle" << "";
+        QTest::newRow("list file")
+            << "SELECT * FROM EnvelopeStyle\r\nWHERE (ColCount > 1)\r\nORDER BY EnveloWidth, ID\r\n"
+            << "select * from envelopestyle\r\nwhere (colcount > 1)"
+            << "order by envelowidth, id";
+        QTest::newRow("no sort clause") << "SELECT *\r\nFROM EnvelopeStyle"
+                                        << "select *\r\nfrom envelopestyle"
+                                        << "";
         // A login name keeps its letters, and an "order" inside it is no sort clause.
         QTest::newRow("quoted login name") << "SELECT * FROM EnvelopeStyle WHERE (UserName = 'Border''s') ORDER BY ID"
-                                           << "select * from envelopestyle where (username = 'Border''s')" << "order by id";
+                                           << "select * from envelopestyle where (username = 'Border''s')"
+                                           << "order by id";
     }
     void analyseListQuery()
     {
@@ -574,7 +607,7 @@ private slots:
         Fixture f;
         QVERIFY(f.start());
         const int own = f.addStyle({{"EnvelopeName", "own private"}, {"EnveloHeight", 148}, {"EnveloWidth", 100},
-                                    {"UserName", "Border"}, {"Private", 1}});
+            {"UserName", "Border"}, {"Private", 1}});
         QVERIFY(f.openAt(own));
         f.styles().close();
         QCOMPARE(f.atena.SaveEnvRecID, own);

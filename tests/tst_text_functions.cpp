@@ -29,9 +29,8 @@ private slots:
         QTest::newRow("every plain katakana")
             << u"ｦｧｨｩｪｫｬｭｮｯｰｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝ"_qs
             << u"ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン"_qs;
-        QTest::newRow("every voiced katakana")
-            << u"ｶﾞｷﾞｸﾞｹﾞｺﾞｻﾞｼﾞｽﾞｾﾞｿﾞﾀﾞﾁﾞﾂﾞﾃﾞﾄﾞﾊﾞﾋﾞﾌﾞﾍﾞﾎﾞｳﾞﾜﾞｦﾞ"_qs
-            << u"ガギグゲゴザジズゼゾダヂヅデドバビブベボヴヷヺ"_qs;
+        QTest::newRow("every voiced katakana") << u"ｶﾞｷﾞｸﾞｹﾞｺﾞｻﾞｼﾞｽﾞｾﾞｿﾞﾀﾞﾁﾞﾂﾞﾃﾞﾄﾞﾊﾞﾋﾞﾌﾞﾍﾞﾎﾞｳﾞﾜﾞｦﾞ"_qs
+                                               << u"ガギグゲゴザジズゼゾダヂヅデドバビブベボヴヷヺ"_qs;
         QTest::newRow("semi-voiced katakana") << u"ﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ"_qs << u"パピプペポ"_qs;
         QTest::newRow("punctuation and marks") << u"｡｢｣､･ｰﾞﾟ"_qs << u"。「」、・ー゛゜"_qs;
         QTest::newRow("name with voiced marks") << u"ｶﾞｽﾀﾏﾊﾞｰｺｰﾄﾞ ﾊﾟｿｺﾝ"_qs << u"ガスタマバーコード　パソコン"_qs;
@@ -128,8 +127,8 @@ private slots:
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("expected");
         const QString page = u"<HTML><A HREF=\"Lumetta_5.3.zip\">Download</A></HTML>"_qs;
-        QTest::newRow("markers in other letter case") << page << u"href=\""_qs << u"\">"_qs << 1
-                                                      << u"Lumetta_5.3.zip"_qs;
+        QTest::newRow("markers in other letter case")
+            << page << u"href=\""_qs << u"\">"_qs << 1 << u"Lumetta_5.3.zip"_qs;
         QTest::newRow("missing start marker") << page << u"src=\""_qs << u"\">"_qs << 1 << QString();
         QTest::newRow("missing end marker") << page << u"<a "_qs << u"</table>"_qs << 1 << QString();
         QTest::newRow("empty start marker") << page << QString() << u"<a"_qs << 5 << u"<HTML>"_qs;
@@ -138,8 +137,8 @@ private slots:
         QTest::newRow("start position at the marker") << u"[a][b]"_qs << u"["_qs << u"]"_qs << 4 << u"b"_qs;
         QTest::newRow("start position beyond the end") << u"[a]"_qs << u"["_qs << u"]"_qs << 9 << QString();
         QTest::newRow("end marker searched after the start") << u"]x[y]"_qs << u"["_qs << u"]"_qs << 1 << u"y"_qs;
-        QTest::newRow("lower-casing that changes length") << u"\u0130X<B>Mid</b>"_qs << u"<b>"_qs << u"</B>"_qs
-                                                          << 1 << u"Mid"_qs;
+        QTest::newRow("lower-casing that changes length")
+            << u"\u0130X<B>Mid</b>"_qs << u"<b>"_qs << u"</B>"_qs << 1 << u"Mid"_qs;
     }
     void textBetween()
     {
@@ -230,10 +229,9 @@ private slots:
 
     void accessDateLiteral()
     {
-        QCOMPARE(AccessDateLiteral(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))),
-                 u"CDate('2024-03-05 14:07:09')"_qs);
+        QCOMPARE(AccessDateLiteral(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))), u"CDate('2024-03-05 14:07:09')"_qs);
         QCOMPARE(AccessDateLiteral(QDateTime(QDate(1999, 12, 31), QTime(23, 0, 1, 999))),
-                 u"CDate('1999-12-31 23:00:01')"_qs);
+            u"CDate('1999-12-31 23:00:01')"_qs);
     }
 
     void roundHalfEven_data()

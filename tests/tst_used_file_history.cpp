@@ -3,8 +3,8 @@
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/platform.h"
-#include "datamodule/atena_db.h"
 #include "data/mem_table.h"
+#include "datamodule/atena_db.h"
 
 #include "test_support.h"
 
@@ -104,7 +104,8 @@ private:
 private slots:
     void init()
     {
-        m_folder = std::make_unique<TestProgramFolder>(PlatformIdentity{QStringLiteral("PC01"), QStringLiteral("tanaka"), {}, {}, {}});
+        m_folder = std::make_unique<TestProgramFolder>(
+            PlatformIdentity {QStringLiteral("PC01"), QStringLiteral("tanaka"), {}, {}, {}});
         m_atena = std::make_unique<TAtenaDB>();
         m_atena->LoadUserHistoryFiles();
         m_history = std::make_unique<UsedFileHistory>(m_atena.get());

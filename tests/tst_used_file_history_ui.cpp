@@ -5,8 +5,8 @@
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/platform.h"
-#include "datamodule/atena_db.h"
 #include "data/mem_table.h"
+#include "datamodule/atena_db.h"
 
 #include "test_support.h"
 
@@ -77,8 +77,9 @@ private:
 private slots:
     void init()
     {
-        m_folder = std::make_unique<TestProgramFolder>(PlatformIdentity{QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("010.000.000.002"),
-            QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
+        m_folder
+            = std::make_unique<TestProgramFolder>(PlatformIdentity {QStringLiteral("PC01"), QStringLiteral("tanaka"),
+                QStringLiteral("010.000.000.002"), QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("1280×1024")});
         m_atena = std::make_unique<TAtenaDB>();
         QVERIFY(m_atena->StartUp());
         m_form = std::make_unique<TMainForm>();
@@ -133,7 +134,8 @@ private slots:
         QCOMPARE(history()->entryCount(), 9);
         m_folder->dialogs.answers.enqueue(MsgButton::Yes);
         m_form->ActionDeleteUsedHistory->trigger();
-        QCOMPARE(m_folder->dialogs.messages(), QStringList(2, QStringLiteral("ファイル使用履歴を削除していいですか？")));
+        QCOMPARE(
+            m_folder->dialogs.messages(), QStringList(2, QStringLiteral("ファイル使用履歴を削除していいですか？")));
         QCOMPARE(history()->entryCount(), 0);
         QCOMPARE(visibleItems(m_form->fileMenu()), empty);
     }

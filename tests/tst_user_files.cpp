@@ -36,11 +36,12 @@ private slots:
     void userFilePath_data()
     {
         QTest::addColumn<QString>("relative");
-        QTest::addColumn<QString>("expected");   // relative to the per-user folder
+        QTest::addColumn<QString>("expected"); // relative to the per-user folder
         QTest::addColumn<QString>("createdDir"); // relative to the per-user folder
         QTest::newRow("folder itself") << QString() << QString() << QString();
         QTest::newRow("subfolder") << QStringLiteral("Temp/") << QStringLiteral("/Temp") << QStringLiteral("/Temp");
-        QTest::newRow("backslash subfolder") << QStringLiteral("Temp\\") << QStringLiteral("/Temp") << QStringLiteral("/Temp");
+        QTest::newRow("backslash subfolder")
+            << QStringLiteral("Temp\\") << QStringLiteral("/Temp") << QStringLiteral("/Temp");
         QTest::newRow("file in subfolder") << QStringLiteral("Json/PrintOption.Json")
                                            << QStringLiteral("/Json/PrintOption.Json") << QStringLiteral("/Json");
         QTest::newRow("ini") << QStringLiteral("Lumetta.Ini") << QStringLiteral("/Lumetta.Ini") << QString();
@@ -90,7 +91,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("SELECT * FROM EnvelopeStyle\r\nWHERE ID = 1");
         file.close();
-        QCOMPARE(LoadSqlText(QStringLiteral("ラベルリスト.sql")), QStringLiteral("SELECT * FROM EnvelopeStyle\r\nWHERE ID = 1"));
+        QCOMPARE(LoadSqlText(QStringLiteral("ラベルリスト.sql")),
+            QStringLiteral("SELECT * FROM EnvelopeStyle\r\nWHERE ID = 1"));
         QCOMPARE(LoadSqlText(QStringLiteral("ない.sql")), QString());
     }
 
@@ -113,9 +115,11 @@ private slots:
     {
         IniFile ini(IniFilePath());
         // Nothing listens on the discard port: an error is false, never an exception or a hang.
-        ini.writeString(QStringLiteral("Network"), QStringLiteral("ReachabilityUrl"), QStringLiteral("http://127.0.0.1:9/"));
+        ini.writeString(
+            QStringLiteral("Network"), QStringLiteral("ReachabilityUrl"), QStringLiteral("http://127.0.0.1:9/"));
         QVERIFY(!IsInternetReachable(2000));
-        ini.writeString(QStringLiteral("Network"), QStringLiteral("ReachabilityUrl"), QStringLiteral("file:///etc/passwd"));
+        ini.writeString(
+            QStringLiteral("Network"), QStringLiteral("ReachabilityUrl"), QStringLiteral("file:///etc/passwd"));
         QVERIFY(!IsInternetReachable(2000));
     }
 
@@ -130,7 +134,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY(text.contains(QStringLiteral("Name=宛名印刷\n")));
-        QVERIFY(text.contains(QStringLiteral("Exec=\"") + m_appDir.path() + QStringLiteral("/my \\\"app\\\" \\$HOME.bin\"\n")));
+        QVERIFY(text.contains(
+            QStringLiteral("Exec=\"") + m_appDir.path() + QStringLiteral("/my \\\"app\\\" \\$HOME.bin\"\n")));
         QFile::remove(link);
     }
 };

@@ -22,8 +22,9 @@ bool BeginChange(RecordSet &records)
 
 // Binds a control to a column: it shows the value again whenever the row, its state or its
 // values change.
-template<typename Control>
-void BindControl(Control *control, QPointer<RecordSet> &bound, QString &boundField, RecordSet *records, const QString &field)
+template <typename Control>
+void BindControl(
+    Control *control, QPointer<RecordSet> &bound, QString &boundField, RecordSet *records, const QString &field)
 {
     if (bound)
         QObject::disconnect(bound, nullptr, control, nullptr);

@@ -11,14 +11,19 @@
 
 namespace {
 
-const struct {
+const struct
+{
     MsgButton ours;
     QMessageBox::StandardButton qt;
 } buttonMap[] = {
-    {MsgButton::Ok, QMessageBox::Ok},       {MsgButton::Cancel, QMessageBox::Cancel},
-    {MsgButton::Yes, QMessageBox::Yes},     {MsgButton::No, QMessageBox::No},
-    {MsgButton::Abort, QMessageBox::Abort}, {MsgButton::Retry, QMessageBox::Retry},
-    {MsgButton::Ignore, QMessageBox::Ignore}, {MsgButton::Close, QMessageBox::Close},
+    {MsgButton::Ok, QMessageBox::Ok},
+    {MsgButton::Cancel, QMessageBox::Cancel},
+    {MsgButton::Yes, QMessageBox::Yes},
+    {MsgButton::No, QMessageBox::No},
+    {MsgButton::Abort, QMessageBox::Abort},
+    {MsgButton::Retry, QMessageBox::Retry},
+    {MsgButton::Ignore, QMessageBox::Ignore},
+    {MsgButton::Close, QMessageBox::Close},
 };
 
 } // namespace
@@ -37,10 +42,22 @@ MsgButton WidgetDialogs::message(MsgKind kind, const QString &text, MsgButtons b
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     box.setText(shown);
     switch (kind) {
-    case MsgKind::Information: box.setIcon(QMessageBox::Information); box.setWindowTitle(QStringLiteral("情報")); break;
-    case MsgKind::Warning: box.setIcon(QMessageBox::Warning); box.setWindowTitle(QStringLiteral("警告")); break;
-    case MsgKind::Error: box.setIcon(QMessageBox::Critical); box.setWindowTitle(QStringLiteral("エラー")); break;
-    case MsgKind::Confirmation: box.setIcon(QMessageBox::Question); box.setWindowTitle(QStringLiteral("確認")); break;
+    case MsgKind::Information:
+        box.setIcon(QMessageBox::Information);
+        box.setWindowTitle(QStringLiteral("情報"));
+        break;
+    case MsgKind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        box.setWindowTitle(QStringLiteral("警告"));
+        break;
+    case MsgKind::Error:
+        box.setIcon(QMessageBox::Critical);
+        box.setWindowTitle(QStringLiteral("エラー"));
+        break;
+    case MsgKind::Confirmation:
+        box.setIcon(QMessageBox::Question);
+        box.setWindowTitle(QStringLiteral("確認"));
+        break;
     }
     QMessageBox::StandardButtons standard;
     for (const auto &b : buttonMap) {

@@ -4,8 +4,8 @@
 // as it was when the dialog opened. It works on the grid's cells; the owner shows them.
 
 #include "common/grid_sort.h"
-#include "widgets/master_fm0_form.h"
 #include "common/string_grid.h"
+#include "widgets/master_fm0_form.h"
 
 #include <QList>
 

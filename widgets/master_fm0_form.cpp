@@ -63,7 +63,7 @@ TMasterFM0Form::~TMasterFM0Form()
 }
 
 bool MasterFM0Keys::Apply(const QWidget *focus, const QKeyEvent *event, const QString &helpName,
-                          const std::function<void(bool forward)> &moveFocus)
+    const std::function<void(bool forward)> &moveFocus)
 {
     switch (ActionFor(focus, event)) {
     case Action::Help:
@@ -83,8 +83,8 @@ bool MasterFM0Keys::Apply(const QWidget *focus, const QKeyEvent *event, const QS
 
 bool TMasterFM0Form::FormKeyDown(QKeyEvent *event)
 {
-    return MasterFM0Keys::Apply(focusWidget(), event, helpName(),
-                                [this](bool forward) { focusNextPrevChild(forward); });
+    return MasterFM0Keys::Apply(
+        focusWidget(), event, helpName(), [this](bool forward) { focusNextPrevChild(forward); });
 }
 
 bool TMasterFM0Form::eventFilter(QObject *watched, QEvent *event)

@@ -27,7 +27,7 @@ QString ComponentName(const QObject *window);
 // Carries out the rule for a key pressed with focus in a window: F1 opens the window's help,
 // Enter moves the focus (moveFocus(true) forward, moveFocus(false) back). True when handled.
 bool Apply(const QWidget *focus, const QKeyEvent *event, const QString &helpName,
-           const std::function<void(bool forward)> &moveFocus);
+    const std::function<void(bool forward)> &moveFocus);
 
 } // namespace MasterFM0Keys
 

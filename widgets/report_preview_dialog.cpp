@@ -25,10 +25,10 @@ void SetPrinterToReport(QPrinter &printer, const ReportRenderer &report, const Q
     const QSizeF size = report.pageSizeMm();
     // QPageSize keeps sizes upright; a wide paper is the same size turned.
     const bool landscape = size.width() > size.height();
-    const QPageSize pageSize(landscape ? size.transposed() : size, QPageSize::Millimeter, paperName,
-                             QPageSize::ExactMatch);
+    const QPageSize pageSize(
+        landscape ? size.transposed() : size, QPageSize::Millimeter, paperName, QPageSize::ExactMatch);
     printer.setPageLayout(QPageLayout(pageSize, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     // After the layout, which brings its own mode: the painter's origin is the paper's corner.
     printer.setFullPage(true);
     printer.setDocName(ReportTitle);
@@ -60,7 +60,7 @@ TReportPreviewDialog::TReportPreviewDialog(const ReportSetup &setup, const QList
     m_status = m_report.setUp(setup, rows);
     SetPrinterToReport(*printer(), m_report, setup.style.EnvelopeName);
     connect(this, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter *printer) { PaintReportPages(printer, m_report); });
+        [this](QPrinter *printer) { PaintReportPages(printer, m_report); });
 
     m_pdfAction = new QAction(QStringLiteral("PDF"), this);
     m_pdfAction->setObjectName(QStringLiteral("ActionPreviewPdf"));
@@ -85,8 +85,7 @@ bool TReportPreviewDialog::exportPdf(const QString &path, QString *error)
 void TReportPreviewDialog::askPdfFile()
 {
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("PDFファイルに保存"),
-                                                      m_report.setup().style.EnvelopeName + QStringLiteral(".pdf"),
-                                                      QStringLiteral("PDF (*.pdf)"));
+        m_report.setup().style.EnvelopeName + QStringLiteral(".pdf"), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     QString error;
