@@ -50,14 +50,14 @@ QVariant AddressGridModel::data(const QModelIndex &index, int role) const
     const QString field = fieldOfColumn(index.column());
     switch (role) {
     case Qt::BackgroundRole:
-        if (field == QLatin1String("LineNo"))
+        if (field == QStringLiteral("LineNo"))
             return QGuiApplication::palette().brush(QPalette::Button);
-        if (field == QLatin1String("PostBarCode3") && recordSet()
+        if (field == QStringLiteral("PostBarCode3") && recordSet()
             && HasBarcodeError(recordSet()->valueAt(index.row(), field).toString()))
             return ErrorColor();
         return QVariant();
     case Qt::FontRole:
-        if (field == QLatin1String("PostBarCode2")) {
+        if (field == QStringLiteral("PostBarCode2")) {
             QFont font(QStringLiteral("ＭＳ ゴシック"));
             font.setPixelSize(12);
             return font;

@@ -222,14 +222,14 @@ int PrintableBarcodeErrorRows(const RecordSet &list)
 
 QString CsvExportFileName(const QString &chosen)
 {
-    if (QFileInfo(chosen).suffix().toUpper() == QLatin1String("CSV"))
+    if (QFileInfo(chosen).suffix().toUpper() == QStringLiteral("CSV"))
         return chosen;
     return withExtension(chosen, QStringLiteral(".CSV"));
 }
 
 QString JsonExportFileName(const QString &chosen)
 {
-    if (QFileInfo(chosen).suffix().toLower() == QLatin1String("json"))
+    if (QFileInfo(chosen).suffix().toLower() == QStringLiteral("json"))
         return chosen;
     return withExtension(chosen, QStringLiteral(".Json"));
 }
@@ -356,9 +356,9 @@ int InstallTestDataFiles(const QString &folder)
 FileKind FileKindOf(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("csv"))
+    if (suffix == QStringLiteral("csv"))
         return FileKind::Csv;
-    if (suffix == QLatin1String("json"))
+    if (suffix == QStringLiteral("json"))
         return FileKind::Json;
     return FileKind::Other;
 }

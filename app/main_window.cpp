@@ -76,7 +76,7 @@ public:
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         const auto *model = qobject_cast<const AddressGridModel *>(index.model());
         const QString field = model ? model->fieldOfColumn(index.column()) : QString();
-        if (editor && (field == QLatin1String("CustCode") || field == QLatin1String("PostCode")))
+        if (editor && (field == QStringLiteral("CustCode") || field == QStringLiteral("PostCode")))
             editor->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
         return editor;
     }
@@ -899,7 +899,7 @@ void TMainForm::DBGrid1TitleClick(int column)
 void TMainForm::DBGrid1DblClick(const QModelIndex &index)
 {
     RecordSet *list = m_gridModel->recordSet();
-    if (list && index.isValid() && m_gridModel->fieldOfColumn(index.column()) == QLatin1String("PrintB"))
+    if (list && index.isValid() && m_gridModel->fieldOfColumn(index.column()) == QStringLiteral("PrintB"))
         TogglePrintFlag(*list, index.row());
 }
 

@@ -70,7 +70,7 @@ bool CustomerBarcodeBuilder::isRepresentative(const QString &zip7, const ZipTown
 {
     if (hasTownTable())
         return towns.isRepresentative();
-    return zip7.endsWith(QLatin1String("00")) && !(m_offices && m_offices->contains(zip7));
+    return zip7.endsWith(QStringLiteral("00")) && !(m_offices && m_offices->contains(zip7));
 }
 
 bool CustomerBarcodeBuilder::isRepresentativeZip(const QString &zip7) const

@@ -15,20 +15,24 @@ namespace {
 
 QString makeAddressList(int rows)
 {
-    const QStringList families = {u"山田"_qs, u"鈴木"_qs, u"髙橋"_qs, u"佐藤"_qs, u"渡邊"_qs, u"伊藤"_qs};
-    const QStringList givens = {u"太郎"_qs, u"花子"_qs, u"一郎"_qs, u"ﾐﾁｺ"_qs, u"健①"_qs};
-    const QStringList places = {u"東京都千代田区千代田"_qs, u"大阪府大阪市北区梅田"_qs,
-        u"北海道札幌市中央区北一条西"_qs, u"福岡県福岡市博多区博多駅前"_qs};
+    const QStringList families = {QStringLiteral("山田"), QStringLiteral("鈴木"), QStringLiteral("髙橋"),
+        QStringLiteral("佐藤"), QStringLiteral("渡邊"), QStringLiteral("伊藤")};
+    const QStringList givens = {QStringLiteral("太郎"), QStringLiteral("花子"), QStringLiteral("一郎"),
+        QStringLiteral("ﾐﾁｺ"), QStringLiteral("健①")};
+    const QStringList places = {QStringLiteral("東京都千代田区千代田"), QStringLiteral("大阪府大阪市北区梅田"),
+        QStringLiteral("北海道札幌市中央区北一条西"), QStringLiteral("福岡県福岡市博多区博多駅前")};
     QRandomGenerator random(20240611); // fixed seed: the same file every run
-    QString text = u"\"番号\",\"氏名\",\"敬称\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\"\r\n"_qs;
+    QString text = QStringLiteral("\"番号\",\"氏名\",\"敬称\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\"\r\n");
     text.reserve(rows * 110);
     for (int n = 1; n <= rows; ++n) {
         const int block = random.bounded(1, 50), lot = random.bounded(1, 30);
-        text += u"\""_qs + QString::number(n) + u"\",\""_qs + families[random.bounded(families.size())] + u" "_qs
-            + givens[random.bounded(givens.size())] + u"\",\"様\",\""_qs + QString::number(random.bounded(100, 999))
-            + u"-"_qs + QString::number(random.bounded(1000, 9999)) + u"\",\""_qs
-            + places[random.bounded(places.size())] + QString::number(block) + u"－"_qs + QString::number(lot)
-            + u"\",\"第"_qs + QString::number(random.bounded(1, 9)) + u"ビル ３Ｆ\",\"得意先\",\"Y\"\r\n"_qs;
+        text += QStringLiteral("\"") + QString::number(n) + QStringLiteral("\",\"")
+            + families[random.bounded(families.size())] + QStringLiteral(" ") + givens[random.bounded(givens.size())]
+            + QStringLiteral("\",\"様\",\"") + QString::number(random.bounded(100, 999)) + QStringLiteral("-")
+            + QString::number(random.bounded(1000, 9999)) + QStringLiteral("\",\"")
+            + places[random.bounded(places.size())] + QString::number(block) + QStringLiteral("－")
+            + QString::number(lot) + QStringLiteral("\",\"第") + QString::number(random.bounded(1, 9))
+            + QStringLiteral("ビル ３Ｆ\",\"得意先\",\"Y\"\r\n");
     }
     return text;
 }
@@ -60,8 +64,8 @@ int main(int argc, char **argv)
     const QString list = makeAddressList(100000);
     QTemporaryDir dir;
     QStringEncoder toShiftJis("Shift_JIS"); // ICU's Shift_JIS is the CP932 table
-    run("Shift-JIS", toShiftJis.encode(list), dir.filePath(u"sjis.csv"_qs));
-    run("UTF-8", list.toUtf8(), dir.filePath(u"utf8.csv"_qs));
-    run("Shift-JIS", toShiftJis.encode(list), dir.filePath(u"sjis.csv"_qs));
+    run("Shift-JIS", toShiftJis.encode(list), dir.filePath(QStringLiteral("sjis.csv")));
+    run("UTF-8", list.toUtf8(), dir.filePath(QStringLiteral("utf8.csv")));
+    run("Shift-JIS", toShiftJis.encode(list), dir.filePath(QStringLiteral("sjis.csv")));
     return 0;
 }

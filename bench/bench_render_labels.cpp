@@ -20,29 +20,33 @@ namespace {
 
 QList<AddressRecord> makeRows(int count)
 {
-    const QStringList families = {u"山田"_qs, u"鈴木"_qs, u"髙橋"_qs, u"佐藤"_qs, u"渡邊"_qs, u"伊藤"_qs};
-    const QStringList givens = {u"太郎"_qs, u"花子"_qs, u"一郎"_qs, u"美智子"_qs, u"健"_qs};
-    const QStringList places = {u"東京都千代田区千代田"_qs, u"大阪府大阪市北区梅田"_qs,
-        u"北海道札幌市中央区北一条西"_qs, u"福岡県福岡市博多区博多駅前"_qs};
+    const QStringList families = {QStringLiteral("山田"), QStringLiteral("鈴木"), QStringLiteral("髙橋"),
+        QStringLiteral("佐藤"), QStringLiteral("渡邊"), QStringLiteral("伊藤")};
+    const QStringList givens = {QStringLiteral("太郎"), QStringLiteral("花子"), QStringLiteral("一郎"),
+        QStringLiteral("美智子"), QStringLiteral("健")};
+    const QStringList places = {QStringLiteral("東京都千代田区千代田"), QStringLiteral("大阪府大阪市北区梅田"),
+        QStringLiteral("北海道札幌市中央区北一条西"), QStringLiteral("福岡県福岡市博多区博多駅前")};
     QRandomGenerator random(20240611); // fixed seed: the same list every run
     QList<AddressRecord> rows;
     rows.reserve(count);
     for (int n = 1; n <= count; ++n) {
         AddressRecord row;
         row.LineNo = n;
-        row.CustCode = u"K%1"_qs.arg(n, 6, 10, QChar(u'0'));
+        row.CustCode = QStringLiteral("K%1").arg(n, 6, 10, QChar(u'0'));
         row.Name1 = families[random.bounded(families.size())] + u' ' + givens[random.bounded(givens.size())];
         if (n % 5 == 0)
-            row.Name2 = u"株式会社ルメッタ 営業部"_qs;
+            row.Name2 = QStringLiteral("株式会社ルメッタ 営業部");
         const QString zip = QString::number(random.bounded(1000000, 9999999));
         row.PostCode = zip.left(3) + u'-' + zip.mid(3);
         const int block = random.bounded(1, 50), lot = random.bounded(1, 30);
-        row.Add1 = places[random.bounded(places.size())] + QString::number(block) + u"－"_qs + QString::number(lot);
-        row.Add2 = u"第"_qs + QString::number(random.bounded(1, 9)) + u"ビル ３Ｆ"_qs;
+        row.Add1 = places[random.bounded(places.size())] + QString::number(block) + QStringLiteral("－")
+            + QString::number(lot);
+        row.Add2 = QStringLiteral("第") + QString::number(random.bounded(1, 9)) + QStringLiteral("ビル ３Ｆ");
         row.Add1Kanji = DigitsToKanji(row.Add1);
         row.Add2Kanji = DigitsToKanji(row.Add2);
-        row.PostBarCode3 = n % 50 == 0 ? u"住所なしエラー"_qs
-                                       : zip + QString::number(block) + u'-' + QString::number(lot) + u"-3"_qs;
+        row.PostBarCode3 = n % 50 == 0
+            ? QStringLiteral("住所なしエラー")
+            : zip + QString::number(block) + u'-' + QString::number(lot) + QStringLiteral("-3");
         rows.append(row);
     }
     return rows;
@@ -52,7 +56,7 @@ ReportSetup labelSetup()
 {
     ReportSetup setup;
     EnvelopeStyleRecord &style = setup.style;
-    style.EnvelopeName = u"A4 12面"_qs;
+    style.EnvelopeName = QStringLiteral("A4 12面");
     style.EnveloWidth = 210;
     style.EnveloHeight = 297;
     style.ColCount = 2;
@@ -90,7 +94,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QStringList args = app.arguments();
-    const QString out = args.size() > 1 ? args.at(1) : dir.filePath(u"labels.pdf"_qs);
+    const QString out = args.size() > 1 ? args.at(1) : dir.filePath(QStringLiteral("labels.pdf"));
     const int count = args.size() > 2 ? args.at(2).toInt() : 10000;
 
     const QList<AddressRecord> rows = makeRows(count);

@@ -45,11 +45,11 @@ int main(int argc, char *argv[])
         args << QString::fromLocal8Bit(argv[k]);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+    if (args.isEmpty() || args.first() == QStringLiteral("--help") || args.first() == QStringLiteral("-h")) {
         printHelp(out);
         return args.isEmpty() ? 2 : 0;
     }
-    if (args.first() == QLatin1String("--version")) {
+    if (args.first() == QStringLiteral("--version")) {
         out << "lumetta-cli " << ProgramVersionText() << '\n';
         return 0;
     }

@@ -7,7 +7,9 @@ if(LUMETTA_WERROR)
 endif()
 target_compile_definitions(lumetta_options INTERFACE
   QT_USE_QSTRINGBUILDER
-  QT_NO_FOREACH)
+  QT_NO_FOREACH
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_CONTEXTLESS_CONNECT)
 
 # A compiler cache shared by every build folder of this machine, when one is installed.
 find_program(LUMETTA_CCACHE ccache)

@@ -91,7 +91,7 @@ QStringList ScriptedDialogs::messages() const
 {
     QStringList texts;
     for (const Call &call : calls) {
-        if (call.what == QLatin1String("message"))
+        if (call.what == QStringLiteral("message"))
             texts << call.text;
     }
     return texts;

@@ -181,7 +181,7 @@ bool IsInternetReachable(int timeoutMs)
     const IniFile ini(IniFilePath());
     const QUrl url(
         ini.readString(QStringLiteral("Network"), QStringLiteral("ReachabilityUrl"), DefaultReachabilityUrl()));
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+    if (!url.isValid() || (url.scheme() != QStringLiteral("http") && url.scheme() != QStringLiteral("https")))
         return false;
     QNetworkAccessManager manager;
     QNetworkRequest request(url);

@@ -82,7 +82,7 @@ CompactResult CompactDatabaseFile(const QString &databasePath, QString *error)
             [&](QSqlDatabase &db) {
                 QSqlQuery query(db);
                 if (query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next()
-                    && query.value(0).toString() == QLatin1String("ok"))
+                    && query.value(0).toString() == QStringLiteral("ok"))
                     return true;
                 if (error)
                     *error = QStringLiteral("the compacted copy failed its check");

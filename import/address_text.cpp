@@ -499,7 +499,8 @@ AddressText DecodeAddressBytes(const QByteArray &bytes)
     } else {
         Decoded decoded = decode(bytes, codePage);
         if (!decoded.missingCodec.isEmpty()) {
-            result.error = u"文字コード "_qs + decoded.missingCodec + u" のファイルを読み込めません。"_qs;
+            result.error = QStringLiteral("文字コード ") + decoded.missingCodec
+                + QStringLiteral(" のファイルを読み込めません。");
             return result;
         }
         result.badChars = decoded.badChars;
@@ -515,21 +516,23 @@ AddressText LoadTextWithEncoding(const QString &fileName)
     const QFileInfo info(fileName);
     const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
     if (!info.exists()) {
-        result.error = u"ファイルが見つかりません。\r\n"_qs + shown;
+        result.error = QStringLiteral("ファイルが見つかりません。\r\n") + shown;
         return result;
     }
     if (info.isDir()) {
-        result.error = u"ファイルではなくフォルダーです。\r\n"_qs + shown;
+        result.error = QStringLiteral("ファイルではなくフォルダーです。\r\n") + shown;
         return result;
     }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.error = u"ファイルを開けません。\r\n"_qs + shown + u"\r\n"_qs + file.errorString();
+        result.error
+            = QStringLiteral("ファイルを開けません。\r\n") + shown + QStringLiteral("\r\n") + file.errorString();
         return result;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        result.error = u"ファイルを読み込めません。\r\n"_qs + shown + u"\r\n"_qs + file.errorString();
+        result.error
+            = QStringLiteral("ファイルを読み込めません。\r\n") + shown + QStringLiteral("\r\n") + file.errorString();
         return result;
     }
     return DecodeAddressBytes(bytes);

@@ -134,7 +134,7 @@ DataResult StoreStyleFonts(TAtenaDB &atena, const ItemFonts &itemFonts)
         return begun;
     const QVariantMap values = record.ToMap();
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (it.key() == QLatin1String("ID"))
+        if (it.key() == QStringLiteral("ID"))
             continue;
         if (const DataResult r = fonts.setValue(it.key(), it.value()); !r) {
             fonts.cancel();
@@ -405,7 +405,7 @@ DataResult StyleLifecycle::ActionStyleReNamePost()
     // Calculated and look-up columns are not stored; an empty column stays empty.
     QVariantMap row;
     for (const FieldDef &field : styles.fields()) {
-        if (field.isStored() && field.type != FieldType::Counter && field.name != QLatin1String("ID"))
+        if (field.isStored() && field.type != FieldType::Counter && field.name != QStringLiteral("ID"))
             row.insert(field.name, storedForm(styles.value(field.name)));
     }
     row.insert(QStringLiteral("EnvelopeName"), name);

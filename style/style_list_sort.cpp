@@ -54,7 +54,7 @@ QString StyleListSortKey(const RecordSet &styles, const QString &fieldName)
     const FieldDef *field = styles.field(fieldName);
     if (!field)
         return {};
-    if (field->name.compare(QLatin1String("NumOfCut"), Qt::CaseInsensitive) == 0)
+    if (field->name.compare(QStringLiteral("NumOfCut"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("colcount * rowcount");
     if (field->isComputed())
         return {};

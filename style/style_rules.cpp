@@ -189,7 +189,7 @@ StyleListQueryParts AnalyseStyleListQuery(const QString &sql)
             ++j;
         const QString plain = locale.toLower(sql.mid(i, j - i));
         if (orderAt < 0) {
-            const qsizetype at = plain.indexOf(QLatin1String("order"));
+            const qsizetype at = plain.indexOf(QStringLiteral("order"));
             if (at >= 0)
                 orderAt = lowered.size() + at;
         }

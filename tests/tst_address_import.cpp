@@ -74,30 +74,30 @@ private slots:
     {
         QTest::addColumn<QString>("cell");
         QTest::addColumn<ColumnItem>("item");
-        QTest::newRow("zip header") << u"郵便番号"_qs << ColumnItem::PostCode; // not a code column
-        QTest::newRow("zip with hyphen") << u"100-0001"_qs << ColumnItem::PostCode;
-        QTest::newRow("zip of seven digits") << u" 1000001 "_qs << ColumnItem::PostCode;
-        QTest::newRow("full-width zip") << u"１００－０００１"_qs << ColumnItem::PostCode;
-        QTest::newRow("zip starting 000") << u"000-0001"_qs << ColumnItem::None;
-        QTest::newRow("zip ending 0000") << u"1000000"_qs << ColumnItem::CustCode; // rule 8
-        QTest::newRow("ID") << u"顧客ID"_qs << ColumnItem::CustCode;
-        QTest::newRow("Id is not ID") << u"Id"_qs << ColumnItem::None;
-        QTest::newRow("number") << u"番号"_qs << ColumnItem::CustCode;
-        QTest::newRow("name 2") << u"氏名2"_qs << ColumnItem::Name2;
-        QTest::newRow("name 2 before name") << u"名前2"_qs << ColumnItem::Name2;
-        QTest::newRow("name") << u"お名前"_qs << ColumnItem::Name1;
-        QTest::newRow("TRUE") << u"TRUE"_qs << ColumnItem::PrintB;
-        QTest::newRow("false") << u"false"_qs << ColumnItem::PrintB;
-        QTest::newRow("print") << u"印刷"_qs << ColumnItem::PrintB;
-        QTest::newRow("address 1") << u"住所1"_qs << ColumnItem::Add1;
-        QTest::newRow("town in data") << u"大阪府大阪市北区梅田"_qs << ColumnItem::Add1;
-        QTest::newRow("city before address 2") << u"住所2（市区町村）"_qs << ColumnItem::Add1;
-        QTest::newRow("address 2") << u"住所2"_qs << ColumnItem::Add2;
-        QTest::newRow("positive integer") << u"12"_qs << ColumnItem::CustCode;
-        QTest::newRow("zero") << u"0"_qs << ColumnItem::None;
-        QTest::newRow("category") << u"分類"_qs << ColumnItem::Bunrui;
-        QTest::newRow("barcode column") << u"ｶｽﾀﾏﾊﾞｰｺｰﾄﾞ"_qs << ColumnItem::Ignore;
-        QTest::newRow("a plain name") << u"山田太郎"_qs << ColumnItem::None;
+        QTest::newRow("zip header") << QStringLiteral("郵便番号") << ColumnItem::PostCode; // not a code column
+        QTest::newRow("zip with hyphen") << QStringLiteral("100-0001") << ColumnItem::PostCode;
+        QTest::newRow("zip of seven digits") << QStringLiteral(" 1000001 ") << ColumnItem::PostCode;
+        QTest::newRow("full-width zip") << QStringLiteral("１００－０００１") << ColumnItem::PostCode;
+        QTest::newRow("zip starting 000") << QStringLiteral("000-0001") << ColumnItem::None;
+        QTest::newRow("zip ending 0000") << QStringLiteral("1000000") << ColumnItem::CustCode; // rule 8
+        QTest::newRow("ID") << QStringLiteral("顧客ID") << ColumnItem::CustCode;
+        QTest::newRow("Id is not ID") << QStringLiteral("Id") << ColumnItem::None;
+        QTest::newRow("number") << QStringLiteral("番号") << ColumnItem::CustCode;
+        QTest::newRow("name 2") << QStringLiteral("氏名2") << ColumnItem::Name2;
+        QTest::newRow("name 2 before name") << QStringLiteral("名前2") << ColumnItem::Name2;
+        QTest::newRow("name") << QStringLiteral("お名前") << ColumnItem::Name1;
+        QTest::newRow("TRUE") << QStringLiteral("TRUE") << ColumnItem::PrintB;
+        QTest::newRow("false") << QStringLiteral("false") << ColumnItem::PrintB;
+        QTest::newRow("print") << QStringLiteral("印刷") << ColumnItem::PrintB;
+        QTest::newRow("address 1") << QStringLiteral("住所1") << ColumnItem::Add1;
+        QTest::newRow("town in data") << QStringLiteral("大阪府大阪市北区梅田") << ColumnItem::Add1;
+        QTest::newRow("city before address 2") << QStringLiteral("住所2（市区町村）") << ColumnItem::Add1;
+        QTest::newRow("address 2") << QStringLiteral("住所2") << ColumnItem::Add2;
+        QTest::newRow("positive integer") << QStringLiteral("12") << ColumnItem::CustCode;
+        QTest::newRow("zero") << QStringLiteral("0") << ColumnItem::None;
+        QTest::newRow("category") << QStringLiteral("分類") << ColumnItem::Bunrui;
+        QTest::newRow("barcode column") << QStringLiteral("ｶｽﾀﾏﾊﾞｰｺｰﾄﾞ") << ColumnItem::Ignore;
+        QTest::newRow("a plain name") << QStringLiteral("山田太郎") << ColumnItem::None;
         QTest::newRow("empty") << QString() << ColumnItem::None;
     }
     void guessColumnItem()
@@ -133,21 +133,23 @@ private slots:
         const AddressImportResult result = ConvertAddressRows(cells.rows, optionsFor(cells.rows), *list);
         QVERIFY(result.ok());
         QCOMPARE(result.kept, 3);
-        QCOMPARE(text(*list, 1, "Name1"), u"髙橋花子"_qs);
-        QCOMPARE(text(*list, 1, "Add2"), u"梅田①号室"_qs);
-        QCOMPARE(text(*list, 0, "CustCode"), u"00001"_qs);
+        QCOMPARE(text(*list, 1, "Name1"), QStringLiteral("髙橋花子"));
+        QCOMPARE(text(*list, 1, "Add2"), QStringLiteral("梅田①号室"));
+        QCOMPARE(text(*list, 0, "CustCode"), QStringLiteral("00001"));
     }
 
     void dataRowIsRecognisedWhereTheHeaderIsMissing()
     {
-        const auto rows
-            = table({{u"1"_qs, u"山田太郎"_qs, u"100-0001"_qs, u"東京都千代田区千代田町1"_qs, u"皇居前ビル"_qs},
-                {u"2"_qs, u"髙橋花子"_qs, u"530-0001"_qs, u"大阪市北区梅田"_qs, u"梅田①号室"_qs}});
+        const auto rows = table({{QStringLiteral("1"), QStringLiteral("山田太郎"), QStringLiteral("100-0001"),
+                                     QStringLiteral("東京都千代田区千代田町1"), QStringLiteral("皇居前ビル")},
+            {QStringLiteral("2"), QStringLiteral("髙橋花子"), QStringLiteral("530-0001"),
+                QStringLiteral("大阪市北区梅田"), QStringLiteral("梅田①号室")}});
         QCOMPARE(GuessColumnItems(rows).mid(0, 5),
             (QList<ColumnItem> {
                 ColumnItem::CustCode, ColumnItem::None, ColumnItem::PostCode, ColumnItem::Add1, ColumnItem::None}));
         // A box the first row leaves empty is tried with the second row.
-        const auto second = table({{u"住所"_qs, u"氏名"_qs}, {u"大阪府大阪市北区梅田"_qs, u"山田"_qs}});
+        const auto second = table({{QStringLiteral("住所"), QStringLiteral("氏名")},
+            {QStringLiteral("大阪府大阪市北区梅田"), QStringLiteral("山田")}});
         QCOMPARE(GuessColumnItems(second, 2), (QList<ColumnItem> {ColumnItem::Add1, ColumnItem::Name1}));
         // The data rows of the fixture: the address column is recognised from its second row.
         const AddressText read = LoadTextWithEncoding(QStringLiteral(LUMETTA_TEST_DATA "/import/no_header.csv"));
@@ -158,8 +160,9 @@ private slots:
 
     void leftmostOfTwoBoxesWins()
     {
-        const auto rows = table({{u"氏名"_qs, u"氏名"_qs, u"郵便番号"_qs, u"住所1"_qs},
-            {u"山田"_qs, u"太郎"_qs, u"100-0001"_qs, u"東京都"_qs}});
+        const auto rows = table({{QStringLiteral("氏名"), QStringLiteral("氏名"), QStringLiteral("郵便番号"),
+                                     QStringLiteral("住所1")},
+            {QStringLiteral("山田"), QStringLiteral("太郎"), QStringLiteral("100-0001"), QStringLiteral("東京都")}});
         const QList<ColumnItem> boxes = GuessColumnItems(rows, 4);
         QCOMPARE(
             boxes, (QList<ColumnItem> {ColumnItem::Name1, ColumnItem::Name1, ColumnItem::PostCode, ColumnItem::Add1}));
@@ -169,7 +172,7 @@ private slots:
         auto list = addressList();
         QVERIFY(ConvertAddressRows(rows, optionsFor(rows), *list).ok());
         QCOMPARE(list->rowCount(), 1);
-        QCOMPARE(text(*list, 0, "Name1"), u"山田"_qs);
+        QCOMPARE(text(*list, 0, "Name1"), QStringLiteral("山田"));
         QCOMPARE(text(*list, 0, "Name2"), QString());
         // "(無視)" and empty boxes feed nothing.
         QCOMPARE(
@@ -181,11 +184,11 @@ private slots:
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("asText");
-        QTest::newRow("7") << u"7"_qs << u"00007"_qs << u"7"_qs;
-        QTest::newRow("0007") << u"0007"_qs << u"00007"_qs << u"0007"_qs;
-        QTest::newRow("123456") << u"123456"_qs << u"23456"_qs << u"123456"_qs;
-        QTest::newRow("blanks around") << u" 12 "_qs << u"00012"_qs << u"12"_qs;
-        QTest::newRow("not a number") << u"A-12"_qs << u"A-12"_qs << u"A-12"_qs;
+        QTest::newRow("7") << QStringLiteral("7") << QStringLiteral("00007") << QStringLiteral("7");
+        QTest::newRow("0007") << QStringLiteral("0007") << QStringLiteral("00007") << QStringLiteral("0007");
+        QTest::newRow("123456") << QStringLiteral("123456") << QStringLiteral("23456") << QStringLiteral("123456");
+        QTest::newRow("blanks around") << QStringLiteral(" 12 ") << QStringLiteral("00012") << QStringLiteral("12");
+        QTest::newRow("not a number") << QStringLiteral("A-12") << QStringLiteral("A-12") << QStringLiteral("A-12");
         QTest::newRow("empty") << QString() << QString() << QString();
     }
     void customerCodes()
@@ -193,7 +196,7 @@ private slots:
         QFETCH(QString, cell);
         QFETCH(QString, number);
         QFETCH(QString, asText);
-        const auto rows = table({{u"番号"_qs, u"氏名"_qs}, {cell, u"山田"_qs}});
+        const auto rows = table({{QStringLiteral("番号"), QStringLiteral("氏名")}, {cell, QStringLiteral("山田")}});
         for (const auto &[format, expected] :
             {std::pair {CodeFormat::Number, number}, std::pair {CodeFormat::Text, asText}}) {
             auto list = addressList();
@@ -206,19 +209,20 @@ private slots:
     {
         QTest::addColumn<QString>("cell");
         QTest::addColumn<bool>("printB");
-        QTest::newRow("Y") << u"Y"_qs << true;
-        QTest::newRow("y") << u"y"_qs << true;
-        QTest::newRow("N") << u"N"_qs << false;
-        QTest::newRow("n with blanks") << u" n "_qs << false;
-        QTest::newRow("FALSE of a true/false column") << u"FALSE"_qs << false;
-        QTest::newRow("other text") << u"済"_qs << true;
+        QTest::newRow("Y") << QStringLiteral("Y") << true;
+        QTest::newRow("y") << QStringLiteral("y") << true;
+        QTest::newRow("N") << QStringLiteral("N") << false;
+        QTest::newRow("n with blanks") << QStringLiteral(" n ") << false;
+        QTest::newRow("FALSE of a true/false column") << QStringLiteral("FALSE") << false;
+        QTest::newRow("other text") << QStringLiteral("済") << true;
         QTest::newRow("empty") << QString() << true;
     }
     void printFlags()
     {
         QFETCH(QString, cell);
         QFETCH(bool, printB);
-        const auto rows = table({{u"氏名"_qs, u"印刷"_qs}, {u"山田"_qs, cell}, {u"鈴木"_qs}});
+        const auto rows = table({{QStringLiteral("氏名"), QStringLiteral("印刷")}, {QStringLiteral("山田"), cell},
+            {QStringLiteral("鈴木")}});
         auto list = addressList();
         QVERIFY(ConvertAddressRows(rows, optionsFor(rows), *list).ok());
         QCOMPARE(list->valueAt(0, QStringLiteral("PrintB")).toBool(), printB);
@@ -228,13 +232,16 @@ private slots:
     void conversionTrimsDropsAndCountsLines()
     {
         const auto rows = table({
-            {u"番号"_qs, u"氏名"_qs, u"郵便番号"_qs, u"住所1"_qs, u"分類"_qs},
-            {u"1"_qs, u" \t山田 太郎\x01 "_qs, u"100-0001"_qs, u"　東京都　"_qs, u"得意先"_qs},
-            {u"2"_qs, u"  "_qs, QString(), QString(), u"得意先"_qs}, // no name, zip or address: dropped
-            {u"3"_qs, u"\"引用\"\t付き"_qs}, // shorter than the header
+            {QStringLiteral("番号"), QStringLiteral("氏名"), QStringLiteral("郵便番号"), QStringLiteral("住所1"),
+                QStringLiteral("分類")},
+            {QStringLiteral("1"), QStringLiteral(" \t山田 太郎\x01 "), QStringLiteral("100-0001"),
+                QStringLiteral("　東京都　"), QStringLiteral("得意先")},
+            {QStringLiteral("2"), QStringLiteral("  "), QString(), QString(),
+                QStringLiteral("得意先")}, // no name, zip or address: dropped
+            {QStringLiteral("3"), QStringLiteral("\"引用\"\t付き")}, // shorter than the header
         });
         auto list = addressList();
-        list->appendRecord({{QStringLiteral("Name1"), u"前のリスト"_qs}});
+        list->appendRecord({{QStringLiteral("Name1"), QStringLiteral("前のリスト")}});
         list->setFilter(QStringLiteral("Bunrui = 'x'"));
         list->setFiltered(true);
 
@@ -248,17 +255,17 @@ private slots:
         QCOMPARE(list->valueAt(0, QStringLiteral("LineNo")).toInt(), 1);
         QCOMPARE(list->valueAt(1, QStringLiteral("LineNo")).toInt(), 3);
         // Blanks and control characters go at both ends; the full-width blank is text.
-        QCOMPARE(text(*list, 0, "Name1"), u"山田 太郎"_qs);
-        QCOMPARE(text(*list, 0, "Add1"), u"　東京都　"_qs);
-        QCOMPARE(text(*list, 0, "Bunrui"), u"得意先"_qs);
-        QCOMPARE(text(*list, 1, "Name1"), u"\"引用\"\t付き"_qs);
+        QCOMPARE(text(*list, 0, "Name1"), QStringLiteral("山田 太郎"));
+        QCOMPARE(text(*list, 0, "Add1"), QStringLiteral("　東京都　"));
+        QCOMPARE(text(*list, 0, "Bunrui"), QStringLiteral("得意先"));
+        QCOMPARE(text(*list, 1, "Name1"), QStringLiteral("\"引用\"\t付き"));
         QCOMPARE(text(*list, 1, "PostCode"), QString());
         QCOMPARE(text(*list, 1, "Bunrui"), QString());
 
         // With "データ" the first row is converted too, and counted as line 1.
         const AddressImportResult all = ConvertAddressRows(rows, optionsFor(rows, 0), *list);
         QCOMPARE(all.kept, 3);
-        QCOMPARE(text(*list, 0, "Name1"), u"氏名"_qs);
+        QCOMPARE(text(*list, 0, "Name1"), QStringLiteral("氏名"));
         QCOMPARE(list->valueAt(2, QStringLiteral("LineNo")).toInt(), 4);
     }
 
@@ -269,9 +276,9 @@ private slots:
         QTest::newRow("complete") << QList<ColumnItem> {ColumnItem::Name2, ColumnItem::PostCode, ColumnItem::Add2}
                                   << QString();
         QTest::newRow("nothing") << QList<ColumnItem> {ColumnItem::CustCode, ColumnItem::Ignore, ColumnItem::None}
-                                 << u"名前列の指定なし\r\n郵便番号列の指定なし\r\n住所列の指定なし\r\n"_qs;
+                                 << QStringLiteral("名前列の指定なし\r\n郵便番号列の指定なし\r\n住所列の指定なし\r\n");
         QTest::newRow("zip missing") << QList<ColumnItem> {ColumnItem::Name1, ColumnItem::Add1}
-                                     << u"郵便番号列の指定なし\r\n"_qs;
+                                     << QStringLiteral("郵便番号列の指定なし\r\n");
     }
     void checkMessages()
     {
@@ -288,7 +295,7 @@ private slots:
             return;
         }
         QVERIFY(ConfirmColumnAssignment(boxes, dialogs)); // Ignore goes on
-        QCOMPARE(dialogs.messages(), QStringList(2, u"列指定を確認してください\r\n"_qs + messages));
+        QCOMPARE(dialogs.messages(), QStringList(2, QStringLiteral("列指定を確認してください\r\n") + messages));
         QCOMPARE(dialogs.calls.first().buttons, MsgButton::Abort | MsgButton::Ignore);
     }
 
@@ -303,9 +310,9 @@ private slots:
     {
         QFETCH(int, gridRows);
         QFETCH(bool, shown);
-        QList<QStringList> rows {{u"氏名"_qs}};
+        QList<QStringList> rows {{QStringLiteral("氏名")}};
         for (int r = 1; r < gridRows; ++r)
-            rows.append({u"山田"_qs + QString::number(r)});
+            rows.append({QStringLiteral("山田") + QString::number(r)});
         ProcessingRecorder recorder;
         SetProcessingView(&recorder);
         auto list = addressList();
@@ -315,7 +322,7 @@ private slots:
         QCOMPARE(!recorder.messages.isEmpty(), shown);
         if (shown) {
             QCOMPARE(recorder.messages,
-                QStringList {u"200件の宛名データをデータベースに変換中！！ しばらくお待ちください。"_qs});
+                QStringList {QStringLiteral("200件の宛名データをデータベースに変換中！！ しばらくお待ちください。")});
             QCOMPARE(recorder.maximum, 200);
             QCOMPARE(recorder.lastPosition, 200);
             QVERIFY(recorder.closed);
@@ -325,13 +332,15 @@ private slots:
 
     void removingColumnBMovesTheBoxesAlong()
     {
-        const auto rows = table({{u"番号"_qs, u"敬称"_qs, u"氏名"_qs, u"郵便番号"_qs, u"住所1"_qs, QString(), QString(),
-                                     QString(), QString(), QString(), QString(), u"メモ"_qs},
-            {u"1"_qs, u"様"_qs, u"山田"_qs, u"100-0001"_qs, u"東京都"_qs}});
+        const auto rows = table({{QStringLiteral("番号"), QStringLiteral("敬称"), QStringLiteral("氏名"),
+                                     QStringLiteral("郵便番号"), QStringLiteral("住所1"), QString(), QString(),
+                                     QString(), QString(), QString(), QString(), QStringLiteral("メモ")},
+            {QStringLiteral("1"), QStringLiteral("様"), QStringLiteral("山田"), QStringLiteral("100-0001"),
+                QStringLiteral("東京都")}});
         StringGrid grid = AddressCellsToGrid(AddressCells {2, rows});
         NumberGridRows(grid, 1);
         QCOMPARE(grid.cell(0, 0), QString());
-        QCOMPARE(grid.cell(0, 1), u"1"_qs);
+        QCOMPARE(grid.cell(0, 1), QStringLiteral("1"));
         QList<ColumnItem> boxes = GuessColumnItems(rows);
         boxes[11] = ColumnItem::Bunrui;
 
@@ -339,9 +348,10 @@ private slots:
         RemoveGridColumns(grid, {2});
         QCOMPARE(grid.colCount(), ImportGridColumns);
         QCOMPARE(grid.rowCells(1),
-            (QStringList {u"1"_qs, u"1"_qs, u"山田"_qs, u"100-0001"_qs, u"東京都"_qs, QString(), QString(), QString(),
-                QString(), QString(), QString(), QString(), QString()}));
-        QCOMPARE(grid.cell(11, 0), u"メモ"_qs);
+            (QStringList {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("山田"), QStringLiteral("100-0001"),
+                QStringLiteral("東京都"), QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+                QString()}));
+        QCOMPARE(grid.cell(11, 0), QStringLiteral("メモ"));
         QCOMPARE(grid.cell(12, 0), QString());
         QCOMPARE(moved.mid(0, 4),
             (QList<ColumnItem> {ColumnItem::CustCode, ColumnItem::Name1, ColumnItem::PostCode, ColumnItem::Add1}));
@@ -351,27 +361,32 @@ private slots:
         // Rows go the same way, and moving a row or column closes the gap behind it.
         RemoveGridRows(grid, {0});
         QCOMPARE(grid.rowCount(), 1);
-        QCOMPARE(grid.cell(2, 0), u"山田"_qs);
+        QCOMPARE(grid.cell(2, 0), QStringLiteral("山田"));
         MoveGridColumn(grid, 4, 1);
-        QCOMPARE(grid.rowCells(0).mid(1, 4), (QStringList {u"東京都"_qs, u"1"_qs, u"山田"_qs, u"100-0001"_qs}));
+        QCOMPARE(grid.rowCells(0).mid(1, 4),
+            (QStringList {
+                QStringLiteral("東京都"), QStringLiteral("1"), QStringLiteral("山田"), QStringLiteral("100-0001")}));
     }
 
     void barcodeFieldsAreComputedForTheImportedRows()
     {
         QTemporaryDir appDir;
         qputenv("LUMETTA_APPDIR", appDir.path().toUtf8());
-        SetPlatformIdentity({u"PC01"_qs, u"tanaka"_qs, u"192.168.001.010"_qs, u"Debian"_qs, u"1920×1080"_qs});
+        SetPlatformIdentity({QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("192.168.001.010"),
+            QStringLiteral("Debian"), QStringLiteral("1920×1080")});
         ScriptedDialogs dialogs;
         SetAppDialogs(&dialogs);
         {
             TAtenaDB atena;
             QVERIFY(atena.StartUp());
-            const auto rows = table({{u"郵便番号"_qs, u"住所1"_qs, u"住所2"_qs},
-                {u"100-0013"_qs, u"東京都千代田区霞が関1-3-2"_qs, u"郵便ビル"_qs}, {u"12"_qs, u"東京都"_qs}});
+            const auto rows = table({{QStringLiteral("郵便番号"), QStringLiteral("住所1"), QStringLiteral("住所2")},
+                {QStringLiteral("100-0013"), QStringLiteral("東京都千代田区霞が関1-3-2"), QStringLiteral("郵便ビル")},
+                {QStringLiteral("12"), QStringLiteral("東京都")}});
             QVERIFY(ConvertAddressRows(rows, optionsFor(rows), *atena.CustDataMT).ok());
             QVERIFY(atena.CustDataMT->isCalculationEnabled());
-            const QPair<QString, QString> codes = MakePostBarCodes(u"100-0013"_qs, u"東京都千代田区霞が関1-3-2"_qs,
-                u"郵便ビル"_qs, atena.barcodeBuilder(), atena.businessZipCodes());
+            const QPair<QString, QString> codes
+                = MakePostBarCodes(QStringLiteral("100-0013"), QStringLiteral("東京都千代田区霞が関1-3-2"),
+                    QStringLiteral("郵便ビル"), atena.barcodeBuilder(), atena.businessZipCodes());
             QVERIFY(!HasBarcodeError(codes.first));
             QCOMPARE(text(*atena.CustDataMT, 0, "PostBarCode3"), codes.first);
             QCOMPARE(text(*atena.CustDataMT, 0, "PostBarCode2"), codes.second);
@@ -379,14 +394,15 @@ private slots:
 
             // The address CSV of the list reads back through the import to the same rows.
             QTemporaryDir out;
-            const QString csv = out.filePath(u"list.csv"_qs);
+            const QString csv = out.filePath(QStringLiteral("list.csv"));
             QVERIFY(SaveAddressCsv(*atena.CustDataMT, csv).isEmpty());
             const AddressText again = LoadTextWithEncoding(csv);
             QCOMPARE(again.codePage, int(CodePageUtf8Bom));
-            const QStringList lines = again.text.split(u"\r\n"_qs);
-            QCOMPARE(lines.at(0), u"\"ID\",\"名前1\",\"名前2\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\""_qs);
-            QCOMPARE(
-                lines.at(1), u"\"\",\"\",\"\",\"100-0013\",\"東京都千代田区霞が関1-3-2\",\"郵便ビル\",\"\",\"Y\""_qs);
+            const QStringList lines = again.text.split(QStringLiteral("\r\n"));
+            QCOMPARE(lines.at(0),
+                QStringLiteral("\"ID\",\"名前1\",\"名前2\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\""));
+            QCOMPARE(lines.at(1),
+                QStringLiteral("\"\",\"\",\"\",\"100-0013\",\"東京都千代田区霞が関1-3-2\",\"郵便ビル\",\"\",\"Y\""));
             const AddressCells cells = SplitAddressText(again.text);
             QCOMPARE(GuessColumnItems(cells.rows).mid(0, 8),
                 (QList<ColumnItem> {ColumnItem::CustCode, ColumnItem::Name1, ColumnItem::Name2, ColumnItem::PostCode,

@@ -184,7 +184,7 @@ private slots:
         SetCategoryFilter(list.table, AllCategories);
         QVERIFY(!list.table
                      .valueAt(list.table.findRow([](const RecordRef &r) {
-                         return r.value(QStringLiteral("Name1")).toString() == QLatin1String("b");
+                         return r.value(QStringLiteral("Name1")).toString() == QStringLiteral("b");
                      }),
                          QStringLiteral("PrintB"))
                      .toBool());
@@ -225,7 +225,7 @@ private slots:
         list.table.setValue(QStringLiteral("Add1"), QStringLiteral("東京都千代田区丸の内1-9-1"));
         list.table.post();
         list.table.setFilterPredicate(
-            [](const RecordRef &r) { return r.value(QStringLiteral("Bunrui")) != QLatin1String("C"); });
+            [](const RecordRef &r) { return r.value(QStringLiteral("Bunrui")) != QStringLiteral("C"); });
         list.table.setFiltered(true);
         TitleSort sort;
         sort.click(QStringLiteral("Bunrui"));
@@ -316,12 +316,20 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("error");
         QTest::newRow("tabs") << "番号\t氏名\t郵便番号\r\n1\t山田\t100-0005\r\n"
-                              << QStringList {"番号,氏名,郵便番号", "1,山田,100-0005"} << QString();
-        QTest::newRow("lf and cr") << "a\tb\n1\t2\r3\t4" << QStringList {"a,b", "1,2", "3,4"} << QString();
-        QTest::newRow("commas already") << "a,b\n1,2" << QStringList {"a,b", "1,2"} << QString();
+                              << QStringList {QStringLiteral("番号,氏名,郵便番号"), QStringLiteral("1,山田,100-0005")}
+                              << QString();
+        QTest::newRow("lf and cr") << QStringLiteral("a\tb\n1\t2\r3\t4")
+                                   << QStringList {QStringLiteral("a,b"), QStringLiteral("1,2"), QStringLiteral("3,4")}
+                                   << QString();
+        QTest::newRow("commas already") << QStringLiteral("a,b\n1,2")
+                                        << QStringList {QStringLiteral("a,b"), QStringLiteral("1,2")} << QString();
         QTest::newRow("cell with comma") << "a\tb\n山田\t東京都港区1-1, 2F\n"
-                                         << QStringList {"a,b", "\"山田\",\"東京都港区1-1, 2F\""} << QString();
-        QTest::newRow("cell with quote") << "a\tb\n\"x\"\ty" << QStringList {"a,b", "\"\"\"x\"\"\",\"y\""} << QString();
+                                         << QStringList {QStringLiteral("a,b"),
+                                                QStringLiteral("\"山田\",\"東京都港区1-1, 2F\"")}
+                                         << QString();
+        QTest::newRow("cell with quote") << QStringLiteral("a\tb\n\"x\"\ty")
+                                         << QStringList {QStringLiteral("a,b"), QStringLiteral("\"\"\"x\"\"\",\"y\"")}
+                                         << QString();
         QTest::newRow("one column") << "山田\n佐藤" << QStringList() << ClipboardFormatMessage();
         QTest::newRow("comma only later") << "山田\n佐藤\t1" << QStringList() << ClipboardFormatMessage();
         QTest::newRow("empty") << QString() << QStringList() << ClipboardEmptyMessage();

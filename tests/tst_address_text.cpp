@@ -42,7 +42,7 @@ private slots:
         QTest::addColumn<qsizetype>("lineCount");
         QTest::addColumn<Rows>("rows");
 
-        QFile json(fixturePath(u"expected.json"_qs));
+        QFile json(fixturePath(QStringLiteral("expected.json")));
         QVERIFY(json.open(QIODevice::ReadOnly));
         const QJsonObject all = QJsonDocument::fromJson(json.readAll()).object();
         QVERIFY(all.size() >= 18);
@@ -126,33 +126,39 @@ private slots:
         QTest::addColumn<QString>("record");
         QTest::addColumn<QStringList>("cells");
         QTest::newRow("blank inside an unquoted record")
-            << u"山田,太郎 花子,東京"_qs << QStringList {u"山田"_qs, u"太郎 花子"_qs, u"東京"_qs};
-        QTest::newRow("blank outside quotes separates")
-            << u"\"山田\",太郎 花子,東京"_qs << QStringList {u"山田"_qs, u"太郎"_qs, u"花子"_qs, u"東京"_qs};
-        QTest::newRow("ideographic space never separates")
-            << u"\"山田\",太郎　花子"_qs << QStringList {u"山田"_qs, u"太郎　花子"_qs};
-        QTest::newRow("tab separates only outside quotes and only in quoted records")
-            << u"\"a\tb\",c\td"_qs << QStringList {u"a\tb"_qs, u"c"_qs, u"d"_qs};
-        QTest::newRow("tab stays in an unquoted record") << u"a\tb,c"_qs << QStringList {u"a\tb"_qs, u"c"_qs};
-        QTest::newRow("blanks kept in an unquoted record") << u" a , b "_qs << QStringList {u" a "_qs, u" b "_qs};
+            << QStringLiteral("山田,太郎 花子,東京")
+            << QStringList {QStringLiteral("山田"), QStringLiteral("太郎 花子"), QStringLiteral("東京")};
+        QTest::newRow("blank outside quotes separates") << QStringLiteral("\"山田\",太郎 花子,東京")
+                                                        << QStringList {QStringLiteral("山田"), QStringLiteral("太郎"),
+                                                               QStringLiteral("花子"), QStringLiteral("東京")};
+        QTest::newRow("ideographic space never separates") << QStringLiteral(
+            "\"山田\",太郎　花子") << QStringList {QStringLiteral("山田"), QStringLiteral("太郎　花子")};
+        QTest::newRow("tab separates only outside quotes and only in quoted records") << QStringLiteral(
+            "\"a\tb\",c\td") << QStringList {QStringLiteral("a\tb"), QStringLiteral("c"), QStringLiteral("d")};
+        QTest::newRow("tab stays in an unquoted record")
+            << QStringLiteral("a\tb,c") << QStringList {QStringLiteral("a\tb"), QStringLiteral("c")};
+        QTest::newRow("blanks kept in an unquoted record")
+            << QStringLiteral(" a , b ") << QStringList {QStringLiteral(" a "), QStringLiteral(" b ")};
         QTest::newRow("empty record") << QString() << QStringList {QString()};
-        QTest::newRow("unquoted empty cells and trailing comma")
-            << u",a,,b,"_qs << QStringList {QString(), u"a"_qs, QString(), u"b"_qs, QString()};
+        QTest::newRow("unquoted empty cells and trailing comma") << QStringLiteral(
+            ",a,,b,") << QStringList {QString(), QStringLiteral("a"), QString(), QStringLiteral("b"), QString()};
         QTest::newRow("quoted: blanks around commas skipped")
-            << u"  \"a\" ,  \"b\"  "_qs << QStringList {u"a"_qs, u"b"_qs};
-        QTest::newRow("quoted: doubled quotes")
-            << u"\"say \"\"hi\"\"\",\"\"\"\""_qs << QStringList {u"say \"hi\""_qs, u"\""_qs};
-        QTest::newRow("quoted: text after the closing quote is its own cell")
-            << u"\"ab\"cd,e"_qs << QStringList {u"ab"_qs, u"cd"_qs, u"e"_qs};
+            << QStringLiteral("  \"a\" ,  \"b\"  ") << QStringList {QStringLiteral("a"), QStringLiteral("b")};
+        QTest::newRow("quoted: doubled quotes") << QStringLiteral("\"say \"\"hi\"\"\",\"\"\"\"")
+                                                << QStringList {QStringLiteral("say \"hi\""), QStringLiteral("\"")};
+        QTest::newRow("quoted: text after the closing quote is its own cell") << QStringLiteral(
+            "\"ab\"cd,e") << QStringList {QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("e")};
         QTest::newRow("quoted: empty cells")
-            << u"\"a\",,\"\",b,"_qs << QStringList {u"a"_qs, QString(), QString(), u"b"_qs, QString()};
-        QTest::newRow("quoted: comma then blanks at the end") << u"\"a\", "_qs << QStringList {u"a"_qs, QString()};
-        QTest::newRow("quoted: comma inside quotes")
-            << u"\"東京都,千代田区\",1"_qs << QStringList {u"東京都,千代田区"_qs, u"1"_qs};
-        QTest::newRow("quoted: quote inside an unquoted cell is kept")
-            << u"ab\"c d\",e"_qs << QStringList {u"ab\"c"_qs, u"d\""_qs, u"e"_qs};
+            << QStringLiteral("\"a\",,\"\",b,")
+            << QStringList {QStringLiteral("a"), QString(), QString(), QStringLiteral("b"), QString()};
+        QTest::newRow("quoted: comma then blanks at the end")
+            << QStringLiteral("\"a\", ") << QStringList {QStringLiteral("a"), QString()};
+        QTest::newRow("quoted: comma inside quotes") << QStringLiteral(
+            "\"東京都,千代田区\",1") << QStringList {QStringLiteral("東京都,千代田区"), QStringLiteral("1")};
+        QTest::newRow("quoted: quote inside an unquoted cell is kept") << QStringLiteral(
+            "ab\"c d\",e") << QStringList {QStringLiteral("ab\"c"), QStringLiteral("d\""), QStringLiteral("e")};
         QTest::newRow("quoted: a quote never closed runs to the end, nothing lost")
-            << u"1,\"東京 都"_qs << QStringList {u"1"_qs, u"東京 都"_qs};
+            << QStringLiteral("1,\"東京 都") << QStringList {QStringLiteral("1"), QStringLiteral("東京 都")};
     }
     void splitRecord()
     {
@@ -163,9 +169,11 @@ private slots:
 
     void splitRecordLimit()
     {
-        QCOMPARE(SplitAddressRecord(u"1,2,3,4"_qs, 2), (QStringList {u"1"_qs, u"2"_qs}));
-        QCOMPARE(SplitAddressRecord(u"\"1\",\"2\",3,"_qs, 3), (QStringList {u"1"_qs, u"2"_qs, u"3"_qs}));
-        QCOMPARE(SplitAddressText(u"1,2,3\r\n"_qs, 0).rows.first().size(), 3);
+        QCOMPARE(
+            SplitAddressRecord(QStringLiteral("1,2,3,4"), 2), (QStringList {QStringLiteral("1"), QStringLiteral("2")}));
+        QCOMPARE(SplitAddressRecord(QStringLiteral("\"1\",\"2\",3,"), 3),
+            (QStringList {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+        QCOMPARE(SplitAddressText(QStringLiteral("1,2,3\r\n"), 0).rows.first().size(), 3);
     }
 
     void records_data()
@@ -175,17 +183,22 @@ private slots:
         QTest::addColumn<qsizetype>("lines");
         QTest::newRow("no text") << QString() << QStringList() << qsizetype(0);
         QTest::newRow("final break starts no line")
-            << u"a\r\nb\r\n"_qs << QStringList {u"a"_qs, u"b"_qs} << qsizetype(2);
+            << QStringLiteral("a\r\nb\r\n") << QStringList {QStringLiteral("a"), QStringLiteral("b")} << qsizetype(2);
         QTest::newRow("empty lines are records")
-            << u"a\r\n\r\nb"_qs << QStringList {u"a"_qs, QString(), u"b"_qs} << qsizetype(3);
+            << QStringLiteral("a\r\n\r\nb") << QStringList {QStringLiteral("a"), QString(), QStringLiteral("b")}
+            << qsizetype(3);
         QTest::newRow("CR, LF and CR LF")
-            << u"a\rb\nc\r\nd"_qs << QStringList {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs} << qsizetype(4);
+            << QStringLiteral("a\rb\nc\r\nd")
+            << QStringList {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}
+            << qsizetype(4);
         QTest::newRow("quoted field over three lines")
-            << u"\"a\r\nb\r\nc\",d\r\ne"_qs << QStringList {u"\"a b c\",d"_qs, u"e"_qs} << qsizetype(4);
+            << QStringLiteral("\"a\r\nb\r\nc\",d\r\ne")
+            << QStringList {QStringLiteral("\"a b c\",d"), QStringLiteral("e")} << qsizetype(4);
         QTest::newRow("two open quotes on one line close it")
-            << u"\"a\",\"b\r\nc\""_qs << QStringList {u"\"a\",\"b c\""_qs} << qsizetype(2);
+            << QStringLiteral("\"a\",\"b\r\nc\"") << QStringList {QStringLiteral("\"a\",\"b c\"")} << qsizetype(2);
         QTest::newRow("open quote on the last line keeps the record")
-            << u"x\r\n\"a\r\nb\r\n"_qs << QStringList {u"x"_qs, u"\"a b"_qs} << qsizetype(3);
+            << QStringLiteral("x\r\n\"a\r\nb\r\n") << QStringList {QStringLiteral("x"), QStringLiteral("\"a b")}
+            << qsizetype(3);
     }
     void records()
     {
@@ -207,25 +220,26 @@ private slots:
         QTest::addColumn<qsizetype>("badChars");
         QTest::newRow("CP932 lead byte before a comma")
             << (QByteArray("\x94\xd4\x8d\x86,") + bytesOf({0x81}) + QByteArray(",x\r\n")) << int(CodePageShiftJis)
-            << u"番号,\ufffd,x\r\n"_qs << qsizetype(1);
+            << QStringLiteral("番号,\ufffd,x\r\n") << qsizetype(1);
         QTest::newRow("CP932 unassigned double byte")
             << (QByteArray("\x94\xd4\x8d\x86,") + bytesOf({0x85, 0x40}) + QByteArray("\"\r\n")) << int(CodePageShiftJis)
-            << u"番号,\ufffd\"\r\n"_qs << qsizetype(1);
-        QTest::newRow("UTF-8 cut off before a comma")
-            << QByteArray("東京,\xe4\xba,x\r\n") << int(CodePageUtf8) << u"東京,\ufffd,x\r\n"_qs << qsizetype(1);
+            << QStringLiteral("番号,\ufffd\"\r\n") << qsizetype(1);
+        QTest::newRow("UTF-8 cut off before a comma") << QByteArray("東京,\xe4\xba,x\r\n") << int(CodePageUtf8)
+                                                      << QStringLiteral("東京,\ufffd,x\r\n") << qsizetype(1);
         QTest::newRow("UTF-8 with a mark, cut off at the end")
             << QByteArray("\xef\xbb\xbf"
                           "ab\xe4\xba")
-            << int(CodePageUtf8Bom) << u"ab\ufffd"_qs << qsizetype(1);
+            << int(CodePageUtf8Bom) << QStringLiteral("ab\ufffd") << qsizetype(1);
         QTest::newRow("UTF-16 of odd length") << (bytesOf({0xFF, 0xFE}) + QByteArray("a\0b\0c", 5))
-                                              << int(CodePageUtf16Le) << u"ab\ufffd"_qs << qsizetype(1);
+                                              << int(CodePageUtf16Le) << QStringLiteral("ab\ufffd") << qsizetype(1);
         QTest::newRow("UTF-16 lone surrogate") << (bytesOf({0xFE, 0xFF, 0x00, 0x61, 0xD8, 0x00, 0x00, 0x62}))
-                                               << int(CodePageUtf16Be) << u"a\ufffdb"_qs << qsizetype(1);
+                                               << int(CodePageUtf16Be) << QStringLiteral("a\ufffdb") << qsizetype(1);
         QTest::newRow("EUC-JP pair that is no character")
             << (QByteArray("\xbb\xe1\xcc\xbe,") + bytesOf({0xA9, 0xA1}) + QByteArray(",x")) << int(CodePageEucJp)
-            << u"氏名,\ufffd,x"_qs << qsizetype(1);
-        QTest::newRow("JIS pair cut by a line end") << QByteArray("\x1b$B;a\x1b(B,\x1b$B;\r\n\x1b(Bx")
-                                                    << int(CodePageJis) << u"氏,\ufffd\r\nx"_qs << qsizetype(1);
+            << QStringLiteral("氏名,\ufffd,x") << qsizetype(1);
+        QTest::newRow("JIS pair cut by a line end")
+            << QByteArray("\x1b$B;a\x1b(B,\x1b$B;\r\n\x1b(Bx") << int(CodePageJis) << QStringLiteral("氏,\ufffd\r\nx")
+            << qsizetype(1);
     }
     void unreadableCharacters()
     {
@@ -250,24 +264,24 @@ private slots:
         const AddressText euc = DecodeAddressBytes(kanaPairs + QByteArray("\xc5\xec\xb5\xfe\r\n"));
         QCOMPARE(euc.codePage, int(CodePageEucJp));
         QVERIFY(!euc.undecided);
-        QVERIFY(euc.text.endsWith(u"東京\r\n"_qs));
+        QVERIFY(euc.text.endsWith(QStringLiteral("東京\r\n")));
         QCOMPARE(euc.badChars, 0);
 
         // ISO-2022-JP whose first escape comes late.
         const AddressText jis = DecodeAddressBytes(ascii + QByteArray("\x1b$B;3ED\x1b(B"));
         QCOMPARE(jis.codePage, int(CodePageJis));
-        QVERIFY(jis.text.endsWith(u"山田"_qs));
+        QVERIFY(jis.text.endsWith(QStringLiteral("山田")));
 
         // A stray control byte late in a text file does not make it binary.
         const AddressText late = DecodeAddressBytes(ascii + QByteArray("x\x01y"));
         QCOMPARE(late.codePage, int(CodePageAscii));
-        QVERIFY(late.text.endsWith(u"x\u0001y"_qs));
+        QVERIFY(late.text.endsWith(QStringLiteral("x\u0001y")));
     }
 
     void lineBreaksBecomeCrLf()
     {
         const AddressText t = DecodeAddressBytes(QByteArray("a,b\rc,d\ne\r\n\nf"));
-        QCOMPARE(t.text, u"a,b\r\nc,d\r\ne\r\n\r\nf"_qs);
+        QCOMPARE(t.text, QStringLiteral("a,b\r\nc,d\r\ne\r\n\r\nf"));
     }
 
     void jisDesignationsOutsideCp932()
@@ -275,13 +289,13 @@ private slots:
         // JIS X 0213 and JIS X 0212 are read by glibc's decoders for them.
         const AddressText x0213 = DecodeAddressBytes(QByteArray("\x1b$B;3\x1b(B,\x1b$(Q-!\x1b(B\r\n"));
         QCOMPARE(x0213.codePage, int(CodePageJis));
-        QCOMPARE(x0213.text, u"山,①\r\n"_qs);
+        QCOMPARE(x0213.text, QStringLiteral("山,①\r\n"));
         const AddressText x0212 = DecodeAddressBytes(QByteArray("\x1b$B;3\x1b(B,\x1b$(D0!\x1b(B\r\n"));
-        QCOMPARE(x0212.text, u"山,丂\r\n"_qs);
+        QCOMPARE(x0212.text, QStringLiteral("山,丂\r\n"));
         // Half-width katakana after ESC ( I and between SO and SI.
         const AddressText kana = DecodeAddressBytes(QByteArray("\x1b$B;3\x1b(B,\x1b(I12\x1b(B,\x0e"
                                                                "34\x0f!"));
-        QCOMPARE(kana.text, u"山,ｱｲ,ｳｴ!"_qs);
+        QCOMPARE(kana.text, QStringLiteral("山,ｱｲ,ｳｴ!"));
     }
 
     void fileErrors()
@@ -289,28 +303,29 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
 
-        const AddressText missing = LoadTextWithEncoding(dir.filePath(u"なし.csv"_qs));
+        const AddressText missing = LoadTextWithEncoding(dir.filePath(QStringLiteral("なし.csv")));
         QVERIFY(!missing.ok());
-        QVERIFY(missing.error.startsWith(u"ファイルが見つかりません。"_qs));
-        QVERIFY(missing.error.contains(u"なし.csv"_qs));
+        QVERIFY(missing.error.startsWith(QStringLiteral("ファイルが見つかりません。")));
+        QVERIFY(missing.error.contains(QStringLiteral("なし.csv")));
         QVERIFY(missing.text.isEmpty());
 
         const AddressText folder = LoadTextWithEncoding(dir.path());
         QVERIFY(!folder.ok());
-        QVERIFY(folder.error.startsWith(u"ファイルではなくフォルダーです。"_qs));
+        QVERIFY(folder.error.startsWith(QStringLiteral("ファイルではなくフォルダーです。")));
 
         // Opens, but every read fails (and root cannot read it either).
-        const AddressText unreadable = LoadTextWithEncoding(u"/proc/self/mem"_qs);
+        const AddressText unreadable = LoadTextWithEncoding(QStringLiteral("/proc/self/mem"));
         QVERIFY(!unreadable.ok());
-        QVERIFY2(unreadable.error.startsWith(u"ファイルを読み込めません。"_qs), qPrintable(unreadable.error));
+        QVERIFY2(
+            unreadable.error.startsWith(QStringLiteral("ファイルを読み込めません。")), qPrintable(unreadable.error));
         QVERIFY(unreadable.text.isEmpty());
 
         // Binary and empty files are no error: they simply hold no records.
-        const AddressText binary = LoadTextWithEncoding(fixturePath(u"binary.csv"_qs));
+        const AddressText binary = LoadTextWithEncoding(fixturePath(QStringLiteral("binary.csv")));
         QVERIFY(binary.ok());
         QCOMPARE(binary.codePage, int(CodePageBinary));
         QVERIFY(binary.text.isEmpty());
-        QFile empty(dir.filePath(u"empty.csv"_qs));
+        QFile empty(dir.filePath(QStringLiteral("empty.csv")));
         QVERIFY(empty.open(QIODevice::WriteOnly));
         empty.close();
         const AddressText none = LoadTextWithEncoding(empty.fileName());

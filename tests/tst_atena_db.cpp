@@ -15,12 +15,6 @@
 
 namespace {
 
-QString readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 QStringList columnsOf(Database &db, const QString &table)
 {
     QStringList names;

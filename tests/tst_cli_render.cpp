@@ -88,10 +88,14 @@ private slots:
         QTest::newRow("12 rows: one sheet") << 12 << QStringList {} << 1;
         QTest::newRow("13 rows: two sheets") << 13 << QStringList {} << 2;
         QTest::newRow("30 rows: three sheets") << 30 << QStringList {} << 3;
-        QTest::newRow("6 rows, 2 copies: one sheet") << 6 << QStringList {u"--copies"_qs, u"2"_qs} << 1;
-        QTest::newRow("7 rows, 2 copies: two sheets") << 7 << QStringList {u"--copies"_qs, u"2"_qs} << 2;
-        QTest::newRow("9 rows from label 4: one sheet") << 9 << QStringList {u"--start"_qs, u"4"_qs} << 1;
-        QTest::newRow("10 rows from label 4: two sheets") << 10 << QStringList {u"--start"_qs, u"4"_qs} << 2;
+        QTest::newRow("6 rows, 2 copies: one sheet")
+            << 6 << QStringList {QStringLiteral("--copies"), QStringLiteral("2")} << 1;
+        QTest::newRow("7 rows, 2 copies: two sheets")
+            << 7 << QStringList {QStringLiteral("--copies"), QStringLiteral("2")} << 2;
+        QTest::newRow("9 rows from label 4: one sheet")
+            << 9 << QStringList {QStringLiteral("--start"), QStringLiteral("4")} << 1;
+        QTest::newRow("10 rows from label 4: two sheets")
+            << 10 << QStringList {QStringLiteral("--start"), QStringLiteral("4")} << 2;
     }
     void labelSheetPages()
     {
@@ -100,7 +104,8 @@ private slots:
         QFETCH(int, pages);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
-        const Run run = render(QStringList {u"--db"_qs, dir.path(), u"--style"_qs, LabelStyle, u"--out"_qs, pdf}
+        const Run run = render(QStringList {QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), LabelStyle,
+                                   QStringLiteral("--out"), pdf}
             + options + QStringList {writeAddresses(dir.path(), rows)});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(pdfPages(pdf), pages);
@@ -113,8 +118,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("postcards.pdf"));
-        const Run run = render({u"--db"_qs, dir.path(), u"--style"_qs, u"はがき 横書き"_qs, u"--out"_qs, pdf,
-            u"--honorific"_qs, u"御中"_qs, u"--no-barcode"_qs, writeAddresses(dir.path(), 2)});
+        const Run run = render({QStringLiteral("--db"), dir.path(), QStringLiteral("--style"),
+            QStringLiteral("はがき 横書き"), QStringLiteral("--out"), pdf, QStringLiteral("--honorific"),
+            QStringLiteral("御中"), QStringLiteral("--no-barcode"), writeAddresses(dir.path(), 2)});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(pdfPages(pdf), 2);
         const QString text = tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -126,8 +132,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("none.pdf"));
-        const Run run = render({u"--db"_qs, dir.path(), u"--style"_qs, u"B5 ラベル 99面"_qs, u"--out"_qs, pdf,
-            writeAddresses(dir.path(), 3)});
+        const Run run = render({QStringLiteral("--db"), dir.path(), QStringLiteral("--style"),
+            QStringLiteral("B5 ラベル 99面"), QStringLiteral("--out"), pdf, writeAddresses(dir.path(), 3)});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(QStringLiteral("no style named \"B5 ラベル 99面\"")), qPrintable(run.err));
         for (const QString &name : {LabelStyle, PostcardStyle, QStringLiteral("A4 ラベル 24面")})
@@ -142,10 +148,11 @@ private slots:
         QTemporaryDir dir;
         const QString addresses = writeAddresses(dir.path(), 5);
         const QString pdf = dir.filePath(QStringLiteral("sender.pdf"));
-        const QStringList base {u"--db"_qs, dir.path(), u"--style"_qs, u"はがき 横書き"_qs, u"--out"_qs, pdf};
+        const QStringList base {QStringLiteral("--db"), dir.path(), QStringLiteral("--style"),
+            QStringLiteral("はがき 横書き"), QStringLiteral("--out"), pdf};
 
         // No sender block in a new database.
-        Run run = render(base + QStringList {u"--content"_qs, u"sender"_qs, addresses});
+        Run run = render(base + QStringList {QStringLiteral("--content"), QStringLiteral("sender"), addresses});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(QStringLiteral("has none")), qPrintable(run.err));
 
@@ -167,12 +174,16 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("render-test"));
 
-        run = render(base + QStringList {u"--sender"_qs, u"支店"_qs, u"--content"_qs, u"both"_qs, addresses});
+        run = render(base
+            + QStringList {QStringLiteral("--sender"), QStringLiteral("支店"), QStringLiteral("--content"),
+                QStringLiteral("both"), addresses});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(QStringLiteral("no sender block titled \"支店\"; the sender blocks are: \"本社\"")),
             qPrintable(run.err));
 
-        run = render(base + QStringList {u"--sender"_qs, u"本社"_qs, u"--content"_qs, u"sender"_qs, addresses});
+        run = render(base
+            + QStringList {QStringLiteral("--sender"), QStringLiteral("本社"), QStringLiteral("--content"),
+                QStringLiteral("sender"), addresses});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(pdfPages(pdf), 1);
         const QString text = tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -185,13 +196,20 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no style") << QStringList {u"--out"_qs, u"x.pdf"_qs, u"a.csv"_qs} << u"usage:"_qs;
-        QTest::newRow("bad content") << QStringList {u"--style"_qs, u"s"_qs, u"--out"_qs, u"x.pdf"_qs, u"--content"_qs,
-            u"all"_qs, u"a.csv"_qs} << u"--content takes address, both or sender"_qs;
-        QTest::newRow("copies 0") << QStringList {u"--style"_qs, u"s"_qs, u"--out"_qs, u"x.pdf"_qs, u"--copies"_qs,
-            u"0"_qs, u"a.csv"_qs} << u"--copies takes a whole number from 1"_qs;
-        QTest::newRow("copies 31") << QStringList {u"--style"_qs, u"s"_qs, u"--out"_qs, u"x.pdf"_qs, u"--copies"_qs,
-            u"31"_qs, u"a.csv"_qs} << u"--copies takes at most 30"_qs;
+        QTest::newRow("no style") << QStringList {QStringLiteral("--out"), QStringLiteral("x.pdf"),
+            QStringLiteral("a.csv")}
+                                  << QStringLiteral("usage:");
+        QTest::newRow("bad content") << QStringList {QStringLiteral("--style"), QStringLiteral("s"),
+            QStringLiteral("--out"), QStringLiteral("x.pdf"), QStringLiteral("--content"), QStringLiteral("all"),
+            QStringLiteral("a.csv")} << QStringLiteral("--content takes address, both or sender");
+        QTest::newRow("copies 0") << QStringList {QStringLiteral("--style"), QStringLiteral("s"),
+            QStringLiteral("--out"), QStringLiteral("x.pdf"), QStringLiteral("--copies"), QStringLiteral("0"),
+            QStringLiteral("a.csv")}
+                                  << QStringLiteral("--copies takes a whole number from 1");
+        QTest::newRow("copies 31") << QStringList {QStringLiteral("--style"), QStringLiteral("s"),
+            QStringLiteral("--out"), QStringLiteral("x.pdf"), QStringLiteral("--copies"), QStringLiteral("31"),
+            QStringLiteral("a.csv")}
+                                   << QStringLiteral("--copies takes at most 30");
     }
     void badArguments()
     {

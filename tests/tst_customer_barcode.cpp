@@ -239,16 +239,18 @@ private slots:
         QTest::addColumn<bool>("withTable");
         QTest::addColumn<QStringList>("offices");
         QTest::addColumn<int>("expected");
-        QTest::newRow("representative, table") << u"0600000"_qs << true << QStringList() << int(CBarZipRejected);
-        QTest::newRow("ends in 00 but a town") << u"1000000"_qs << true << QStringList() << int(CBarOk);
-        QTest::newRow("representative, no table") << u"1234500"_qs << false << QStringList() << int(CBarZipRejected);
+        QTest::newRow("representative, table")
+            << QStringLiteral("0600000") << true << QStringList() << int(CBarZipRejected);
+        QTest::newRow("ends in 00 but a town") << QStringLiteral("1000000") << true << QStringList() << int(CBarOk);
+        QTest::newRow("representative, no table")
+            << QStringLiteral("1234500") << false << QStringList() << int(CBarZipRejected);
         QTest::newRow("office ending in 00, no table")
-            << u"1518600"_qs << false << QStringList {u"1518600"_qs} << int(CBarOk);
-        QTest::newRow("full-width digits") << u"２６３００２３"_qs << true << QStringList() << int(CBarOk);
-        QTest::newRow("six digits") << u"263002"_qs << true << QStringList() << int(CBarZipRejected);
-        QTest::newRow("eight digits") << u"26300234"_qs << true << QStringList() << int(CBarZipRejected);
-        QTest::newRow("sign") << u"+263002"_qs << true << QStringList() << int(CBarZipRejected);
-        QTest::newRow("hyphen") << u"263-002"_qs << true << QStringList() << int(CBarZipRejected);
+            << QStringLiteral("1518600") << false << QStringList {QStringLiteral("1518600")} << int(CBarOk);
+        QTest::newRow("full-width digits") << QStringLiteral("２６３００２３") << true << QStringList() << int(CBarOk);
+        QTest::newRow("six digits") << QStringLiteral("263002") << true << QStringList() << int(CBarZipRejected);
+        QTest::newRow("eight digits") << QStringLiteral("26300234") << true << QStringList() << int(CBarZipRejected);
+        QTest::newRow("sign") << QStringLiteral("+263002") << true << QStringList() << int(CBarZipRejected);
+        QTest::newRow("hyphen") << QStringLiteral("263-002") << true << QStringList() << int(CBarZipRejected);
     }
     void rejectedZipCodes()
     {
@@ -276,45 +278,50 @@ private slots:
     {
         const CustomerBarcodeBuilder builder;
         QString out;
-        QCOMPARE(builder.GetCBarRaw(QStringLiteral("()ABC"), u"1234567"_qs, u"1-2"_qs, out), int(CBarFailed));
-        QCOMPARE(builder.GetCBarString(QStringLiteral("<>abcdefgh"), u"1234567"_qs, u"A-2"_qs, out), int(CBarOk));
+        QCOMPARE(builder.GetCBarRaw(QStringLiteral("()ABC"), QStringLiteral("1234567"), QStringLiteral("1-2"), out),
+            int(CBarFailed));
+        QCOMPARE(
+            builder.GetCBarString(QStringLiteral("<>abcdefgh"), QStringLiteral("1234567"), QStringLiteral("A-2"), out),
+            int(CBarOk));
         // A = CC1 0; the sum 181 asks for the check character 9.
-        QCOMPARE(out, u"<1234567a02dddddddddd9>"_qs);
+        QCOMPARE(out, QStringLiteral("<1234567a02dddddddddd9>"));
     }
 
     void townTable()
     {
         // Split rows are joined, notes dropped, numerals written both ways.
-        const QList<ZipTown> kyowa = m_towns.townsFor(u"0660005"_qs).rows();
+        const QList<ZipTown> kyowa = m_towns.townsFor(QStringLiteral("0660005")).rows();
         QCOMPARE(kyowa.size(), 1);
-        QCOMPARE(kyowa.first().towns, QStringList {u"協和"_qs});
-        const QList<ZipTown> kita3 = m_towns.townsFor(u"0600003"_qs).rows();
+        QCOMPARE(kyowa.first().towns, QStringList {QStringLiteral("協和")});
+        const QList<ZipTown> kita3 = m_towns.townsFor(QStringLiteral("0600003")).rows();
         QCOMPARE(kita3.size(), 1);
-        QVERIFY(kita3.first().towns.contains(u"北三条西"_qs));
-        QVERIFY(kita3.first().towns.contains(u"北3条西"_qs));
-        QVERIFY(kita3.first().municipalities.contains(u"札幌市中央区"_qs));
-        QVERIFY(kita3.first().municipalities.contains(u"中央区"_qs));
-        QVERIFY(m_towns.townsFor(u"0600000"_qs).isRepresentative());
-        QVERIFY(!m_towns.townsFor(u"0600003"_qs).isRepresentative());
-        QVERIFY(m_towns.townsFor(u"9999999"_qs).isEmpty());
+        QVERIFY(kita3.first().towns.contains(QStringLiteral("北三条西")));
+        QVERIFY(kita3.first().towns.contains(QStringLiteral("北3条西")));
+        QVERIFY(kita3.first().municipalities.contains(QStringLiteral("札幌市中央区")));
+        QVERIFY(kita3.first().municipalities.contains(QStringLiteral("中央区")));
+        QVERIFY(m_towns.townsFor(QStringLiteral("0600000")).isRepresentative());
+        QVERIFY(!m_towns.townsFor(QStringLiteral("0600003")).isRepresentative());
+        QVERIFY(m_towns.townsFor(QStringLiteral("9999999")).isEmpty());
 
         // KEN_ALL's own layout in UTF-8 reads the same.
         QTemporaryDir dir;
-        QFile file(dir.filePath(u"KEN_ALL.CSV"_qs));
+        QFile file(dir.filePath(QStringLiteral("KEN_ALL.CSV")));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(
-            u"01101,\"060  \",\"0600003\",\"ﾎｯｶｲﾄﾞｳ\",\"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ\",\"ｷﾀ3ｼﾞｮｳﾆｼ\",\"北海道\",\"札幌市中央区\","
-            "\"北三条西（１～１９丁目）\",0,0,1,0,0,0\r\n"_qs.toUtf8());
+        file.write(QStringLiteral(
+            "01101,\"060  \",\"0600003\",\"ﾎｯｶｲﾄﾞｳ\",\"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ\",\"ｷﾀ3ｼﾞｮｳﾆｼ\",\"北海道\",\"札幌市中央区\","
+            "\"北三条西（１～１９丁目）\",0,0,1,0,0,0\r\n")
+                       .toUtf8());
         file.close();
         MemoryZipTownLookup kenAll;
         QVERIFY(kenAll.loadCsv(file.fileName()).ok);
         const CustomerBarcodeBuilder builder(&kenAll);
-        QCOMPARE(builder.addressNumber(u"0600003"_qs, u"北海道札幌市中央区北3条西4丁目1-1"_qs), u"4-1-1"_qs);
+        QCOMPARE(builder.addressNumber(QStringLiteral("0600003"), QStringLiteral("北海道札幌市中央区北3条西4丁目1-1")),
+            QStringLiteral("4-1-1"));
 
-        const ZipTownLookup &lookup
-            = ZipTownLookupFromRows({{u"1040032"_qs, u"東京都"_qs, u"中央区"_qs, u"八丁堀"_qs}});
-        QCOMPARE(lookup.townsFor(u"1040032"_qs).rows().size(), 1);
-        QVERIFY(!MemoryZipTownLookup().loadCsv(dir.filePath(u"missing.csv"_qs)).ok);
+        const ZipTownLookup &lookup = ZipTownLookupFromRows({{QStringLiteral("1040032"), QStringLiteral("東京都"),
+            QStringLiteral("中央区"), QStringLiteral("八丁堀")}});
+        QCOMPARE(lookup.townsFor(QStringLiteral("1040032")).rows().size(), 1);
+        QVERIFY(!MemoryZipTownLookup().loadCsv(dir.filePath(QStringLiteral("missing.csv"))).ok);
     }
 };
 

@@ -9,11 +9,11 @@
 
 namespace {
 
-const QString Digits = u"桁エラー"_qs;
-const QString ZipError = u"郵便番号エラー"_qs;
-const QString NoAddress = u"住所なしエラー"_qs;
-const QString Unknown = u"不明のエラー"_qs;
-const QString UnknownString = u"不明の桁ラー"_qs;
+const QString Digits = QStringLiteral("桁エラー");
+const QString ZipError = QStringLiteral("郵便番号エラー");
+const QString NoAddress = QStringLiteral("住所なしエラー");
+const QString Unknown = QStringLiteral("不明のエラー");
+const QString UnknownString = QStringLiteral("不明の桁ラー");
 
 } // namespace
 
@@ -30,8 +30,8 @@ private slots:
         QVERIFY(m_towns.loadCsv(QStringLiteral(LUMETTA_TEST_DATA "/postal/KEN_ALL_ROME.CSV")).ok);
         const LoadResult offices = m_offices.loadCsv(QStringLiteral(LUMETTA_TEST_DATA "/postal/JIGYOSYO.CSV"));
         QVERIFY2(offices.ok, qPrintable(offices.error));
-        QVERIFY(m_offices.contains(u"1008792"_qs));
-        QVERIFY(!m_offices.contains(u"2630023"_qs));
+        QVERIFY(m_offices.contains(QStringLiteral("1008792")));
+        QVERIFY(!m_offices.contains(QStringLiteral("2630023")));
     }
 
     void makePostBarCodes_data()
@@ -42,38 +42,44 @@ private slots:
         QTest::addColumn<QString>("data"); // PostBarCode3
         QTest::addColumn<QString>("string"); // PostBarCode2
 
-        const QString midori = u"千葉市稲毛区緑町3丁目30－8"_qs;
-        const QString midoriString = u"(26300233-30-8-403DDD5)"_qs;
-        QTest::newRow("hyphenated zip") << u"263-0023"_qs << midori << u"郵便ビル403号"_qs << u"26300233-30-8-403"_qs
-                                        << midoriString;
-        QTest::newRow("plain zip") << u"2630023"_qs << midori << u"郵便ビル403号"_qs << u"26300233-30-8-403"_qs
-                                   << midoriString;
+        const QString midori = QStringLiteral("千葉市稲毛区緑町3丁目30－8");
+        const QString midoriString = QStringLiteral("(26300233-30-8-403DDD5)");
+        QTest::newRow("hyphenated zip") << QStringLiteral("263-0023") << midori << QStringLiteral("郵便ビル403号")
+                                        << QStringLiteral("26300233-30-8-403") << midoriString;
+        QTest::newRow("plain zip") << QStringLiteral("2630023") << midori << QStringLiteral("郵便ビル403号")
+                                   << QStringLiteral("26300233-30-8-403") << midoriString;
         QTest::newRow("blanks around the zip")
-            << u" 263-0023\t"_qs << midori << u"郵便ビル403号"_qs << u"26300233-30-8-403"_qs << midoriString;
+            << QStringLiteral(" 263-0023\t") << midori << QStringLiteral("郵便ビル403号")
+            << QStringLiteral("26300233-30-8-403") << midoriString;
         QTest::newRow("full-width zip passes")
-            << u"２６３００２３"_qs << midori << u"郵便ビル403号"_qs << u"26300233-30-8-403"_qs << midoriString;
-        QTest::newRow("two hyphens") << u"123-45-67"_qs << midori << QString() << Digits << Digits;
+            << QStringLiteral("２６３００２３") << midori << QStringLiteral("郵便ビル403号")
+            << QStringLiteral("26300233-30-8-403") << midoriString;
+        QTest::newRow("two hyphens") << QStringLiteral("123-45-67") << midori << QString() << Digits << Digits;
         QTest::newRow("blank zip") << QString() << QString() << QString() << Digits << Digits;
-        QTest::newRow("six digits") << u"123456"_qs << QString() << QString() << Digits << Digits;
-        QTest::newRow("letters") << u"12345A7"_qs << midori << QString() << Digits << Digits;
+        QTest::newRow("six digits") << QStringLiteral("123456") << QString() << QString() << Digits << Digits;
+        QTest::newRow("letters") << QStringLiteral("12345A7") << midori << QString() << Digits << Digits;
         // +123456 passes the number test; the builder then rejects it.
-        QTest::newRow("leading sign") << u"+123456"_qs << midori << QString() << ZipError << ZipError;
-        QTest::newRow("representative zip")
-            << u"060-0000"_qs << u"札幌市中央区北1条西2丁目"_qs << QString() << ZipError << ZipError;
+        QTest::newRow("leading sign") << QStringLiteral("+123456") << midori << QString() << ZipError << ZipError;
+        QTest::newRow("representative zip") << QStringLiteral("060-0000") << QStringLiteral("札幌市中央区北1条西2丁目")
+                                            << QString() << ZipError << ZipError;
         // Line 1 ends in a number and line 2 begins with one: they stay two numbers.
-        QTest::newRow("lines joined with a blank") << u"1000013"_qs << u"東京都千代田区霞が関1-2-3"_qs << u"101号室"_qs
-                                                   << u"10000131-2-3-101"_qs << u"(10000131-2-3-101DDDDE)"_qs;
+        QTest::newRow("lines joined with a blank")
+            << QStringLiteral("1000013") << QStringLiteral("東京都千代田区霞が関1-2-3") << QStringLiteral("101号室")
+            << QStringLiteral("10000131-2-3-101") << QStringLiteral("(10000131-2-3-101DDDDE)");
         QTest::newRow("second line alone")
-            << u"1000013"_qs << QString() << u" 霞が関1-2-3 "_qs << u"10000131-2-3"_qs << u"(10000131-2-3DDDDDDDD9)"_qs;
-        QTest::newRow("business office, address ignored") << u"100-8792"_qs << u"東京都千代田区大手町2-3-1"_qs
-                                                          << u"5F"_qs << u"1008792"_qs << u"(1008792DDDDDDDDDDDDD0)"_qs;
+            << QStringLiteral("1000013") << QString() << QStringLiteral(" 霞が関1-2-3 ")
+            << QStringLiteral("10000131-2-3") << QStringLiteral("(10000131-2-3DDDDDDDD9)");
+        QTest::newRow("business office, address ignored")
+            << QStringLiteral("100-8792") << QStringLiteral("東京都千代田区大手町2-3-1") << QStringLiteral("5F")
+            << QStringLiteral("1008792") << QStringLiteral("(1008792DDDDDDDDDDDDD0)");
         QTest::newRow("business office, no address")
-            << u"1008792"_qs << QString() << QString() << u"1008792"_qs << u"(1008792DDDDDDDDDDDDD0)"_qs;
+            << QStringLiteral("1008792") << QString() << QString() << QStringLiteral("1008792")
+            << QStringLiteral("(1008792DDDDDDDDDDDDD0)");
         // The data word says what is wrong; the string keeps the builder's own result.
-        QTest::newRow("no address") << u"2630023"_qs << u"  "_qs << QString() << NoAddress
-                                    << u"(2630023DDDDDDDDDDDDDA)"_qs;
+        QTest::newRow("no address") << QStringLiteral("2630023") << QStringLiteral("  ") << QString() << NoAddress
+                                    << QStringLiteral("(2630023DDDDDDDDDDDDDA)");
         QTest::newRow("no address, representative zip")
-            << u"0600000"_qs << QString() << QString() << NoAddress << ZipError;
+            << QStringLiteral("0600000") << QString() << QString() << NoAddress << ZipError;
     }
     void makePostBarCodes()
     {
@@ -91,70 +97,77 @@ private slots:
 
     void normalizedPostCode()
     {
-        QCOMPARE(NormalizedPostCode(u" 123-4567 "_qs), u"1234567"_qs);
-        QCOMPARE(NormalizedPostCode(u"123-45-67"_qs), u"12345-67"_qs);
-        QCOMPARE(NormalizedPostCode(u"１２３４５６７"_qs), u"１２３４５６７"_qs);
+        QCOMPARE(NormalizedPostCode(QStringLiteral(" 123-4567 ")), QStringLiteral("1234567"));
+        QCOMPARE(NormalizedPostCode(QStringLiteral("123-45-67")), QStringLiteral("12345-67"));
+        QCOMPARE(NormalizedPostCode(QStringLiteral("１２３４５６７")), QStringLiteral("１２３４５６７"));
     }
 
     // The office codes come from the table; a failed load stands for a failed query.
     void officeCodesFromTheDatabase()
     {
         QTemporaryDir dir;
-        Database db(u"tst-offices"_qs);
-        QVERIFY(db.createSqlite(dir.filePath(u"AtenaData.db"_qs)));
+        Database db(QStringLiteral("tst-offices"));
+        QVERIFY(db.createSqlite(dir.filePath(QStringLiteral("AtenaData.db"))));
 
         JigyosyoZipCodes offices;
         QVERIFY(!offices.reload(db).ok); // no table yet
         QVERIFY(offices.loadFailed());
         const CustomerBarcodeBuilder builder(&m_towns, &offices);
-        QCOMPARE(MakePostBarCodes(u"1008792"_qs, u"大手町2-3-1"_qs, QString(), builder, offices),
+        QCOMPARE(
+            MakePostBarCodes(QStringLiteral("1008792"), QStringLiteral("大手町2-3-1"), QString(), builder, offices),
             qMakePair(Unknown, UnknownString));
-        QCOMPARE(MakePostBarCodes(u"2630023"_qs, u"緑町3-30-8"_qs, QString(), builder, offices),
+        QCOMPARE(MakePostBarCodes(QStringLiteral("2630023"), QStringLiteral("緑町3-30-8"), QString(), builder, offices),
             qMakePair(Unknown, UnknownString));
         // A zip code that fails the length test never reaches the look-up.
-        QCOMPARE(MakePostBarCodes(u"12345"_qs, QString(), QString(), builder, offices), qMakePair(Digits, Digits));
+        QCOMPARE(MakePostBarCodes(QStringLiteral("12345"), QString(), QString(), builder, offices),
+            qMakePair(Digits, Digits));
 
-        QVERIFY(
-            db.exec(
-                  u"CREATE TABLE JigyosyoZipCode ( JISCode int, NameKana TEXT(255), NameKanji TEXT(255), "
-                  "Prefectures TEXT(255), Municipalities TEXT(255), Town TEXT(255), AddNo TEXT(255), ZipCode TEXT(255) )"_qs)
-                .ok);
-        QVERIFY(db.exec(u"INSERT INTO JigyosyoZipCode (JISCode, NameKanji, ZipCode) VALUES (13101, :Name, :Zip)"_qs,
-                      {{u"Name"_qs, u"日本郵便"_qs}, {u"Zip"_qs, u"1008792"_qs}})
+        QVERIFY(db.exec(QStringLiteral(
+                            "CREATE TABLE JigyosyoZipCode ( JISCode int, NameKana TEXT(255), NameKanji TEXT(255), "
+                            "Prefectures TEXT(255), Municipalities TEXT(255), Town TEXT(255), AddNo TEXT(255), ZipCode "
+                            "TEXT(255) )"))
+                    .ok);
+        QVERIFY(db.exec(QStringLiteral(
+                            "INSERT INTO JigyosyoZipCode (JISCode, NameKanji, ZipCode) VALUES (13101, :Name, :Zip)"),
+                      {{QStringLiteral("Name"), QStringLiteral("日本郵便")},
+                          {QStringLiteral("Zip"), QStringLiteral("1008792")}})
                     .ok);
         const LoadResult loaded = offices.reload(db);
         QVERIFY2(loaded.ok, qPrintable(loaded.error));
         QCOMPARE(loaded.rows, 1);
         QVERIFY(!offices.loadFailed());
-        QCOMPARE(MakePostBarCodes(u"1008792"_qs, u"大手町2-3-1"_qs, QString(), builder, offices).first, u"1008792"_qs);
-        QCOMPARE(MakePostBarCodes(u"2630023"_qs, QString(), QString(), builder, offices).first, NoAddress);
+        QCOMPARE(MakePostBarCodes(QStringLiteral("1008792"), QStringLiteral("大手町2-3-1"), QString(), builder, offices)
+                     .first,
+            QStringLiteral("1008792"));
+        QCOMPARE(MakePostBarCodes(QStringLiteral("2630023"), QString(), QString(), builder, offices).first, NoAddress);
 
         // Reloaded after the table changed.
-        QVERIFY(db.exec(u"INSERT INTO JigyosyoZipCode (JISCode, ZipCode) VALUES (12101, '2630023')"_qs).ok);
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO JigyosyoZipCode (JISCode, ZipCode) VALUES (12101, '2630023')")).ok);
         QVERIFY(offices.reload(db).ok);
-        QCOMPARE(MakePostBarCodes(u"2630023"_qs, QString(), QString(), builder, offices).first, u"2630023"_qs);
+        QCOMPARE(MakePostBarCodes(QStringLiteral("2630023"), QString(), QString(), builder, offices).first,
+            QStringLiteral("2630023"));
     }
 
     void derivedFields()
     {
         const CustomerBarcodeBuilder builder(&m_towns, &m_offices);
         AddressRecord record;
-        record.PostCode = u"100-0013"_qs;
-        record.Add1 = u"東京都千代田区霞が関1-3-2"_qs;
-        record.Add2 = u"ＡＢ12"_qs;
+        record.PostCode = QStringLiteral("100-0013");
+        record.Add1 = QStringLiteral("東京都千代田区霞が関1-3-2");
+        record.Add2 = QStringLiteral("ＡＢ12");
 
         AddressRecord listRow = record;
         CalcAddressDerivedFields(listRow, AddressTable::CustDataMT, builder, m_offices);
-        QCOMPARE(listRow.PostBarCode3, u"10000131-3-2-12"_qs);
+        QCOMPARE(listRow.PostBarCode3, QStringLiteral("10000131-3-2-12"));
         QCOMPARE(listRow.PostBarCode2.size(), 23);
         QVERIFY(listRow.Add1Kanji.isEmpty());
 
         AddressRecord printRow = record;
         CalcAddressDerivedFields(printRow, AddressTable::CustDataPT, builder, m_offices);
-        QCOMPARE(printRow.PostBarCode3, u"10000131-3-2-12"_qs);
+        QCOMPARE(printRow.PostBarCode3, QStringLiteral("10000131-3-2-12"));
         QVERIFY(printRow.PostBarCode2.isEmpty());
-        QCOMPARE(printRow.Add1Kanji, u"東京都千代田区霞が関一-三-二"_qs);
-        QCOMPARE(printRow.Add2Kanji, u"ＡＢ一二"_qs);
+        QCOMPARE(printRow.Add1Kanji, QStringLiteral("東京都千代田区霞が関一-三-二"));
+        QCOMPARE(printRow.Add2Kanji, QStringLiteral("ＡＢ一二"));
     }
 };
 

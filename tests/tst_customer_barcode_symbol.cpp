@@ -14,27 +14,27 @@ namespace {
 // Japan Post's bar table (zipmanual p11, as the rules reference gives it): L long, U upper
 // semi-long, D lower semi-long, T timing.
 const QHash<QString, QString> JapanPostBars = {
-    {u"1"_qs, u"LLT"_qs},
-    {u"2"_qs, u"LDU"_qs},
-    {u"3"_qs, u"DLU"_qs},
-    {u"4"_qs, u"LUD"_qs},
-    {u"5"_qs, u"LTL"_qs},
-    {u"6"_qs, u"DUL"_qs},
-    {u"7"_qs, u"ULD"_qs},
-    {u"8"_qs, u"UDL"_qs},
-    {u"9"_qs, u"TLL"_qs},
-    {u"0"_qs, u"LTT"_qs},
-    {u"-"_qs, u"TLT"_qs},
-    {u"CC1"_qs, u"DUT"_qs},
-    {u"CC2"_qs, u"DTU"_qs},
-    {u"CC3"_qs, u"UDT"_qs},
-    {u"CC4"_qs, u"TDU"_qs},
-    {u"CC5"_qs, u"UTD"_qs},
-    {u"CC6"_qs, u"TUD"_qs},
-    {u"CC7"_qs, u"TTL"_qs},
-    {u"CC8"_qs, u"LLL"_qs},
-    {u"STC"_qs, u"LD"_qs},
-    {u"SPC"_qs, u"DL"_qs},
+    {QStringLiteral("1"), QStringLiteral("LLT")},
+    {QStringLiteral("2"), QStringLiteral("LDU")},
+    {QStringLiteral("3"), QStringLiteral("DLU")},
+    {QStringLiteral("4"), QStringLiteral("LUD")},
+    {QStringLiteral("5"), QStringLiteral("LTL")},
+    {QStringLiteral("6"), QStringLiteral("DUL")},
+    {QStringLiteral("7"), QStringLiteral("ULD")},
+    {QStringLiteral("8"), QStringLiteral("UDL")},
+    {QStringLiteral("9"), QStringLiteral("TLL")},
+    {QStringLiteral("0"), QStringLiteral("LTT")},
+    {QStringLiteral("-"), QStringLiteral("TLT")},
+    {QStringLiteral("CC1"), QStringLiteral("DUT")},
+    {QStringLiteral("CC2"), QStringLiteral("DTU")},
+    {QStringLiteral("CC3"), QStringLiteral("UDT")},
+    {QStringLiteral("CC4"), QStringLiteral("TDU")},
+    {QStringLiteral("CC5"), QStringLiteral("UTD")},
+    {QStringLiteral("CC6"), QStringLiteral("TUD")},
+    {QStringLiteral("CC7"), QStringLiteral("TTL")},
+    {QStringLiteral("CC8"), QStringLiteral("LLL")},
+    {QStringLiteral("STC"), QStringLiteral("LD")},
+    {QStringLiteral("SPC"), QStringLiteral("DL")},
 };
 
 // The rules' letters written as the program writes bars (F long, A ascender).
@@ -153,9 +153,10 @@ class TestCustomerBarcodeSymbol : public QObject
 private slots:
     void exampleSymbol()
     {
-        const QString code = u"98300452-11-6"_qs;
+        const QString code = QStringLiteral("98300452-11-6");
         // Sum of the 20 values: 59 for the data, 7 × 14 for the fillers = 157; 157 + 14 = 171 = 9 × 19.
-        QCOMPARE(symbolNames(code), u"STC 9 8 3 0 0 4 5 2 - 1 1 - 6 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 SPC"_qs);
+        QCOMPARE(
+            symbolNames(code), QStringLiteral("STC 9 8 3 0 0 4 5 2 - 1 1 - 6 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 SPC"));
         QString expectedBars;
         for (const QString &name : symbolNames(code).split(u' '))
             expectedBars += programLetters(JapanPostBars.value(name));
@@ -192,20 +193,22 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("letter with one position left keeps its control code")
-            << u"1234567890123456789A"_qs << u"STC 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 CC1 CC3 SPC"_qs;
-        QTest::newRow("letter at 19") << u"123456789012345678A"_qs
-                                      << u"STC 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 CC1 0 3 SPC"_qs;
-        QTest::newRow("U and Z") << u"1234567UZ"_qs
-                                 << u"STC 1 2 3 4 5 6 7 CC3 0 CC3 5 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 5 SPC"_qs;
+        QTest::newRow("letter with one position left keeps its control code") << QStringLiteral(
+            "1234567890123456789A") << QStringLiteral("STC 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 CC1 CC3 SPC");
+        QTest::newRow("letter at 19") << QStringLiteral("123456789012345678A")
+                                      << QStringLiteral("STC 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 CC1 0 3 SPC");
+        QTest::newRow("U and Z") << QStringLiteral(
+            "1234567UZ") << QStringLiteral("STC 1 2 3 4 5 6 7 CC3 0 CC3 5 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 5 SPC");
         // Small letters and other signs take no position: the symbol still has 20 data characters.
-        QTest::newRow("dropped characters")
-            << u"1234567a#1-2b3456789"_qs << u"STC 1 2 3 4 5 6 7 1 - 2 3 4 5 6 7 8 9 CC4 CC4 CC4 8 SPC"_qs;
+        QTest::newRow("dropped characters") << QStringLiteral(
+            "1234567a#1-2b3456789") << QStringLiteral("STC 1 2 3 4 5 6 7 1 - 2 3 4 5 6 7 8 9 CC4 CC4 CC4 8 SPC");
         QTest::newRow("blank is a filler")
-            << u"1234567 1"_qs << u"STC 1 2 3 4 5 6 7 CC4 1 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC2 SPC"_qs;
+            << QStringLiteral("1234567 1")
+            << QStringLiteral("STC 1 2 3 4 5 6 7 CC4 1 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC2 SPC");
         QTest::newRow("empty")
             << QString()
-            << u"STC CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 5 SPC"_qs;
+            << QStringLiteral(
+                   "STC CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 5 SPC");
     }
     void dataCharacters()
     {
@@ -261,12 +264,12 @@ private slots:
     // A PDF with the vector symbol, rasterised at 1200 dpi and measured.
     void pdfMeasuresJapanPostDimensions()
     {
-        const QString pdftoppm = QStandardPaths::findExecutable(u"pdftoppm"_qs);
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
         if (pdftoppm.isEmpty())
             QSKIP("pdftoppm (poppler-utils) is not installed");
         QTemporaryDir dir;
-        const QString pdf = dir.filePath(u"barcode.pdf"_qs);
-        const QString code = u"91000673-80-25J1-2B"_qs;
+        const QString pdf = dir.filePath(QStringLiteral("barcode.pdf"));
+        const QString code = QStringLiteral("91000673-80-25J1-2B");
         const BarcodeGeometry g = BarcodeGeometryForPointSize(10);
         {
             QPdfWriter writer(pdf);
@@ -279,10 +282,12 @@ private slots:
             QVERIFY(qFuzzyCompare(box.width(), 79.8));
         }
         QProcess raster;
-        raster.start(pdftoppm, {u"-r"_qs, u"1200"_qs, u"-gray"_qs, u"-singlefile"_qs, pdf, dir.filePath(u"page"_qs)});
+        raster.start(pdftoppm,
+            {QStringLiteral("-r"), QStringLiteral("1200"), QStringLiteral("-gray"), QStringLiteral("-singlefile"), pdf,
+                dir.filePath(QStringLiteral("page"))});
         QVERIFY(raster.waitForFinished(60000));
         QCOMPARE(raster.exitCode(), 0);
-        QImage page(dir.filePath(u"page.pgm"_qs));
+        QImage page(dir.filePath(QStringLiteral("page.pgm")));
         QVERIFY(!page.isNull());
         const QList<MeasuredBar> bars = measureBars(page, 1200 / 25.4);
         QVERIFY(!bars.isEmpty());
@@ -310,7 +315,7 @@ private slots:
         if (turned)
             image = QImage(QSize(int(8 * pxPerMm), int(95 * pxPerMm)), QImage::Format_RGB32);
         image.fill(Qt::white);
-        const QString code = u"064080429-1524-23-2-"_qs;
+        const QString code = QStringLiteral("064080429-1524-23-2-");
         const BarcodeGeometry g = BarcodeGeometryForPointSize(pointSize);
         {
             QPainter painter(&image);
@@ -339,7 +344,7 @@ private slots:
         options.Scale = scale;
         options.Match = true;
         options.Angle = angle;
-        const QList<BarKind> bars = CustomerBarcodeBars(u"98300452-11-6"_qs);
+        const QList<BarKind> bars = CustomerBarcodeBars(QStringLiteral("98300452-11-6"));
         const QImage image = CustomerBarcodeImage(bars, options);
         const QSize upright(2 + 134 * scale + 2, 3 + 6 * scale + 3);
         QCOMPARE(image.size(), angle == 0 ? upright : upright.transposed());
@@ -362,7 +367,7 @@ private slots:
         options.BarSpaceRight = 5;
         options.ControlSize = QSize(400, 30);
         options.BackColor = QColor(200, 230, 255);
-        const QList<BarKind> bars = CustomerBarcodeBars(u"1234567"_qs);
+        const QList<BarKind> bars = CustomerBarcodeBars(QStringLiteral("1234567"));
         const QImage image = CustomerBarcodeImage(bars, options);
         QCOMPARE(image.size(), QSize(400, 30));
         QCOMPARE(readPixelBars(image, 2, 0, 2, 67), BarKindsText(bars));

@@ -199,10 +199,14 @@ void TestDataset::postRoundTrip()
     QVERIFY(again.setValue(QStringLiteral("EnvelopeName"), QStringLiteral("角形2号")));
     QVERIFY(again.setValue(QStringLiteral("Fixed"), false));
     QVERIFY(again.post());
-    QCOMPARE(
-        scalar(*m_db, QStringLiteral("SELECT EnvelopeName FROM EnvelopeStyle WHERE ID = :id"), {{"id", id}}).toString(),
+    QCOMPARE(scalar(*m_db, QStringLiteral("SELECT EnvelopeName FROM EnvelopeStyle WHERE ID = :id"),
+                 {{QStringLiteral("id"), id}})
+                 .toString(),
         QStringLiteral("角形2号"));
-    QCOMPARE(scalar(*m_db, QStringLiteral("SELECT Fixed FROM EnvelopeStyle WHERE ID = :id"), {{"id", id}}).toInt(), 0);
+    QCOMPARE(
+        scalar(*m_db, QStringLiteral("SELECT Fixed FROM EnvelopeStyle WHERE ID = :id"), {{QStringLiteral("id"), id}})
+            .toInt(),
+        0);
     QVERIFY(again.deleteRow());
     QVERIFY(again.isEmpty());
     QCOMPARE(scalar(*m_db, QStringLiteral("SELECT count(*) FROM EnvelopeStyle")).toInt(), 1);
@@ -216,7 +220,8 @@ void TestDataset::updateWritesOnlyChangedColumns()
     q.setTable(QStringLiteral("EnvelopeStyle"));
     QVERIFY(q.open());
     // Another copy of the program changes the width meanwhile.
-    QVERIFY(m_db->exec(QStringLiteral("UPDATE EnvelopeStyle SET EnveloWidth = 105 WHERE ID = :id"), {{"id", id}}));
+    QVERIFY(m_db->exec(
+        QStringLiteral("UPDATE EnvelopeStyle SET EnveloWidth = 105 WHERE ID = :id"), {{QStringLiteral("id"), id}}));
     QVERIFY(q.edit());
     QVERIFY(q.setValue(QStringLiteral("EnvelopeName"), QStringLiteral("B")));
     QVERIFY(q.post());
@@ -282,12 +287,13 @@ void TestDataset::hooksRefuseEditAndDelete()
     QCOMPARE(q.state(), DatasetState::Edit);
     QCOMPARE(q.value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("changed"));
     QVERIFY(q.post());
-    QCOMPARE(scalar(*m_db, QStringLiteral("SELECT UserName FROM EnvelopeStyle WHERE ID = :id"), {{"id", foreignFree}})
+    QCOMPARE(scalar(*m_db, QStringLiteral("SELECT UserName FROM EnvelopeStyle WHERE ID = :id"),
+                 {{QStringLiteral("id"), foreignFree}})
                  .toString(),
         QStringLiteral("suzuki"));
     QCOMPARE(
         QDateTime::fromString(scalar(*m_db, QStringLiteral("SELECT RegisteredDate FROM EnvelopeStyle WHERE ID = :id"),
-                                  {{"id", foreignFree}})
+                                  {{QStringLiteral("id"), foreignFree}})
                                   .toString(),
             Qt::ISODateWithMs),
         now);
@@ -296,8 +302,9 @@ void TestDataset::hooksRefuseEditAndDelete()
     QVERIFY(q.append());
     QVERIFY(q.post());
     const QVariant own = q.value(QStringLiteral("ID"));
-    QCOMPARE(
-        scalar(*m_db, QStringLiteral("SELECT UserName FROM EnvelopeStyle WHERE ID = :id"), {{"id", own}}).toString(),
+    QCOMPARE(scalar(*m_db, QStringLiteral("SELECT UserName FROM EnvelopeStyle WHERE ID = :id"),
+                 {{QStringLiteral("id"), own}})
+                 .toString(),
         loginName);
     QVERIFY(q.deleteRow());
     QCOMPARE(scalar(*m_db, QStringLiteral("SELECT count(*) FROM EnvelopeStyle")).toInt(), 2);
@@ -353,7 +360,7 @@ void TestDataset::masterDetailFollowsCurrentRow()
     const int second = addStyle(QStringLiteral("second"), 148, 100);
     for (const auto &[envId, font] : {std::pair {first, "Arial"}, std::pair {second, "ＭＳ Ｐ明朝"}})
         QVERIFY(m_db->exec(QStringLiteral("INSERT INTO EnvFont (EnvID, PostCode_Name) VALUES (:e, :n)"),
-            {{"e", envId}, {"n", QString::fromUtf8(font)}}));
+            {{QStringLiteral("e"), envId}, {QStringLiteral("n"), QString::fromUtf8(font)}}));
 
     Dataset styles(m_db.get());
     styles.setSql(QStringLiteral("SELECT * FROM EnvelopeStyle ORDER BY ID"));
@@ -376,8 +383,9 @@ void TestDataset::masterDetailFollowsCurrentRow()
     QVERIFY(fonts.setValue(QStringLiteral("PostCode_Size"), 18));
     QVERIFY(styles.first());
     QCOMPARE(fonts.value(QStringLiteral("PostCode_Name")).toString(), QStringLiteral("Arial"));
-    QCOMPARE(
-        scalar(*m_db, QStringLiteral("SELECT PostCode_Size FROM EnvFont WHERE EnvID = :e"), {{"e", second}}).toInt(),
+    QCOMPARE(scalar(*m_db, QStringLiteral("SELECT PostCode_Size FROM EnvFont WHERE EnvID = :e"),
+                 {{QStringLiteral("e"), second}})
+                 .toInt(),
         18);
 
     // A new style has no font row until it is stored and given one.
@@ -424,7 +432,7 @@ void TestDataset::refreshKeepsRowAndSqlCanChange()
     QCOMPARE(scrolls, 1);
 
     // The row disappeared elsewhere: the same position.
-    QVERIFY(m_db->exec(QStringLiteral("DELETE FROM EnvelopeStyle WHERE ID = :id"), {{"id", c}}));
+    QVERIFY(m_db->exec(QStringLiteral("DELETE FROM EnvelopeStyle WHERE ID = :id"), {{QStringLiteral("id"), c}}));
     QVERIFY(q.refresh());
     QCOMPARE(q.currentRow(), 1);
 
@@ -444,15 +452,15 @@ void TestDataset::refreshKeepsRowAndSqlCanChange()
     QStringList names;
     for (q.first(); !q.eof(); q.next())
         names << q.value(QStringLiteral("EnvelopeName")).toString();
-    QCOMPARE(names, (QStringList {"b", "a"}));
+    QCOMPARE(names, (QStringList {QStringLiteral("b"), QStringLiteral("a")}));
 }
 
 void TestDataset::calculatedAndLookupColumns()
 {
     QVERIFY(m_db->exec(QStringLiteral("INSERT INTO EnvSize VALUES ('A4', 297, 210), ('はがき', 148, 100)")));
     const int id = addStyle(QStringLiteral("A4 2列"), 297.4, 210.4);
-    QVERIFY(
-        m_db->exec(QStringLiteral("UPDATE EnvelopeStyle SET ColCount = 2, RowCount = 6 WHERE ID = :id"), {{"id", id}}));
+    QVERIFY(m_db->exec(QStringLiteral("UPDATE EnvelopeStyle SET ColCount = 2, RowCount = 6 WHERE ID = :id"),
+        {{QStringLiteral("id"), id}}));
 
     Dataset sizes(m_db.get());
     sizes.setSql(QStringLiteral("Select * From EnvSize Order by EnveShu"));

@@ -61,9 +61,9 @@ private slots:
     {
         const QDateTime value = CombineDateAndTime(QDate(2024, 2, 29), QTime(7, 5, 9, 876));
         QCOMPARE(value.time(), QTime(7, 5, 9)); // to the second
-        QCOMPARE(DateTimeLabelText(value), u"2024/02/29 07:05:09"_qs);
-        QCOMPARE(DaysBetweenLabelText(-1), u"-1 日"_qs);
-        QCOMPARE(DaysBetweenLabelText(0), u"0 日"_qs);
+        QCOMPARE(DateTimeLabelText(value), QStringLiteral("2024/02/29 07:05:09"));
+        QCOMPARE(DaysBetweenLabelText(-1), QStringLiteral("-1 日"));
+        QCOMPARE(DaysBetweenLabelText(0), QStringLiteral("0 日"));
     }
 };
 

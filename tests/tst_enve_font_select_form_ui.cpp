@@ -72,8 +72,9 @@ private slots:
             = {QStringLiteral("@ＭＳ 明朝"), 20, FontStyle::Bold, QColor(Qt::red), 2700};
         TEnveFontSelectForm form(designer.host());
         const std::array<int, FontItemCount> tags = {101, 102, 103, 104, 105, 106};
-        const std::array<QString, FontItemCount> names = {"LabelPostCodeFont", "LabelAdd1Font", "LabelAdd2Font",
-            "LabelName1Font", "LabelName2Font", "LabelCustCodeFont"};
+        const std::array<QString, FontItemCount> names = {QStringLiteral("LabelPostCodeFont"),
+            QStringLiteral("LabelAdd1Font"), QStringLiteral("LabelAdd2Font"), QStringLiteral("LabelName1Font"),
+            QStringLiteral("LabelName2Font"), QStringLiteral("LabelCustCodeFont")};
         for (FontItem item : AllFontItems) {
             QCOMPARE(form.sample(item)->tag(), tags[size_t(item)]);
             QCOMPARE(form.sample(item)->objectName(), names[size_t(item)]);

@@ -10,7 +10,7 @@ StringGrid gridOf(const QList<QStringList> &dataRows)
 {
     const int columns = dataRows.isEmpty() ? 1 : int(dataRows.first().size()) + 1;
     StringGrid grid(int(dataRows.size()) + 1, columns);
-    grid.setCell(0, 0, u"No"_qs);
+    grid.setCell(0, 0, QStringLiteral("No"));
     for (int c = 1; c < columns; ++c)
         grid.setCell(c, 0, GridColumnLetter(c));
     for (int r = 0; r < dataRows.size(); ++r) {
@@ -45,28 +45,42 @@ private slots:
         QTest::addColumn<bool>("comparedAsNumbers");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("numbers by value, empty first") << QStringList {u"10"_qs, u"9"_qs, QString()} << true << true
-                                                       << true << QStringList {QString(), u"9"_qs, u"10"_qs};
-        QTest::newRow("one non-number makes the column text") << QStringList {u"10"_qs, u"9"_qs, QString(),
-            u"9a"_qs} << true << true << false << QStringList {QString(), u"10"_qs, u"9"_qs, u"9a"_qs};
-        QTest::newRow("numeric option off") << QStringList {u"10"_qs, u"9"_qs, u"100"_qs} << true << false << false
-                                            << QStringList {u"10"_qs, u"100"_qs, u"9"_qs};
+        QTest::newRow("numbers by value, empty first") << QStringList {QStringLiteral("10"), QStringLiteral("9"),
+            QString()} << true << true << true << QStringList {QString(), QStringLiteral("9"), QStringLiteral("10")};
+        QTest::newRow("one non-number makes the column text")
+            << QStringList {QStringLiteral("10"), QStringLiteral("9"), QString(), QStringLiteral("9a")} << true << true
+            << false << QStringList {QString(), QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("9a")};
+        QTest::newRow("numeric option off")
+            << QStringList {QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("100")} << true << false << false
+            << QStringList {QStringLiteral("10"), QStringLiteral("100"), QStringLiteral("9")};
         QTest::newRow("empty counts as 0 among negatives and fractions")
-            << QStringList {u"1"_qs, QString(), u"-1.5"_qs, u"0.5"_qs, u" 2 "_qs} << true << true << true
-            << QStringList {u"-1.5"_qs, QString(), u"0.5"_qs, u"1"_qs, u" 2 "_qs};
-        QTest::newRow("blank is not a number") << QStringList {u"2"_qs, u" "_qs, u"1"_qs} << true << true << false
-                                               << QStringList {u" "_qs, u"1"_qs, u"2"_qs};
+            << QStringList {QStringLiteral("1"), QString(), QStringLiteral("-1.5"), QStringLiteral("0.5"),
+                   QStringLiteral(" 2 ")}
+            << true << true << true
+            << QStringList {QStringLiteral("-1.5"), QString(), QStringLiteral("0.5"), QStringLiteral("1"),
+                   QStringLiteral(" 2 ")};
+        QTest::newRow("blank is not a number")
+            << QStringList {QStringLiteral("2"), QStringLiteral(" "), QStringLiteral("1")} << true << true << false
+            << QStringList {QStringLiteral(" "), QStringLiteral("1"), QStringLiteral("2")};
         QTest::newRow("thousands separator is text")
-            << QStringList {u"1,000"_qs, u"20"_qs} << true << true << false << QStringList {u"1,000"_qs, u"20"_qs};
-        QTest::newRow("letter case ignored, equal keys keep their order") << QStringList {u"b"_qs, u"A"_qs, u"a"_qs,
-            u"B"_qs} << true << true << false << QStringList {u"A"_qs, u"a"_qs, u"b"_qs, u"B"_qs};
-        QTest::newRow("letter case by character codes") << QStringList {u"b"_qs, u"A"_qs, u"a"_qs,
-            u"B"_qs} << false << true << false << QStringList {u"A"_qs, u"B"_qs, u"a"_qs, u"b"_qs};
-        QTest::newRow("full-width letters lower-cased too") << QStringList {u"ｂ"_qs, u"Ａ"_qs,
-            u"ａ"_qs} << true << true << false << QStringList {u"Ａ"_qs, u"ａ"_qs, u"ｂ"_qs};
-        QTest::newRow("kana by code") << QStringList {u"さとう"_qs, u"あべ"_qs, u"カトウ"_qs, u"いとう"_qs} << true
-                                      << true << false
-                                      << QStringList {u"あべ"_qs, u"いとう"_qs, u"さとう"_qs, u"カトウ"_qs};
+            << QStringList {QStringLiteral("1,000"), QStringLiteral("20")} << true << true << false
+            << QStringList {QStringLiteral("1,000"), QStringLiteral("20")};
+        QTest::newRow("letter case ignored, equal keys keep their order")
+            << QStringList {QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("B")} << true
+            << true << false
+            << QStringList {QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("B")};
+        QTest::newRow("letter case by character codes")
+            << QStringList {QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("B")} << false
+            << true << false
+            << QStringList {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b")};
+        QTest::newRow("full-width letters lower-cased too")
+            << QStringList {QStringLiteral("ｂ"), QStringLiteral("Ａ"), QStringLiteral("ａ")} << true << true << false
+            << QStringList {QStringLiteral("Ａ"), QStringLiteral("ａ"), QStringLiteral("ｂ")};
+        QTest::newRow("kana by code") << QStringList {QStringLiteral("さとう"), QStringLiteral("あべ"),
+            QStringLiteral("カトウ"), QStringLiteral("いとう")}
+                                      << true << true << false
+                                      << QStringList {QStringLiteral("あべ"), QStringLiteral("いとう"),
+                                             QStringLiteral("さとう"), QStringLiteral("カトウ")};
     }
     void onePass()
     {
@@ -85,42 +99,56 @@ private slots:
 
     void wholeRowsMoveAndTheTitleRowStays()
     {
-        StringGrid grid = gridOf({{u"c"_qs, u"3"_qs}, {u"a"_qs, u"1"_qs}, {u"b"_qs, u"2"_qs}});
+        StringGrid grid = gridOf({{QStringLiteral("c"), QStringLiteral("3")},
+            {QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("2")}});
         SortGridPass(grid, AscA, {}, 1);
-        QCOMPARE(grid.rowCells(0), (QStringList {u"No"_qs, u"A"_qs, u"B"_qs}));
-        QCOMPARE(grid.rowCells(1), (QStringList {u"2"_qs, u"a"_qs, u"1"_qs}));
-        QCOMPARE(grid.rowCells(2), (QStringList {u"3"_qs, u"b"_qs, u"2"_qs}));
-        QCOMPARE(grid.rowCells(3), (QStringList {u"1"_qs, u"c"_qs, u"3"_qs}));
+        QCOMPARE(grid.rowCells(0), (QStringList {QStringLiteral("No"), QStringLiteral("A"), QStringLiteral("B")}));
+        QCOMPARE(grid.rowCells(1), (QStringList {QStringLiteral("2"), QStringLiteral("a"), QStringLiteral("1")}));
+        QCOMPARE(grid.rowCells(2), (QStringList {QStringLiteral("3"), QStringLiteral("b"), QStringLiteral("2")}));
+        QCOMPARE(grid.rowCells(3), (QStringList {QStringLiteral("1"), QStringLiteral("c"), QStringLiteral("3")}));
     }
 
     void descendingWritesBackReversed()
     {
         // Equal keys: ascending keeps their order, descending reverses it.
         const StringGrid start
-            = gridOf({{u"1"_qs, u"x"_qs}, {u"2"_qs, u"p"_qs}, {u"1"_qs, u"y"_qs}, {u"2"_qs, u"q"_qs}});
+            = gridOf({{QStringLiteral("1"), QStringLiteral("x")}, {QStringLiteral("2"), QStringLiteral("p")},
+                {QStringLiteral("1"), QStringLiteral("y")}, {QStringLiteral("2"), QStringLiteral("q")}});
         StringGrid asc = start;
         SortGridPass(asc, AscA, {}, 1);
-        QCOMPARE(column(asc, 2), (QStringList {u"x"_qs, u"y"_qs, u"p"_qs, u"q"_qs}));
+        QCOMPARE(column(asc, 2),
+            (QStringList {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("p"), QStringLiteral("q")}));
         StringGrid desc = start;
         SortGridPass(desc, {1, GridSortOrder::Descending}, {}, 1);
-        QCOMPARE(column(desc, 1), (QStringList {u"2"_qs, u"2"_qs, u"1"_qs, u"1"_qs}));
-        QCOMPARE(column(desc, 2), (QStringList {u"q"_qs, u"p"_qs, u"y"_qs, u"x"_qs}));
+        QCOMPARE(column(desc, 1),
+            (QStringList {QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1")}));
+        QCOMPARE(column(desc, 2),
+            (QStringList {QStringLiteral("q"), QStringLiteral("p"), QStringLiteral("y"), QStringLiteral("x")}));
     }
 
     void twoKeysWithADescendingFirst()
     {
         // B ascending at priority 2, A descending at priority 1: the descending pass reverses
         // the rows it leaves equal, so within equal A the B values come out descending.
-        StringGrid grid = gridOf(
-            {{u"1"_qs, u"b"_qs}, {u"2"_qs, u"a"_qs}, {u"1"_qs, u"a"_qs}, {u"2"_qs, u"c"_qs}, {u"1"_qs, u"c"_qs}});
+        StringGrid grid = gridOf({{QStringLiteral("1"), QStringLiteral("b")},
+            {QStringLiteral("2"), QStringLiteral("a")}, {QStringLiteral("1"), QStringLiteral("a")},
+            {QStringLiteral("2"), QStringLiteral("c")}, {QStringLiteral("1"), QStringLiteral("c")}});
         SortGrid(grid, {{1, GridSortOrder::Descending}, {2, GridSortOrder::Ascending}}, {}, 1);
-        QCOMPARE(column(grid, 1), (QStringList {u"2"_qs, u"2"_qs, u"1"_qs, u"1"_qs, u"1"_qs}));
-        QCOMPARE(column(grid, 2), (QStringList {u"c"_qs, u"a"_qs, u"c"_qs, u"b"_qs, u"a"_qs}));
+        QCOMPARE(column(grid, 1),
+            (QStringList {QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"),
+                QStringLiteral("1")}));
+        QCOMPARE(column(grid, 2),
+            (QStringList {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("b"),
+                QStringLiteral("a")}));
 
         // Both ascending: an ordinary two-level order.
         SortGrid(grid, {{1, GridSortOrder::Ascending}, {2, GridSortOrder::Ascending}}, {}, 1);
-        QCOMPARE(column(grid, 1), (QStringList {u"1"_qs, u"1"_qs, u"1"_qs, u"2"_qs, u"2"_qs}));
-        QCOMPARE(column(grid, 2), (QStringList {u"a"_qs, u"b"_qs, u"c"_qs, u"a"_qs, u"c"_qs}));
+        QCOMPARE(column(grid, 1),
+            (QStringList {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"),
+                QStringLiteral("2")}));
+        QCOMPARE(column(grid, 2),
+            (QStringList {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a"),
+                QStringLiteral("c")}));
     }
 
     void eightKeysDecideInPriorityOrder()
@@ -164,7 +192,7 @@ private slots:
         StringGrid titleOnly = gridOf({});
         QVERIFY(!SortGridPass(titleOnly, AscA, {}, 1));
         QCOMPARE(titleOnly.rowCount(), 1);
-        StringGrid grid = gridOf({{u"b"_qs}, {u"a"_qs}});
+        StringGrid grid = gridOf({{QStringLiteral("b")}, {QStringLiteral("a")}});
         const StringGrid before = grid;
         SortGrid(grid, {}, {}, 1);
         QCOMPARE(grid, before);
@@ -172,8 +200,9 @@ private slots:
 
     void undoTextRestoresAfterSorts()
     {
-        StringGrid grid = gridOf({{u"say \"hi\""_qs, u"2"_qs}, {u"tab\there"_qs, u"10"_qs},
-            {u"two\r\nlines"_qs, QString()}, {u"'quoted'"_qs, u"1"_qs}});
+        StringGrid grid = gridOf(
+            {{QStringLiteral("say \"hi\""), QStringLiteral("2")}, {QStringLiteral("tab\there"), QStringLiteral("10")},
+                {QStringLiteral("two\r\nlines"), QString()}, {QStringLiteral("'quoted'"), QStringLiteral("1")}});
         const StringGrid original = grid;
         const QString saved = GridToQuotedTabText(grid);
         SortGrid(grid, {{2, GridSortOrder::Descending}}, {}, 1);
@@ -186,18 +215,20 @@ private slots:
     void columnNames()
     {
         StringGrid grid(2, 6);
-        grid.setCell(0, 0, u"No"_qs);
-        grid.setCell(1, 0, u" "_qs);
-        grid.setCell(2, 0, u"名前1"_qs);
+        grid.setCell(0, 0, QStringLiteral("No"));
+        grid.setCell(1, 0, QStringLiteral(" "));
+        grid.setCell(2, 0, QStringLiteral("名前1"));
         grid.setCell(3, 0, QString());
-        grid.setCell(4, 0, u"  "_qs);
-        grid.setCell(5, 0, u"住所1"_qs);
+        grid.setCell(4, 0, QStringLiteral("  "));
+        grid.setCell(5, 0, QStringLiteral("住所1"));
         // The first entry is left as it is; later blanks get their column's letter.
-        QCOMPARE(GridSortColumnNames(grid, 0), (QStringList {u" "_qs, u"名前1"_qs, u"C"_qs, u"D"_qs, u"住所1"_qs}));
-        QCOMPARE(GridColumnLetter(1), u"A"_qs);
-        QCOMPARE(GridColumnLetter(26), u"Z"_qs);
-        QCOMPARE(GridColumnLetter(27), u"AA"_qs);
-        QCOMPARE(GridColumnLetter(53), u"BA"_qs);
+        QCOMPARE(GridSortColumnNames(grid, 0),
+            (QStringList {QStringLiteral(" "), QStringLiteral("名前1"), QStringLiteral("C"), QStringLiteral("D"),
+                QStringLiteral("住所1")}));
+        QCOMPARE(GridColumnLetter(1), QStringLiteral("A"));
+        QCOMPARE(GridColumnLetter(26), QStringLiteral("Z"));
+        QCOMPARE(GridColumnLetter(27), QStringLiteral("AA"));
+        QCOMPARE(GridColumnLetter(53), QStringLiteral("BA"));
     }
 };
 

@@ -382,13 +382,18 @@ private slots:
         QTest::addColumn<bool>("nameOneLine");
         QTest::addColumn<QString>("shown1");
         QTest::addColumn<QString>("shown2");
-        QTest::newRow("name 2 empty") << u"山田 太郎"_qs << u""_qs << false << u"山田 太郎  御中"_qs << u""_qs;
-        QTest::newRow("name 2 blank") << u"山田 太郎"_qs << u"　 "_qs << false << u"山田 太郎  御中"_qs << u"　 "_qs;
-        QTest::newRow("both names") << u"株式会社ルメッタ"_qs << u"鈴木 花子"_qs << false << u"株式会社ルメッタ"_qs
-                                    << u"鈴木 花子  御中"_qs;
-        QTest::newRow("only name 2") << u""_qs << u"鈴木 花子"_qs << false << u""_qs << u"鈴木 花子  御中"_qs;
-        QTest::newRow("no names") << u""_qs << u""_qs << false << u""_qs << u""_qs;
-        QTest::newRow("one line") << u"ルメッタ"_qs << u"鈴木"_qs << true << u"ルメッタ 鈴木  御中"_qs << u""_qs;
+        QTest::newRow("name 2 empty") << QStringLiteral("山田 太郎") << QStringLiteral("") << false
+                                      << QStringLiteral("山田 太郎  御中") << QStringLiteral("");
+        QTest::newRow("name 2 blank") << QStringLiteral("山田 太郎") << QStringLiteral("　 ") << false
+                                      << QStringLiteral("山田 太郎  御中") << QStringLiteral("　 ");
+        QTest::newRow("both names") << QStringLiteral("株式会社ルメッタ") << QStringLiteral("鈴木 花子") << false
+                                    << QStringLiteral("株式会社ルメッタ") << QStringLiteral("鈴木 花子  御中");
+        QTest::newRow("only name 2") << QStringLiteral("") << QStringLiteral("鈴木 花子") << false << QStringLiteral("")
+                                     << QStringLiteral("鈴木 花子  御中");
+        QTest::newRow("no names") << QStringLiteral("") << QStringLiteral("") << false << QStringLiteral("")
+                                  << QStringLiteral("");
+        QTest::newRow("one line") << QStringLiteral("ルメッタ") << QStringLiteral("鈴木") << true
+                                  << QStringLiteral("ルメッタ 鈴木  御中") << QStringLiteral("");
     }
     void sampleTexts()
     {
@@ -399,7 +404,7 @@ private slots:
         row.Name1 = name1;
         row.Name2 = name2;
         PrintOptions options;
-        options.SamaComboBox = u"御中"_qs;
+        options.SamaComboBox = QStringLiteral("御中");
         options.NameOneLineCheckBox = nameOneLine;
         const SampleTexts texts = SampleTextsFor(row, options, 0);
         QTEST(texts.name1, "shown1");
@@ -409,22 +414,22 @@ private slots:
     void sampleTextsOfAddressAndZip()
     {
         AddressRecord row;
-        row.PostCode = u"100-0001"_qs;
-        row.Add1 = u"千代田1-1"_qs;
-        row.Add2 = u"2F"_qs;
-        row.Add1Kanji = u"千代田一-一"_qs;
-        row.Add2Kanji = u"二F"_qs;
-        row.CustCode = u"K001"_qs;
-        row.PostBarCode3 = u"10000011-1"_qs;
+        row.PostCode = QStringLiteral("100-0001");
+        row.Add1 = QStringLiteral("千代田1-1");
+        row.Add2 = QStringLiteral("2F");
+        row.Add1Kanji = QStringLiteral("千代田一-一");
+        row.Add2Kanji = QStringLiteral("二F");
+        row.CustCode = QStringLiteral("K001");
+        row.PostBarCode3 = QStringLiteral("10000011-1");
         PrintOptions options;
         options.AddOneLineCheckBox = true;
 
         const SampleTexts horizontal = SampleTextsFor(row, options, 0);
-        QCOMPARE(horizontal.post, u"１００－０００１"_qs);
-        QCOMPARE(horizontal.add1, u"千代田1-1 2F"_qs);
+        QCOMPARE(horizontal.post, QStringLiteral("１００－０００１"));
+        QCOMPARE(horizontal.add1, QStringLiteral("千代田1-1 2F"));
         QCOMPARE(horizontal.add2, QString());
-        QCOMPARE(horizontal.zipCells[0], u"1"_qs);
-        QCOMPARE(horizontal.zipCells[6], u"1"_qs);
+        QCOMPARE(horizontal.zipCells[0], QStringLiteral("1"));
+        QCOMPARE(horizontal.zipCells[6], QStringLiteral("1"));
         QCOMPARE(horizontal.barcodeAngle, 0);
         QCOMPARE(horizontal.barcode, row.PostBarCode3);
 
@@ -435,7 +440,8 @@ private slots:
         QCOMPARE(vertical.barcodeAngle, 90);
 
         // A zip code that is not seven digits leaves every cell empty.
-        for (const QString &zip : {u"100-001"_qs, u""_qs, u"10000012"_qs, u"100-00A1"_qs}) {
+        for (const QString &zip :
+            {QStringLiteral("100-001"), QStringLiteral(""), QStringLiteral("10000012"), QStringLiteral("100-00A1")}) {
             row.PostCode = zip;
             const SampleTexts texts = SampleTextsFor(row, options, 0);
             for (const QString &cell : texts.zipCells)
@@ -450,12 +456,14 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("custOption");
         QTest::addColumn<QString>("shown"); // P zip line, Z zip boxes, A addresses, N names, C customer code, B barcode
-        QTest::newRow("address only") << 0 << false << u"1000001"_qs << false << u"PANB"_qs;
-        QTest::newRow("with customer code") << 1 << false << u"1000001"_qs << true << u"PANCB"_qs;
-        QTest::newRow("zip boxes") << 0 << true << u"1000001"_qs << false << u"ZANB"_qs;
-        QTest::newRow("barcode error") << 0 << false << u"住所なしエラー"_qs << false << u"PAN"_qs;
-        QTest::newRow("no barcode code") << 0 << false << u""_qs << false << u"PAN"_qs;
-        QTest::newRow("sender only") << 2 << true << u"1000001"_qs << true << u""_qs;
+        QTest::newRow("address only") << 0 << false << QStringLiteral("1000001") << false << QStringLiteral("PANB");
+        QTest::newRow("with customer code")
+            << 1 << false << QStringLiteral("1000001") << true << QStringLiteral("PANCB");
+        QTest::newRow("zip boxes") << 0 << true << QStringLiteral("1000001") << false << QStringLiteral("ZANB");
+        QTest::newRow("barcode error") << 0 << false << QStringLiteral("住所なしエラー") << false
+                                       << QStringLiteral("PAN");
+        QTest::newRow("no barcode code") << 0 << false << QStringLiteral("") << false << QStringLiteral("PAN");
+        QTest::newRow("sender only") << 2 << true << QStringLiteral("1000001") << true << QStringLiteral("");
     }
     void visibility()
     {

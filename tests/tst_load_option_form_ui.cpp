@@ -332,8 +332,8 @@ private slots:
         QTest::addColumn<QString>("count");
         QTest::newRow("missing") << QStringLiteral("/nonexistent/なし.csv")
                                  << QStringLiteral("ファイルが見つかりません。") << QString();
-        QTest::newRow("folder") << QString(LUMETTA_TEST_DATA) << QStringLiteral("ファイルではなくフォルダーです。")
-                                << QString();
+        QTest::newRow("folder") << QStringLiteral(LUMETTA_TEST_DATA)
+                                << QStringLiteral("ファイルではなくフォルダーです。") << QString();
         QTest::newRow("unreadable") << QStringLiteral("/proc/self/mem") << QStringLiteral("ファイルを読み込めません。")
                                     << QString();
         QTest::newRow("binary") << Fixtures + QStringLiteral("binary.csv") << QString()

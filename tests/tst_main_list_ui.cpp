@@ -67,8 +67,8 @@ struct StandInLoadOptionForm
             QVariantMap values {{QStringLiteral("LineNo"), r}};
             for (int c = 0; c < header.size() && c < cells.rows.at(r).size(); ++c) {
                 const QString field = fieldOf.value(header.at(c));
-                if (field == QLatin1String("PrintB"))
-                    values.insert(field, cells.rows.at(r).at(c).compare(QLatin1String("N"), Qt::CaseInsensitive) != 0);
+                if (field == QStringLiteral("PrintB"))
+                    values.insert(field, cells.rows.at(r).at(c).compare(QStringLiteral("N"), Qt::CaseInsensitive) != 0);
                 else if (!field.isEmpty())
                     values.insert(field, cells.rows.at(r).at(c));
             }
@@ -197,13 +197,15 @@ private slots:
         for (int c = 0; c < model->columnCount(); ++c)
             titles << model->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(titles,
-            (QStringList {"行", "ｺｰﾄﾞ", "名前 1行目", "名前 2行目", "郵便番号", "住所 1行目", "住所 2行目", "分類",
-                "印刷", "抽出文字列", "BarCode"}));
-        QCOMPARE(m_form->DBGrid1->columnWidth(columnOf("Add1")), 200);
-        QCOMPARE(m_form->DBGrid1->columnWidth(columnOf("PostBarCode2")), 155);
+            (QStringList {QStringLiteral("行"), QStringLiteral("ｺｰﾄﾞ"), QStringLiteral("名前 1行目"),
+                QStringLiteral("名前 2行目"), QStringLiteral("郵便番号"), QStringLiteral("住所 1行目"),
+                QStringLiteral("住所 2行目"), QStringLiteral("分類"), QStringLiteral("印刷"),
+                QStringLiteral("抽出文字列"), QStringLiteral("BarCode")}));
+        QCOMPARE(m_form->DBGrid1->columnWidth(columnOf(QStringLiteral("Add1"))), 200);
+        QCOMPARE(m_form->DBGrid1->columnWidth(columnOf(QStringLiteral("PostBarCode2"))), 155);
         // The filter box ends 5 pixels inside the category column; the flag button follows it.
         QTableView *grid = m_form->DBGrid1;
-        const int bunrui = columnOf("Bunrui");
+        const int bunrui = columnOf(QStringLiteral("Bunrui"));
         const int columnRight
             = grid->viewport()
                   ->mapTo(m_form.get(), QPoint(grid->columnViewportPosition(bunrui) + grid->columnWidth(bunrui), 0))
@@ -213,14 +215,14 @@ private slots:
         QCOMPARE(boxRight, columnRight - 5);
         QCOMPARE(m_form->PrintBBitBtn->mapTo(m_form.get(), QPoint(0, 0)).x(), boxRight + 3);
         for (const char *field : {"LineNo", "PostBarCode3", "PostBarCode2", "PrintB"})
-            QVERIFY(!(model->flags(model->index(0, columnOf(field))) & Qt::ItemIsEditable));
-        QVERIFY(model->flags(model->index(0, columnOf("Name1"))) & Qt::ItemIsEditable);
-        const QStringList flags = columnValues(model, columnOf("PrintB"));
-        QVERIFY(flags.contains("Y") && flags.contains("N"));
-        QCOMPARE(flags.count("Y") + flags.count("N"), 30);
+            QVERIFY(!(model->flags(model->index(0, columnOf(QString::fromLatin1(field)))) & Qt::ItemIsEditable));
+        QVERIFY(model->flags(model->index(0, columnOf(QStringLiteral("Name1")))) & Qt::ItemIsEditable);
+        const QStringList flags = columnValues(model, columnOf(QStringLiteral("PrintB")));
+        QVERIFY(flags.contains(QStringLiteral("Y")) && flags.contains(QStringLiteral("N")));
+        QCOMPARE(flags.count(QStringLiteral("Y")) + flags.count(QStringLiteral("N")), 30);
 
         // Error rows: a pale pink barcode cell, painted as such.
-        const int code = columnOf("PostBarCode3");
+        const int code = columnOf(QStringLiteral("PostBarCode3"));
         int errorRow = -1, goodRow = -1;
         for (int r = 0; r < model->rowCount(); ++r) {
             int &found = HasBarcodeError(model->index(r, code).data().toString()) ? errorRow : goodRow;
@@ -244,7 +246,7 @@ private slots:
         openFirstTestData();
         QTableView *grid = m_form->DBGrid1;
         QAbstractItemModel *model = grid->model();
-        const int bunrui = columnOf("Bunrui"), name1 = columnOf("Name1");
+        const int bunrui = columnOf(QStringLiteral("Bunrui")), name1 = columnOf(QStringLiteral("Name1"));
         clickTitle(grid, bunrui);
         clickTitle(grid, name1);
         QCOMPARE(model->headerData(bunrui, Qt::Horizontal).toString(), QStringLiteral("分類↓"));
@@ -284,7 +286,7 @@ private slots:
         openFirstTestData();
         QAbstractItemModel *model = m_form->DBGrid1->model();
         // A category with a quote in it, typed into the grid.
-        QVERIFY(model->setData(model->index(2, columnOf("Bunrui")), QStringLiteral("O'Brien's会")));
+        QVERIFY(model->setData(model->index(2, columnOf(QStringLiteral("Bunrui"))), QStringLiteral("O'Brien's会")));
         m_form->FilterComboBox->showPopup();
         m_form->FilterComboBox->hidePopup();
         QStringList items;
@@ -297,7 +299,8 @@ private slots:
 
         m_form->FilterComboBoxChange(QStringLiteral("親戚"));
         QVERIFY(model->rowCount() > 0 && model->rowCount() < 30);
-        QCOMPARE(columnValues(model, columnOf("Bunrui")).count(QStringLiteral("親戚")), model->rowCount());
+        QCOMPARE(
+            columnValues(model, columnOf(QStringLiteral("Bunrui"))).count(QStringLiteral("親戚")), model->rowCount());
         m_form->FilterComboBoxChange(QStringLiteral("O'Brien's会"));
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("3"));
@@ -310,18 +313,19 @@ private slots:
         openFirstTestData();
         QTableView *grid = m_form->DBGrid1;
         QAbstractItemModel *model = grid->model();
-        const int printB = columnOf("PrintB");
+        const int printB = columnOf(QStringLiteral("PrintB"));
         const QString before = model->index(1, printB).data().toString();
         grid->scrollTo(model->index(1, printB));
         const QPoint cell = grid->visualRect(model->index(1, printB)).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell); // a double click begins as a click
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
-        QCOMPARE(model->index(1, printB).data().toString(), before == "Y" ? QStringLiteral("N") : QStringLiteral("Y"));
+        QCOMPARE(model->index(1, printB).data().toString(),
+            before == QStringLiteral("Y") ? QStringLiteral("N") : QStringLiteral("Y"));
         const QList<QWidget *> editors = grid->viewport()->findChildren<QWidget *>();
         QVERIFY(std::none_of(editors.cbegin(), editors.cend(), [](QWidget *w) { return w->isVisible(); }));
 
         // The all-flags button: every shown row gets the opposite of the first row's flag.
-        const QString barcodeBefore = model->index(0, columnOf("PostBarCode2")).data().toString();
+        const QString barcodeBefore = model->index(0, columnOf(QStringLiteral("PostBarCode2"))).data().toString();
         bool barShown = false;
         int barMaximum = 0;
         connect(m_form->progressBar(), &QProgressBar::valueChanged, this, [&](int) {
@@ -330,14 +334,15 @@ private slots:
         });
         const QString first = model->index(0, printB).data().toString();
         QTest::mouseClick(m_form->PrintBBitBtn, Qt::LeftButton);
-        const QString expected = first == "Y" ? QStringLiteral("N") : QStringLiteral("Y");
+        const QString expected = first == QStringLiteral("Y") ? QStringLiteral("N") : QStringLiteral("Y");
         QCOMPARE(columnValues(model, printB), QStringList(30, expected));
         QVERIFY(barShown);
         QCOMPARE(barMaximum, 30);
         QVERIFY(!m_form->progressBar()->isVisible());
-        QCOMPARE(model->index(0, columnOf("PostBarCode2")).data().toString(), barcodeBefore);
+        QCOMPARE(model->index(0, columnOf(QStringLiteral("PostBarCode2"))).data().toString(), barcodeBefore);
         m_form->AllPrintBTrueAction->trigger();
-        QCOMPARE(columnValues(model, printB), QStringList(30, first == "Y" ? "Y" : "N"));
+        QCOMPARE(columnValues(model, printB),
+            QStringList(30, first == QStringLiteral("Y") ? QStringLiteral("Y") : QStringLiteral("N")));
 
         // With a category chosen only its rows change.
         m_form->FilterComboBoxChange(QStringLiteral("友人"));

@@ -154,7 +154,9 @@ void TestMemTable::indexOrder()
 void TestMemTable::indexFollowsChanges()
 {
     MemTable table;
-    fill(table, {{10, "A", true, {}}, {20, "B", true, {}}, {30, "C", true, {}}});
+    fill(table,
+        {{10, QStringLiteral("A"), true, {}}, {20, QStringLiteral("B"), true, {}},
+            {30, QStringLiteral("C"), true, {}}});
     QVERIFY(table.addIndex(QStringLiteral("aIndex"), QStringLiteral("LineNo:D")));
     QVERIFY(table.setActiveIndex(QStringLiteral("aIndex")));
     QCOMPARE(shownLineNos(table), (QList<int> {30, 20, 10}));
@@ -205,9 +207,10 @@ void TestMemTable::filter()
     QFETCH(QList<int>, expected);
     MemTable table;
     fill(table,
-        {{1, "A", true, QStringLiteral("1234567")}, {2, "O'Neil", true, {}},
-            {3, "A", false, QStringLiteral("桁エラー")}, {4, "B", true, QStringLiteral("郵便番号エラー")},
-            {5, "", true, {}}, {6, QString(), true, {}}});
+        {{1, QStringLiteral("A"), true, QStringLiteral("1234567")}, {2, QStringLiteral("O'Neil"), true, {}},
+            {3, QStringLiteral("A"), false, QStringLiteral("桁エラー")},
+            {4, QStringLiteral("B"), true, QStringLiteral("郵便番号エラー")}, {5, QStringLiteral(""), true, {}},
+            {6, QString(), true, {}}});
     const DataResult set = table.setFilter(expression);
     QVERIFY2(set, qPrintable(set.message));
     QCOMPARE(shownLineNos(table).size(), 6); // the expression does nothing until filtering is on
@@ -221,7 +224,7 @@ void TestMemTable::filter()
 void TestMemTable::invalidFilterKeepsPrevious()
 {
     MemTable table;
-    fill(table, {{1, "A", true, {}}, {2, "B", true, {}}});
+    fill(table, {{1, QStringLiteral("A"), true, {}}, {2, QStringLiteral("B"), true, {}}});
     QVERIFY(table.setFilter(QStringLiteral("(Bunrui = 'B')")));
     QVERIFY(table.setFiltered(true));
     const QStringList broken = {QStringLiteral("(Bunrui = 'O'Neil')"), QStringLiteral("(Bunrui = 'A'"),
@@ -244,7 +247,8 @@ void TestMemTable::invalidFilterKeepsPrevious()
 void TestMemTable::postedRowLeavesFilter()
 {
     MemTable table;
-    fill(table, {{1, "A", true, {}}, {2, "A", true, {}}, {3, "A", true, {}}});
+    fill(table,
+        {{1, QStringLiteral("A"), true, {}}, {2, QStringLiteral("A"), true, {}}, {3, QStringLiteral("A"), true, {}}});
     QVERIFY(table.setFilter(QStringLiteral("PrintB = True")));
     QVERIFY(table.setFiltered(true));
     int scrolls = 0;
@@ -312,7 +316,7 @@ void TestMemTable::calculationRuleOnOff()
 void TestMemTable::calculatedColumnsForDisplay()
 {
     MemTable table;
-    fill(table, {{1, "A", true, {}}, {2, "B", true, {}}});
+    fill(table, {{1, QStringLiteral("A"), true, {}}, {2, QStringLiteral("B"), true, {}}});
     int calls = 0;
     table.setCalcFields([&](RecordRef &row) {
         ++calls;
@@ -340,26 +344,26 @@ void TestMemTable::calculatedColumnsForDisplay()
 void TestMemTable::hooksRefuseAndLeaveStateUnchanged()
 {
     MemTable table;
-    fill(table, {{1, "A", true, {}}, {2, "B", true, {}}});
+    fill(table, {{1, QStringLiteral("A"), true, {}}, {2, QStringLiteral("B"), true, {}}});
     QSignalSpy states(&table, &RecordSet::stateChanged);
     bool allowEdit = false, allowDelete = false, allowPost = false;
     QStringList order;
     table.hooks.beforeEdit = [&](RecordSet &) {
-        order << "beforeEdit";
+        order << QStringLiteral("beforeEdit");
         return allowEdit;
     };
-    table.hooks.afterEdit = [&](RecordSet &) { order << "afterEdit"; };
+    table.hooks.afterEdit = [&](RecordSet &) { order << QStringLiteral("afterEdit"); };
     table.hooks.beforeDelete = [&](RecordSet &) {
-        order << "beforeDelete";
+        order << QStringLiteral("beforeDelete");
         return allowDelete;
     };
     table.hooks.beforePost = [&](RecordSet &) {
-        order << "beforePost";
+        order << QStringLiteral("beforePost");
         return allowPost;
     };
-    table.hooks.afterPost = [&](RecordSet &) { order << "afterPost"; };
+    table.hooks.afterPost = [&](RecordSet &) { order << QStringLiteral("afterPost"); };
     table.hooks.afterInsert = [&](RecordSet &set) {
-        order << "afterInsert";
+        order << QStringLiteral("afterInsert");
         set.setValue(QStringLiteral("Bunrui"), QStringLiteral("new"));
     };
 
@@ -398,8 +402,10 @@ void TestMemTable::hooksRefuseAndLeaveStateUnchanged()
     QVERIFY(table.post());
     QCOMPARE(table.recordCount(), 3);
     QCOMPARE(order,
-        (QStringList {"beforeEdit", "beforeDelete", "beforeEdit", "afterEdit", "beforePost", "beforeDelete",
-            "beforePost", "afterInsert", "beforePost", "afterPost"}));
+        (QStringList {QStringLiteral("beforeEdit"), QStringLiteral("beforeDelete"), QStringLiteral("beforeEdit"),
+            QStringLiteral("afterEdit"), QStringLiteral("beforePost"), QStringLiteral("beforeDelete"),
+            QStringLiteral("beforePost"), QStringLiteral("afterInsert"), QStringLiteral("beforePost"),
+            QStringLiteral("afterPost")}));
     QCOMPARE(states.count(), 4); // Edit, Browse, Insert, Browse
     QCOMPARE(states.at(2).at(0).value<DatasetState>(), DatasetState::Insert);
 
@@ -534,15 +540,17 @@ void TestMemTable::jsonLayout()
         {{QStringLiteral("LineNo"), 3}, {QStringLiteral("PostTime"), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 5))},
             {QStringLiteral("PrintB"), true}, {QStringLiteral("Notes"), QStringLiteral("住所1行目が長すぎます")}}));
     const QJsonObject root = QJsonDocument::fromJson(table.toJson()).object();
-    QCOMPARE(root.value("table").toString(), QStringLiteral("PrintErrorT"));
-    const QJsonArray columns = root.value("columns").toArray();
+    QCOMPARE(root.value(QStringLiteral("table")).toString(), QStringLiteral("PrintErrorT"));
+    const QJsonArray columns = root.value(QStringLiteral("columns")).toArray();
     QCOMPARE(columns.size(), 4);
-    QCOMPARE(columns.at(1).toObject(), (QJsonObject {{"name", "PostTime"}, {"type", "datetime"}}));
-    const QJsonObject row = root.value("rows").toArray().at(0).toObject();
-    QCOMPARE(row.value("PostTime").toString(), QStringLiteral("2024-03-05T14:07:09.005"));
-    QCOMPARE(row.value("PrintB"), QJsonValue(true));
-    QCOMPARE(row.value("LineNo"), QJsonValue(3));
-    QCOMPARE(row.value("Notes").toString(), QStringLiteral("住所1行目が長すぎます"));
+    QCOMPARE(columns.at(1).toObject(),
+        (QJsonObject {{QStringLiteral("name"), QStringLiteral("PostTime")},
+            {QStringLiteral("type"), QStringLiteral("datetime")}}));
+    const QJsonObject row = root.value(QStringLiteral("rows")).toArray().at(0).toObject();
+    QCOMPARE(row.value(QStringLiteral("PostTime")).toString(), QStringLiteral("2024-03-05T14:07:09.005"));
+    QCOMPARE(row.value(QStringLiteral("PrintB")), QJsonValue(true));
+    QCOMPARE(row.value(QStringLiteral("LineNo")), QJsonValue(3));
+    QCOMPARE(row.value(QStringLiteral("Notes")).toString(), QStringLiteral("住所1行目が長すぎます"));
 }
 
 void TestMemTable::jsonMapsColumnsByName()
@@ -673,7 +681,8 @@ void TestMemTable::modelFollowsTable()
     TableModel model(&table);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(table.open());
-    fill(table, {{1, "A", true, {}}, {2, "B", false, {}}, {3, "C", true, {}}});
+    fill(table,
+        {{1, QStringLiteral("A"), true, {}}, {2, QStringLiteral("B"), false, {}}, {3, QStringLiteral("C"), true, {}}});
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.columnCount(), 8);
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("行"));
@@ -711,7 +720,7 @@ void TestMemTable::modelFollowsTable()
 void TestMemTable::modelEditThroughHooks()
 {
     MemTable table;
-    fill(table, {{1, "A", true, {}}, {2, "B", true, {}}});
+    fill(table, {{1, QStringLiteral("A"), true, {}}, {2, QStringLiteral("B"), true, {}}});
     ScriptedDialogs dialogs;
     table.setDialogs(&dialogs);
     QVERIFY(table.setFieldRange(QStringLiteral("LineNo"), 1, 99));

@@ -129,11 +129,15 @@ private slots:
         QVERIFY(styles().open());
         QVERIFY(styles().locate(QStringLiteral("ID"), added.lastInsertId));
         TPostPrinPosForm form(*m_atena, *m_rules);
-        QCOMPARE(shown(form), (QStringList {"0.00", "0.00", "0.00", "0.00", "0.00"}));
+        QCOMPARE(shown(form),
+            (QStringList {QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("0.00"),
+                QStringLiteral("0.00"), QStringLiteral("0.00")}));
         form.ButtonStandard->click();
         QCOMPARE(current(), OfficialPostcardZipFrame);
         QCOMPARE(styles().state(), DatasetState::Edit);
-        QCOMPARE(shown(form), (QStringList {"12.00", "44.30", "19.70", "21.60", "47.70"}));
+        QCOMPARE(shown(form),
+            (QStringList {QStringLiteral("12.00"), QStringLiteral("44.30"), QStringLiteral("19.70"),
+                QStringLiteral("21.60"), QStringLiteral("47.70")}));
         QCOMPARE(form.Drawing->frame(), OfficialPostcardZipFrame);
     }
 

@@ -20,9 +20,6 @@
 
 #include <cmath>
 #include <optional>
-
-using namespace Qt::StringLiterals;
-
 namespace {
 
 constexpr double Dpi = 96.0;
@@ -32,7 +29,7 @@ constexpr double PointsPerMm = 72.0 / 25.4;
 EnvelopeStyleRecord labelSheet(int columns = 2, int rows = 6)
 {
     EnvelopeStyleRecord style;
-    style.EnvelopeName = u"A4 %1面"_s.arg(columns * rows);
+    style.EnvelopeName = QStringLiteral("A4 %1面").arg(columns * rows);
     style.EnveloWidth = 210;
     style.EnveloHeight = 297;
     style.ColCount = columns;
@@ -58,7 +55,7 @@ EnvelopeStyleRecord labelSheet(int columns = 2, int rows = 6)
 EnvelopeStyleRecord verticalPostcard()
 {
     EnvelopeStyleRecord style;
-    style.EnvelopeName = u"はがき縦"_s;
+    style.EnvelopeName = QStringLiteral("はがき縦");
     style.EnveloWidth = 100;
     style.EnveloHeight = 148;
     style.HoriVerti = 1;
@@ -103,19 +100,19 @@ ReportSetup setupFor(const EnvelopeStyleRecord &style)
 }
 
 AddressRecord address(const QString &name1, const QString &name2 = {},
-    const QString &add1 = u"東京都千代田区霞が関1-3-2"_s, const QString &add2 = {})
+    const QString &add1 = QStringLiteral("東京都千代田区霞が関1-3-2"), const QString &add2 = {})
 {
     AddressRecord row;
     row.LineNo = 1;
-    row.PostCode = u"100-0013"_s;
+    row.PostCode = QStringLiteral("100-0013");
     row.Add1 = add1;
     row.Add2 = add2;
     row.Add1Kanji = DigitsToKanji(add1);
     row.Add2Kanji = DigitsToKanji(add2);
     row.Name1 = name1;
     row.Name2 = name2;
-    row.CustCode = u"A-001"_s;
-    row.PostBarCode3 = u"10000131-3-2"_s;
+    row.CustCode = QStringLiteral("A-001");
+    row.PostBarCode3 = QStringLiteral("10000131-3-2");
     return row;
 }
 
@@ -123,7 +120,7 @@ AddressRecord filler()
 {
     AddressRecord row;
     row.LineNo = FillerLineNo;
-    row.PostBarCode3 = u"桁エラー"_s;
+    row.PostBarCode3 = QStringLiteral("桁エラー");
     return row;
 }
 
@@ -150,12 +147,13 @@ struct PdfPage
 QList<PdfPage> pdfWords(const QString &pdf)
 {
     QProcess process;
-    process.start(u"pdftotext"_s, {u"-bbox"_s, u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s});
+    process.start(QStringLiteral("pdftotext"),
+        {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {};
     const QString html = QString::fromUtf8(process.readAllStandardOutput());
-    static const QRegularExpression tag(
-        uR"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"_s);
+    static const QRegularExpression tag(QStringLiteral(
+        R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     QList<PdfPage> pages;
     for (auto it = tag.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -243,12 +241,13 @@ double itemTopMm(const PdfWord &word, double popplerAscent, const QFont &font)
 QImage rasterised(const QString &pdf, int page, double pixelsPerMm, const QString &prefix)
 {
     QProcess process;
-    process.start(u"pdftoppm"_s,
-        {u"-gray"_s, u"-r"_s, QString::number(pixelsPerMm * 25.4), u"-f"_s, QString::number(page), u"-l"_s,
-            QString::number(page), u"-singlefile"_s, pdf, prefix});
+    process.start(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(pixelsPerMm * 25.4), QStringLiteral("-f"),
+            QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"), pdf,
+            prefix});
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {};
-    return QImage(prefix + u".pgm"_s);
+    return QImage(prefix + QStringLiteral(".pgm"));
 }
 
 // Bounding box of the dark pixels inside area, in pixels.
@@ -299,7 +298,8 @@ private slots:
         // The designer's print-image scale at 96 dpi: the pixel grid the report measures lines on.
         SetScreenScale(PrintImageScale(Dpi));
         QVERIFY(m_dir.isValid());
-        QVERIFY2(!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty(), "poppler-utils is not installed");
+        QVERIFY2(
+            !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "poppler-utils is not installed");
     }
 
     void honorific_data()
@@ -311,21 +311,27 @@ private slots:
         QTest::addColumn<QString>("printed1");
         QTest::addColumn<QString>("printed2");
 
-        QTest::newRow("name 1 only") << u"山田 太郎"_s << QString() << u"様"_s << false << u"山田 太郎  様"_s
-                                     << QString();
+        QTest::newRow("name 1 only") << QStringLiteral("山田 太郎") << QString() << QStringLiteral("様") << false
+                                     << QStringLiteral("山田 太郎  様") << QString();
         QTest::newRow("both lines: only line 2")
-            << u"株式会社ルメッタ"_s << u"総務部"_s << u"御中"_s << false << u"株式会社ルメッタ"_s << u"総務部  御中"_s;
-        QTest::newRow("both blank") << QString() << QString() << u"様"_s << false << QString() << QString();
+            << QStringLiteral("株式会社ルメッタ") << QStringLiteral("総務部") << QStringLiteral("御中") << false
+            << QStringLiteral("株式会社ルメッタ") << QStringLiteral("総務部  御中");
+        QTest::newRow("both blank") << QString() << QString() << QStringLiteral("様") << false << QString()
+                                    << QString();
         QTest::newRow("blanks and control characters count as blank")
-            << u" \t"_s << u"  "_s << u"様"_s << false << u" \t"_s << u"  "_s;
-        QTest::newRow("line 2 only") << QString() << u"佐藤 花子"_s << u"様"_s << false << QString()
-                                     << u"佐藤 花子  様"_s;
+            << QStringLiteral(" \t") << QStringLiteral("  ") << QStringLiteral("様") << false << QStringLiteral(" \t")
+            << QStringLiteral("  ");
+        QTest::newRow("line 2 only") << QString() << QStringLiteral("佐藤 花子") << QStringLiteral("様") << false
+                                     << QString() << QStringLiteral("佐藤 花子  様");
         QTest::newRow("line 1 with a blank line 2")
-            << u"山田"_s << u" "_s << u"殿"_s << false << u"山田  殿"_s << u" "_s;
-        QTest::newRow("one-line names") << u"株式会社ルメッタ"_s << u"総務部"_s << u"御中"_s << true
-                                        << u"株式会社ルメッタ 総務部  御中"_s << QString();
+            << QStringLiteral("山田") << QStringLiteral(" ") << QStringLiteral("殿") << false
+            << QStringLiteral("山田  殿") << QStringLiteral(" ");
+        QTest::newRow("one-line names") << QStringLiteral("株式会社ルメッタ") << QStringLiteral("総務部")
+                                        << QStringLiteral("御中") << true
+                                        << QStringLiteral("株式会社ルメッタ 総務部  御中") << QString();
         QTest::newRow("one-line names, line 2 empty")
-            << u"山田 太郎"_s << QString() << u"様"_s << true << u"山田 太郎   様"_s << QString();
+            << QStringLiteral("山田 太郎") << QString() << QStringLiteral("様") << true
+            << QStringLiteral("山田 太郎   様") << QString();
     }
     void honorific()
     {
@@ -349,19 +355,23 @@ private slots:
     {
         ReportSetup setup = setupFor(labelSheet());
         setup.options.AddOneLineCheckBox = true;
-        ReportLabel label = labelFor(setup, address(u"山田"_s, {}, u"東京都千代田区"_s, {}));
-        QCOMPARE(label.Add1.text, u"東京都千代田区 "_s); // one blank, not trimmed
+        ReportLabel label = labelFor(setup, address(QStringLiteral("山田"), {}, QStringLiteral("東京都千代田区"), {}));
+        QCOMPARE(label.Add1.text, QStringLiteral("東京都千代田区 ")); // one blank, not trimmed
         QCOMPARE(label.Add2.text, QString());
 
-        label = labelFor(setup, address(u"山田"_s, {}, u"東京都千代田区霞が関1-3-2"_s, u"霞ビル 2F"_s));
-        QCOMPARE(label.Add1.text, u"東京都千代田区霞が関1-3-2 霞ビル 2F"_s);
+        label = labelFor(setup,
+            address(
+                QStringLiteral("山田"), {}, QStringLiteral("東京都千代田区霞が関1-3-2"), QStringLiteral("霞ビル 2F")));
+        QCOMPARE(label.Add1.text, QStringLiteral("東京都千代田区霞が関1-3-2 霞ビル 2F"));
         QVERIFY(label.Add2.text.isEmpty());
 
         // Vertical styles print the kanji-numeral lines.
         setup = setupFor(verticalPostcard());
-        label = labelFor(setup, address(u"山田"_s, {}, u"東京都千代田区霞が関1-3-2"_s, u"霞ビル2F"_s));
-        QCOMPARE(label.Add1.text, u"東京都千代田区霞が関一-三-二"_s);
-        QCOMPARE(label.Add2.text, u"霞ビル二Ｆ"_s);
+        label = labelFor(setup,
+            address(
+                QStringLiteral("山田"), {}, QStringLiteral("東京都千代田区霞が関1-3-2"), QStringLiteral("霞ビル2F")));
+        QCOMPARE(label.Add1.text, QStringLiteral("東京都千代田区霞が関一-三-二"));
+        QCOMPARE(label.Add2.text, QStringLiteral("霞ビル二Ｆ"));
         QVERIFY(label.Add1.vertical && label.Name1.vertical);
     }
 
@@ -371,9 +381,11 @@ private slots:
         QTest::addColumn<QString>("zip");
         QTest::addColumn<QString>("digits");
 
-        QTest::newRow("seven digits") << u"1234567"_s << u"１２３－４５６７"_s << u"1234567"_s;
-        QTest::newRow("with hyphen") << u"123-4567"_s << u"１２３－４５６７"_s << u"1234567"_s;
-        QTest::newRow("invalid") << u"12345"_s << QString() << QString();
+        QTest::newRow("seven digits") << QStringLiteral("1234567") << QStringLiteral("１２３－４５６７")
+                                      << QStringLiteral("1234567");
+        QTest::newRow("with hyphen") << QStringLiteral("123-4567") << QStringLiteral("１２３－４５６７")
+                                     << QStringLiteral("1234567");
+        QTest::newRow("invalid") << QStringLiteral("12345") << QString() << QString();
         QTest::newRow("empty") << QString() << QString() << QString();
     }
     void zipCode()
@@ -382,7 +394,7 @@ private slots:
         QFETCH(QString, zip);
         QFETCH(QString, digits);
 
-        AddressRecord row = address(u"山田"_s);
+        AddressRecord row = address(QStringLiteral("山田"));
         row.PostCode = postCode;
         const ReportLabel line = labelFor(setupFor(labelSheet()), row);
         QCOMPARE(line.Zip.text, zip);
@@ -407,10 +419,10 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("printed");
 
-        QTest::newRow("usable") << true << u"10000131-3-2"_s << true;
-        QTest::newRow("option off") << false << u"10000131-3-2"_s << false;
-        QTest::newRow("error word") << true << u"住所なしエラー"_s << false;
-        QTest::newRow("blank") << true << u"  "_s << false;
+        QTest::newRow("usable") << true << QStringLiteral("10000131-3-2") << true;
+        QTest::newRow("option off") << false << QStringLiteral("10000131-3-2") << false;
+        QTest::newRow("error word") << true << QStringLiteral("住所なしエラー") << false;
+        QTest::newRow("blank") << true << QStringLiteral("  ") << false;
     }
     void barcode()
     {
@@ -421,7 +433,7 @@ private slots:
         for (const EnvelopeStyleRecord &style : {labelSheet(), verticalPostcard()}) {
             ReportSetup setup = setupFor(style);
             setup.options.CheckBoxPrintBarCode = option;
-            AddressRecord row = address(u"山田"_s);
+            AddressRecord row = address(QStringLiteral("山田"));
             row.PostBarCode3 = code;
             const ReportLabel label = labelFor(setup, row);
             QCOMPARE(label.barcode, printed);
@@ -432,22 +444,22 @@ private slots:
     void customerCodeAndSender()
     {
         ReportSetup setup = setupFor(labelSheet());
-        QVERIFY(!labelFor(setup, address(u"山田"_s)).CustCode.enabled);
+        QVERIFY(!labelFor(setup, address(QStringLiteral("山田"))).CustCode.enabled);
         setup.options.CustCodePrintCheckBox = true;
-        const ReportLabel label = labelFor(setup, address(u"山田"_s));
+        const ReportLabel label = labelFor(setup, address(QStringLiteral("山田")));
         QVERIFY(label.CustCode.enabled);
-        QCOMPARE(label.CustCode.text, u"A-001"_s);
+        QCOMPARE(label.CustCode.text, QStringLiteral("A-001"));
 
         SenderBlock block;
         block.FPrint = false;
         setup.sender = block;
-        QVERIFY(!labelFor(setup, address(u"山田"_s)).senderText); // "宛名だけ"
+        QVERIFY(!labelFor(setup, address(QStringLiteral("山田"))).senderText); // "宛名だけ"
         setup.options.SignPrintRadioGroup = int(PrintContent::AddressAndSender);
-        ReportLabel withSender = labelFor(setup, address(u"山田"_s));
+        ReportLabel withSender = labelFor(setup, address(QStringLiteral("山田")));
         QVERIFY(withSender.senderText);
         QVERIFY(!withSender.senderFrame);
         setup.sender->FPrint = true;
-        QVERIFY(labelFor(setup, address(u"山田"_s)).senderFrame);
+        QVERIFY(labelFor(setup, address(QStringLiteral("山田"))).senderFrame);
 
         // A filler row prints nothing at all.
         const ReportLabel empty = labelFor(setup, filler());
@@ -467,14 +479,14 @@ private slots:
         // LimitAdd1W: the label width less the left and 2 mm, in pixels of the screen scale.
         const qint64 limit = report.lineLimitPx(StyleItem::Add1);
         QCOMPARE(limit, MmToPixels(105.0 - 8.5 - 2));
-        const double em = report.lineMeasurePx(u"東"_s, FontItem::Add1) - WrapAllowancePx;
+        const double em = report.lineMeasurePx(QStringLiteral("東"), FontItem::Add1) - WrapAllowancePx;
         QVERIFY(em > 10);
         const int count = int(std::lround((2.3 * limit - WrapAllowancePx) / em));
         const QString longLine = QString(count, u'東');
         const double measure = report.lineMeasurePx(longLine, FontItem::Add1);
         QVERIFY2(measure > 2 * limit && measure < 3 * limit, qPrintable(QString::number(measure / limit)));
 
-        ReportLabel label = report.labelOf(address(u"山田"_s, {}, longLine));
+        ReportLabel label = report.labelOf(address(QStringLiteral("山田"), {}, longLine));
         QVERIFY(label.Add1.wrapped);
         QCOMPARE(label.Add1.lineCount, 3);
         QCOMPARE(label.Add1.wrapBoxMm.width(), limit / report.reportPixelsPerMm());
@@ -486,9 +498,9 @@ private slots:
         QVERIFY(std::abs(label.Add1.wrapBoxMm.height() - 3 * lineHeightMm) < 0.05);
 
         // Printed: three lines at the limit width, one line height apart.
-        const QString pdf = m_dir.filePath(u"wrapped.pdf"_s);
-        QVERIFY(RenderToPdf(pdf, setup, {address(u"山田"_s, {}, longLine)}).ok);
-        const QList<PdfWord> pieces = wordsContaining(pdfWords(pdf).value(0), u"東東"_s);
+        const QString pdf = m_dir.filePath(QStringLiteral("wrapped.pdf"));
+        QVERIFY(RenderToPdf(pdf, setup, {address(QStringLiteral("山田"), {}, longLine)}).ok);
+        const QList<PdfWord> pieces = wordsContaining(pdfWords(pdf).value(0), QStringLiteral("東東"));
         QCOMPARE(pieces.size(), 3);
         const double left = PrintedItemOnPageMm(setup.style, StyleItem::Add1, 0, 0).x();
         for (const PdfWord &piece : pieces) {
@@ -498,12 +510,12 @@ private slots:
         QVERIFY(std::abs(pieces.at(2).boxMm.top() - pieces.at(0).boxMm.top() - 2 * lineHeightMm) <= 0.3);
 
         // A line within its limit, a line whose option is off, and vertical styles stay unwrapped.
-        QVERIFY(!report.labelOf(address(u"山田"_s, {}, u"東京都"_s)).Add1.wrapped);
-        AddressRecord longAdd2 = address(u"山田"_s, {}, u"東京都"_s, longLine);
+        QVERIFY(!report.labelOf(address(QStringLiteral("山田"), {}, QStringLiteral("東京都"))).Add1.wrapped);
+        AddressRecord longAdd2 = address(QStringLiteral("山田"), {}, QStringLiteral("東京都"), longLine);
         QVERIFY(!report.labelOf(longAdd2).Add2.wrapped);
         ReportSetup vertical = setupFor(verticalPostcard());
         vertical.options.CheckBoxAdd1WordWrap = true;
-        QVERIFY(!labelFor(vertical, address(u"山田"_s, {}, longLine + longLine)).Add1.wrapped);
+        QVERIFY(!labelFor(vertical, address(QStringLiteral("山田"), {}, longLine + longLine)).Add1.wrapped);
     }
 
     void cutMarks_data()
@@ -569,7 +581,7 @@ private slots:
     {
         QList<AddressRecord> rows;
         for (int i = 0; i < 25; ++i)
-            rows.append(address(u"宛名%1"_s.arg(i)));
+            rows.append(address(QStringLiteral("宛名%1").arg(i)));
 
         ReportRenderer sheet;
         QVERIFY(sheet.setUp(setupFor(labelSheet()), rows));
@@ -633,9 +645,9 @@ private slots:
         style.EnveloWidth = width;
         style.RightMargin = rightMargin;
         ReportRenderer report;
-        const ReportStatus status = report.setUp(setupFor(style), {address(u"山田"_s)});
+        const ReportStatus status = report.setUp(setupFor(style), {address(QStringLiteral("山田"))});
         QVERIFY(!status.ok);
-        QCOMPARE(status.message, u"設定が不適当です ！！"_s);
+        QCOMPARE(status.message, QStringLiteral("設定が不適当です ！！"));
         QVERIFY(!status.reason.isEmpty());
 
         // The print command goes on after the message: drawing must not fail.
@@ -646,8 +658,8 @@ private slots:
             report.paintPage(painter, page);
         painter.end();
 
-        const QString pdf = m_dir.filePath(u"failed.pdf"_s);
-        const ReportStatus written = RenderToPdf(pdf, setupFor(style), {address(u"山田"_s)});
+        const QString pdf = m_dir.filePath(QStringLiteral("failed.pdf"));
+        const ReportStatus written = RenderToPdf(pdf, setupFor(style), {address(QStringLiteral("山田"))});
         QVERIFY(!written.ok);
         QCOMPARE(written.message, status.message);
         QVERIFY(!QFile::exists(pdf));
@@ -660,17 +672,17 @@ private slots:
         const EnvelopeStyleRecord style = labelSheet();
         ReportSetup setup = setupFor(style);
         setup.options.CustCodePrintCheckBox = true;
-        setup.options.SamaComboBox = u"御中"_s;
+        setup.options.SamaComboBox = QStringLiteral("御中");
         setup.correction = {1.0, 0.5};
         QList<AddressRecord> rows;
         for (int i = 1; i <= 14; ++i) {
-            AddressRecord row = address(
-                u"山田%1"_s.arg(i), u"総務部%1"_s.arg(i), u"東京都千代田区霞が関%1"_s.arg(i), u"霞ビル%1階"_s.arg(i));
-            row.PostCode = u"100%1"_s.arg(i, 4, 10, QChar(u'0'));
-            row.CustCode = u"C%1"_s.arg(i, 3, 10, QChar(u'0'));
+            AddressRecord row = address(QStringLiteral("山田%1").arg(i), QStringLiteral("総務部%1").arg(i),
+                QStringLiteral("東京都千代田区霞が関%1").arg(i), QStringLiteral("霞ビル%1階").arg(i));
+            row.PostCode = QStringLiteral("100%1").arg(i, 4, 10, QChar(u'0'));
+            row.CustCode = QStringLiteral("C%1").arg(i, 3, 10, QChar(u'0'));
             rows.append(row);
         }
-        const QString pdf = m_dir.filePath(u"sheet.pdf"_s);
+        const QString pdf = m_dir.filePath(QStringLiteral("sheet.pdf"));
         const ReportStatus status = RenderToPdf(pdf, setup, rows);
         QVERIFY2(status.ok, qPrintable(status.reason));
         QCOMPARE(status.pages, 2);
@@ -705,7 +717,7 @@ private slots:
         QList<QPair<QFont, QString>> texts;
         for (const Item &item : items)
             texts.append({item.font, item.text});
-        const QList<double> ascents = popplerAscents(texts, m_dir.filePath(u"sheet-calibration.pdf"_s));
+        const QList<double> ascents = popplerAscents(texts, m_dir.filePath(QStringLiteral("sheet-calibration.pdf")));
 
         for (qsizetype n = 0; n < items.size(); ++n) {
             const Item &item = items.at(n);
@@ -714,7 +726,8 @@ private slots:
             QVERIFY2(found.size() == 1, qPrintable(item.text));
             const QPointF expected = PrintedItemOnPageMm(style, item.item, cell.column, cell.row, setup.correction);
             const double top = itemTopMm(found.first(), ascents.at(n), item.font);
-            const QString where = u"%1 at %2, %3 mm; expected %4, %5"_s.arg(item.text)
+            const QString where = QStringLiteral("%1 at %2, %3 mm; expected %4, %5")
+                                      .arg(item.text)
                                       .arg(found.first().boxMm.left())
                                       .arg(top)
                                       .arg(expected.x())
@@ -729,7 +742,7 @@ private slots:
             // The honorific follows the second name line, after two blanks.
             const PdfWord name2 = wordsNamed(page, row.Name2).first();
             bool honorificFound = false;
-            for (const PdfWord &word : wordsNamed(page, u"御中"_s))
+            for (const PdfWord &word : wordsNamed(page, QStringLiteral("御中")))
                 honorificFound |= std::abs(word.boxMm.center().y() - name2.boxMm.center().y()) < 0.5
                     && word.boxMm.left() > name2.boxMm.right();
             QVERIFY(honorificFound);
@@ -742,8 +755,9 @@ private slots:
     {
         const EnvelopeStyleRecord style = verticalPostcard();
         ReportSetup setup = setupFor(style);
-        const QList<AddressRecord> rows = {address(u"山田 太郎"_s, {}, u"東京都千代田区霞が関1-3-2"_s, u"丸ビル2F"_s)};
-        const QString pdf = m_dir.filePath(u"postcard.pdf"_s);
+        const QList<AddressRecord> rows = {address(
+            QStringLiteral("山田 太郎"), {}, QStringLiteral("東京都千代田区霞が関1-3-2"), QStringLiteral("丸ビル2F"))};
+        const QString pdf = m_dir.filePath(QStringLiteral("postcard.pdf"));
         QVERIFY(RenderToPdf(pdf, setup, rows).ok);
         const QList<PdfPage> pages = pdfWords(pdf);
         QCOMPARE(pages.size(), 1);
@@ -753,13 +767,15 @@ private slots:
         {
             StyleItem item;
             QString firstCharacter;
-        } columns[] = {{StyleItem::Add1, u"東"_s}, {StyleItem::Add2, u"丸"_s}, {StyleItem::Name1, u"山"_s}};
+        } columns[] = {{StyleItem::Add1, QStringLiteral("東")}, {StyleItem::Add2, QStringLiteral("丸")},
+            {StyleItem::Name1, QStringLiteral("山")}};
         for (const auto &column : columns) {
             const QList<PdfWord> found = wordsContaining(page, column.firstCharacter);
             QVERIFY2(!found.isEmpty(), qPrintable(column.firstCharacter));
             const PdfWord &word = found.first();
             const QPointF expected = PrintedItemOnPageMm(style, column.item, 0, 0);
-            const QString where = u"%1 at %2, %3; expected %4, %5"_s.arg(column.firstCharacter)
+            const QString where = QStringLiteral("%1 at %2, %3; expected %4, %5")
+                                      .arg(column.firstCharacter)
                                       .arg(word.boxMm.left())
                                       .arg(word.boxMm.top())
                                       .arg(expected.x())
@@ -772,13 +788,14 @@ private slots:
         QVERIFY(report.setUp(setup, rows));
         const std::array<QRectF, 7> boxes = report.zipDigitBoxesMm();
         const std::array<QPointF, 7> centres = ZipDigitCentresMm(ZipFrameOf(style));
-        const QString digits = u"1000013"_s;
+        const QString digits = QStringLiteral("1000013");
         QFont arial(ZipDigitFontFamily);
         arial.setPointSize(ZipDigitPointSize);
         QList<QPair<QFont, QString>> digitTexts;
         for (QChar digit : digits)
             digitTexts.append({arial, QString(digit)});
-        const QList<double> digitAscents = popplerAscents(digitTexts, m_dir.filePath(u"digit-calibration.pdf"_s));
+        const QList<double> digitAscents
+            = popplerAscents(digitTexts, m_dir.filePath(QStringLiteral("digit-calibration.pdf")));
         for (int i = 0; i < 7; ++i) {
             // The digits 0 and 1 occur more than once: pick the one in this box.
             std::optional<PdfWord> digit;
@@ -786,10 +803,11 @@ private slots:
                 if (word.text.startsWith(digits.at(i)) && std::abs(word.boxMm.left() - boxes[size_t(i)].left()) <= 0.2)
                     digit = word;
             }
-            QVERIFY2(digit.has_value(), qPrintable(u"digit %1"_s.arg(i + 1)));
+            QVERIFY2(digit.has_value(), qPrintable(QStringLiteral("digit %1").arg(i + 1)));
             const double top = itemTopMm(*digit, digitAscents.at(i), arial);
             QVERIFY2(std::abs(top - boxes[size_t(i)].top()) <= 0.2,
-                qPrintable(u"digit %1 top %2, box top %3 (word %4 – %5)"_s.arg(i + 1)
+                qPrintable(QStringLiteral("digit %1 top %2, box top %3 (word %4 – %5)")
+                               .arg(i + 1)
                                .arg(top)
                                .arg(boxes[size_t(i)].top())
                                .arg(digit->boxMm.top())
@@ -797,12 +815,15 @@ private slots:
             // Whole report pixels leave each digit at most one pixel left of its box centre.
             const double centreX = digit->boxMm.center().x();
             QVERIFY2(centreX <= centres[size_t(i)].x() + 0.1 && centreX >= centres[size_t(i)].x() - 0.35,
-                qPrintable(u"digit %1 centre %2, box centre %3"_s.arg(i + 1).arg(centreX).arg(centres[size_t(i)].x())));
+                qPrintable(QStringLiteral("digit %1 centre %2, box centre %3")
+                               .arg(i + 1)
+                               .arg(centreX)
+                               .arg(centres[size_t(i)].x())));
         }
 
         // The barcode, turned: bars across the card, the first one 0.6 mm below the item's top.
         const double k = 20; // pixels per mm
-        const QImage image = rasterised(pdf, 1, k, m_dir.filePath(u"postcard"_s));
+        const QImage image = rasterised(pdf, 1, k, m_dir.filePath(QStringLiteral("postcard")));
         QVERIFY(!image.isNull());
         const QPointF corner = PrintedItemOnPageMm(style, StyleItem::PostBarCode, 0, 0);
         const QRect ink = inkIn(image, QRectF(corner * k, QSizeF(6 * k, 85 * k)).toRect());
@@ -816,7 +837,7 @@ private slots:
     void glyphAndBarSizes()
     {
         EnvelopeStyleRecord style;
-        style.EnvelopeName = u"洋形"_s;
+        style.EnvelopeName = QStringLiteral("洋形");
         style.EnveloWidth = 235;
         style.EnveloHeight = 120;
         style.Add1Top = 20;
@@ -824,13 +845,13 @@ private slots:
         style.PostBarCodeTop = 60;
         style.PostBarCodeLeft = 20;
         ReportSetup setup = setupFor(style);
-        FontOf(setup.fonts, FontItem::Add1).name = u"ＭＳ 明朝"_s;
+        FontOf(setup.fonts, FontItem::Add1).name = QStringLiteral("ＭＳ 明朝");
         FontOf(setup.fonts, FontItem::Add1).size = 14;
         // Two ideographs nine ems apart: their ink stands 9 × 14 pt = 44.45 mm apart whatever
         // the glyph's side bearings.
-        AddressRecord row = address(u"山田"_s, {}, u"一　　　　　　　　一"_s);
-        row.PostBarCode3 = u"10000131-3-2"_s;
-        const QString pdf = m_dir.filePath(u"envelope.pdf"_s);
+        AddressRecord row = address(QStringLiteral("山田"), {}, QStringLiteral("一　　　　　　　　一"));
+        row.PostBarCode3 = QStringLiteral("10000131-3-2");
+        const QString pdf = m_dir.filePath(QStringLiteral("envelope.pdf"));
         QVERIFY(RenderToPdf(pdf, setup, {row}).ok);
 
         const QList<PdfPage> pages = pdfWords(pdf);
@@ -839,7 +860,7 @@ private slots:
         QVERIFY(std::abs(pages.first().sizePt.height() - 120 * PointsPerMm) <= 0.5);
 
         const double k = 24; // pixels per mm
-        const QImage image = rasterised(pdf, 1, k, m_dir.filePath(u"envelope"_s));
+        const QImage image = rasterised(pdf, 1, k, m_dir.filePath(QStringLiteral("envelope")));
         QVERIFY(!image.isNull());
         const QRect line = inkIn(image, QRect(int(18 * k), int(19 * k), int(60 * k), int(8 * k)));
         QVERIFY(!line.isEmpty());
@@ -884,8 +905,8 @@ private slots:
         ReportSetup setup = setupFor(labelSheet());
         setup.options.SignPrintRadioGroup = int(PrintContent::AddressAndSender);
         SenderBlock block;
-        block.Title = u"本社"_s;
-        block.Html = u"<p style=\"font-family:'ＭＳ 明朝'; font-size:9pt\">差出人株式会社</p>"_s;
+        block.Title = QStringLiteral("本社");
+        block.Html = QStringLiteral("<p style=\"font-family:'ＭＳ 明朝'; font-size:9pt\">差出人株式会社</p>");
         block.FTop = 30;
         block.FLeft = 50;
         block.FWidth = 50;
@@ -894,11 +915,11 @@ private slots:
         block.TLeft = 5;
         block.FRoundRect = true;
         setup.sender = block;
-        const QList<AddressRecord> rows = {filler(), address(u"山田"_s), address(u"佐藤"_s)};
-        const QString pdf = m_dir.filePath(u"sender.pdf"_s);
+        const QList<AddressRecord> rows = {filler(), address(QStringLiteral("山田")), address(QStringLiteral("佐藤"))};
+        const QString pdf = m_dir.filePath(QStringLiteral("sender.pdf"));
         QVERIFY(RenderToPdf(pdf, setup, rows).ok);
 
-        const QList<PdfWord> found = wordsNamed(pdfWords(pdf).first(), u"差出人株式会社"_s);
+        const QList<PdfWord> found = wordsNamed(pdfWords(pdf).first(), QStringLiteral("差出人株式会社"));
         QCOMPARE(found.size(), 2);
         for (int i = 0; i < 2; ++i) {
             const QPointF label = PrintedLabelOriginMm(setup.style, 0, i + 1);
@@ -913,7 +934,7 @@ private slots:
         ReportSetup setup = setupFor(verticalPostcard());
         setup.testMode = true;
         ReportRenderer report;
-        QVERIFY(report.setUp(setup, {address(u"山田"_s)}));
+        QVERIFY(report.setUp(setup, {address(QStringLiteral("山田"))}));
         const double k = 10; // pixels per mm
         QImage image(1000, 1480, QImage::Format_RGB32);
         image.setDotsPerMeterX(10000);
@@ -934,7 +955,7 @@ private slots:
         QVERIFY(isColour(QPointF(area.left(), area.center().y()), TestAreaFrameColour));
 
         setup.testMode = false;
-        QVERIFY(report.setUp(setup, {address(u"山田"_s)}));
+        QVERIFY(report.setUp(setup, {address(QStringLiteral("山田"))}));
         image.fill(Qt::white);
         painter.begin(&image);
         report.paintPage(painter, 0);

@@ -13,9 +13,6 @@
 
 #include <cmath>
 #include <memory>
-
-using namespace Qt::StringLiterals;
-
 namespace {
 
 struct ColumnInfo
@@ -169,50 +166,70 @@ void TestSchema::columns_data()
         return c;
     }();
 
-    QStringList style = {u"ID|INTEGER||"_s, u"EnvelopeName|VARCHAR(30)||"_s, u"EnveloHeight|DOUBLE||"_s,
-        u"EnveloWidth|DOUBLE||"_s, u"HoriVerti|INTEGER|0|"_s};
+    QStringList style = {QStringLiteral("ID|INTEGER||"), QStringLiteral("EnvelopeName|VARCHAR(30)||"),
+        QStringLiteral("EnveloHeight|DOUBLE||"), QStringLiteral("EnveloWidth|DOUBLE||"),
+        QStringLiteral("HoriVerti|INTEGER|0|")};
     for (const char *item : {"Post", "Add1", "Add2", "Name1", "Name2", "PostBarCode", "CustCode"})
-        style << QString::fromLatin1(item) + u"Top|DOUBLE||"_s << QString::fromLatin1(item) + u"Left|DOUBLE||"_s;
-    style << u"PrintCustCode|BOOLEAN|1|nn"_s << u"Hagaki|BOOLEAN|0|nn"_s << u"AddLine1|BOOLEAN|0|nn"_s
-          << u"NameLine1|BOOLEAN|0|nn"_s << u"PostFrameTop|DOUBLE||"_s << u"PostFrameLeft|FLOAT||"_s
-          << u"PostFrameWidthA|FLOAT||"_s << u"PostFrameWidthB|FLOAT||"_s << u"PostFrameWidthC|FLOAT||"_s
-          << u"BottomMargin|DOUBLE||"_s << u"LeftMargin|DOUBLE||"_s << u"RightMargin|DOUBLE||"_s
-          << u"ColumnSpace|DOUBLE||"_s << u"ColCount|INTEGER|1|"_s << u"RowCount|INTEGER|1|"_s
-          << u"TopMargin|DOUBLE||"_s << u"Fixed|BOOLEAN|0|nn"_s << u"UserName|VARCHAR(50)||"_s
-          << u"LastUserName|VARCHAR(50)||"_s << u"LastUseDateTime|DATETIME||"_s << u"RegisteredDate|DATETIME||"_s
-          << u"Private|BOOLEAN|0|nn"_s;
+        style << QString::fromLatin1(item) + QStringLiteral("Top|DOUBLE||")
+              << QString::fromLatin1(item) + QStringLiteral("Left|DOUBLE||");
+    style << QStringLiteral("PrintCustCode|BOOLEAN|1|nn") << QStringLiteral("Hagaki|BOOLEAN|0|nn")
+          << QStringLiteral("AddLine1|BOOLEAN|0|nn") << QStringLiteral("NameLine1|BOOLEAN|0|nn")
+          << QStringLiteral("PostFrameTop|DOUBLE||") << QStringLiteral("PostFrameLeft|FLOAT||")
+          << QStringLiteral("PostFrameWidthA|FLOAT||") << QStringLiteral("PostFrameWidthB|FLOAT||")
+          << QStringLiteral("PostFrameWidthC|FLOAT||") << QStringLiteral("BottomMargin|DOUBLE||")
+          << QStringLiteral("LeftMargin|DOUBLE||") << QStringLiteral("RightMargin|DOUBLE||")
+          << QStringLiteral("ColumnSpace|DOUBLE||") << QStringLiteral("ColCount|INTEGER|1|")
+          << QStringLiteral("RowCount|INTEGER|1|") << QStringLiteral("TopMargin|DOUBLE||")
+          << QStringLiteral("Fixed|BOOLEAN|0|nn") << QStringLiteral("UserName|VARCHAR(50)||")
+          << QStringLiteral("LastUserName|VARCHAR(50)||") << QStringLiteral("LastUseDateTime|DATETIME||")
+          << QStringLiteral("RegisteredDate|DATETIME||") << QStringLiteral("Private|BOOLEAN|0|nn");
 
-    QTest::newRow("EnvelopeStyle") << u"EnvelopeStyle"_s << style;
-    QTest::newRow("EnvFont") << u"EnvFont"_s << fonts;
-    QTest::newRow("EnvSize") << u"EnvSize"_s
-                             << QStringList {u"EnveShu|VARCHAR(50)||"_s, u"Tate|INTEGER||"_s, u"Yoko|INTEGER||"_s};
-    QTest::newRow("Signature") << u"Signature"_s
-                               << QStringList {u"ID|INTEGER||"_s, u"Title|VARCHAR(100)||"_s, u"SignatureImage|BLOB||"_s,
-                                      u"FTop|FLOAT||"_s, u"FWidth|FLOAT||"_s, u"FHeight|FLOAT||"_s, u"FLeft|FLOAT||"_s,
-                                      u"FPrint|BOOLEAN|1|nn"_s, u"FPenStyle|INTEGER||"_s, u"FPenWidth|INTEGER||"_s,
-                                      u"FRoundRect|BOOLEAN|0|nn"_s, u"TTop|FLOAT||"_s, u"TLeft|FLOAT||"_s,
-                                      u"Fixed|BOOLEAN|0|nn"_s, u"UserName|VARCHAR(255)||"_s, u"Private|BOOLEAN|0|nn"_s,
-                                      u"RegisteredDate|DATETIME||"_s, u"LastUseDateTime|DATETIME||"_s};
-    QTest::newRow("ConstDef") << u"ConstDef"_s
-                              << QStringList {u"Class1|VARCHAR(50)||"_s, u"Class2|VARCHAR(50)||"_s,
-                                     u"S1|VARCHAR(255)||"_s, u"NI1|INTEGER||"_s, u"DT|DATETIME||"_s};
-    QTest::newRow("PrintUserStyle") << u"PrintUserStyle"_s
-                                    << QStringList {u"ID|INTEGER||"_s, u"ComName|VARCHAR(255)||"_s,
-                                           u"UserName|VARCHAR(255)||"_s, u"PrintEnvID|INTEGER||"_s,
-                                           u"PrintLabelID|INTEGER||"_s, u"PrintTime|DATETIME||"_s};
-    QTest::newRow("PastRecord") << u"PastRecord"_s
-                                << QStringList {u"ID|INTEGER||"_s, u"OpenTimeStamp|DATETIME||"_s,
-                                       u"CloseTimeStamp|DATETIME||"_s, u"ComName|VARCHAR(30)||"_s,
-                                       u"UserName|VARCHAR(30)||"_s, u"OS|VARCHAR(100)||"_s,
-                                       u"LocalAddress|VARCHAR(20)||"_s, u"ScreenSize|VARCHAR(20)||"_s};
-    QTest::newRow("PostZipCode") << u"PostZipCode"_s
-                                 << QStringList {u"ZipCode|VARCHAR(7)||"_s, u"Prefectures|VARCHAR(20)||"_s,
-                                        u"Municipalities|VARCHAR(30)||"_s, u"Machi|VARCHAR(120)||"_s};
-    QTest::newRow("JigyosyoZipCode") << u"JigyosyoZipCode"_s
-                                     << QStringList {u"JISCode|INTEGER||"_s, u"NameKana|VARCHAR(255)||"_s,
-                                            u"NameKanji|VARCHAR(255)||"_s, u"Prefectures|VARCHAR(255)||"_s,
-                                            u"Municipalities|VARCHAR(255)||"_s, u"Town|VARCHAR(255)||"_s,
-                                            u"AddNo|VARCHAR(255)||"_s, u"ZipCode|VARCHAR(255)||"_s};
+    QTest::newRow("EnvelopeStyle") << QStringLiteral("EnvelopeStyle") << style;
+    QTest::newRow("EnvFont") << QStringLiteral("EnvFont") << fonts;
+    QTest::newRow("EnvSize") << QStringLiteral("EnvSize")
+                             << QStringList {QStringLiteral("EnveShu|VARCHAR(50)||"), QStringLiteral("Tate|INTEGER||"),
+                                    QStringLiteral("Yoko|INTEGER||")};
+    QTest::newRow("Signature") << QStringLiteral("Signature")
+                               << QStringList {QStringLiteral("ID|INTEGER||"), QStringLiteral("Title|VARCHAR(100)||"),
+                                      QStringLiteral("SignatureImage|BLOB||"), QStringLiteral("FTop|FLOAT||"),
+                                      QStringLiteral("FWidth|FLOAT||"), QStringLiteral("FHeight|FLOAT||"),
+                                      QStringLiteral("FLeft|FLOAT||"), QStringLiteral("FPrint|BOOLEAN|1|nn"),
+                                      QStringLiteral("FPenStyle|INTEGER||"), QStringLiteral("FPenWidth|INTEGER||"),
+                                      QStringLiteral("FRoundRect|BOOLEAN|0|nn"), QStringLiteral("TTop|FLOAT||"),
+                                      QStringLiteral("TLeft|FLOAT||"), QStringLiteral("Fixed|BOOLEAN|0|nn"),
+                                      QStringLiteral("UserName|VARCHAR(255)||"), QStringLiteral("Private|BOOLEAN|0|nn"),
+                                      QStringLiteral("RegisteredDate|DATETIME||"),
+                                      QStringLiteral("LastUseDateTime|DATETIME||")};
+    QTest::newRow("ConstDef") << QStringLiteral("ConstDef")
+                              << QStringList {QStringLiteral("Class1|VARCHAR(50)||"),
+                                     QStringLiteral("Class2|VARCHAR(50)||"), QStringLiteral("S1|VARCHAR(255)||"),
+                                     QStringLiteral("NI1|INTEGER||"), QStringLiteral("DT|DATETIME||")};
+    QTest::newRow("PrintUserStyle") << QStringLiteral("PrintUserStyle")
+                                    << QStringList {QStringLiteral("ID|INTEGER||"),
+                                           QStringLiteral("ComName|VARCHAR(255)||"),
+                                           QStringLiteral("UserName|VARCHAR(255)||"),
+                                           QStringLiteral("PrintEnvID|INTEGER||"),
+                                           QStringLiteral("PrintLabelID|INTEGER||"),
+                                           QStringLiteral("PrintTime|DATETIME||")};
+    QTest::newRow("PastRecord") << QStringLiteral("PastRecord")
+                                << QStringList {QStringLiteral("ID|INTEGER||"),
+                                       QStringLiteral("OpenTimeStamp|DATETIME||"),
+                                       QStringLiteral("CloseTimeStamp|DATETIME||"),
+                                       QStringLiteral("ComName|VARCHAR(30)||"),
+                                       QStringLiteral("UserName|VARCHAR(30)||"), QStringLiteral("OS|VARCHAR(100)||"),
+                                       QStringLiteral("LocalAddress|VARCHAR(20)||"),
+                                       QStringLiteral("ScreenSize|VARCHAR(20)||")};
+    QTest::newRow("PostZipCode") << QStringLiteral("PostZipCode")
+                                 << QStringList {QStringLiteral("ZipCode|VARCHAR(7)||"),
+                                        QStringLiteral("Prefectures|VARCHAR(20)||"),
+                                        QStringLiteral("Municipalities|VARCHAR(30)||"),
+                                        QStringLiteral("Machi|VARCHAR(120)||")};
+    QTest::newRow("JigyosyoZipCode")
+        << QStringLiteral("JigyosyoZipCode")
+        << QStringList {QStringLiteral("JISCode|INTEGER||"), QStringLiteral("NameKana|VARCHAR(255)||"),
+               QStringLiteral("NameKanji|VARCHAR(255)||"), QStringLiteral("Prefectures|VARCHAR(255)||"),
+               QStringLiteral("Municipalities|VARCHAR(255)||"), QStringLiteral("Town|VARCHAR(255)||"),
+               QStringLiteral("AddNo|VARCHAR(255)||"), QStringLiteral("ZipCode|VARCHAR(255)||")};
 }
 
 void TestSchema::columns()
@@ -262,7 +279,7 @@ void TestSchema::indexes()
 {
     auto db = freshDatabase();
     QVERIFY(db);
-    for (const QString &table : {u"PostZipCode"_s, u"JigyosyoZipCode"_s}) {
+    for (const QString &table : {QStringLiteral("PostZipCode"), QStringLiteral("JigyosyoZipCode")}) {
         QSqlQuery list(db->connection());
         QVERIFY(list.exec(QStringLiteral("PRAGMA index_list(%1)").arg(table)));
         QStringList indexed;
@@ -272,10 +289,10 @@ void TestSchema::indexes()
             while (info.next())
                 indexed << info.value(2).toString();
         }
-        QCOMPARE(indexed, QStringList {u"ZipCode"_s});
+        QCOMPARE(indexed, QStringList {QStringLiteral("ZipCode")});
     }
     QSqlQuery plan(db->connection());
-    QVERIFY(plan.exec(u"EXPLAIN QUERY PLAN SELECT * FROM PostZipCode WHERE ZipCode = '1000001'"_s));
+    QVERIFY(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM PostZipCode WHERE ZipCode = '1000001'")));
     QVERIFY(plan.next());
     QVERIFY2(plan.value(3).toString().contains(u"INDEX"), qPrintable(plan.value(3).toString()));
 }
@@ -283,15 +300,18 @@ void TestSchema::indexes()
 void TestSchema::failedSchemaLeavesNothing()
 {
     // A table that the script creates late makes it fail; everything before is rolled back.
-    Database db(u"tst_schema_partial"_s);
-    QVERIFY(db.createSqlite(m_dir.filePath(u"partial.db"_s)));
-    QVERIFY(db.exec(u"CREATE TABLE UsedFileList (X INTEGER)"_s).ok);
+    Database db(QStringLiteral("tst_schema_partial"));
+    QVERIFY(db.createSqlite(m_dir.filePath(QStringLiteral("partial.db"))));
+    QVERIFY(db.exec(QStringLiteral("CREATE TABLE UsedFileList (X INTEGER)")).ok);
     QString error;
     QVERIFY(!CreateDatabaseFromSchema(db, &error));
     QVERIFY(!error.isEmpty());
-    QCOMPARE(count(db, u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'"_s), 1);
+    QCOMPARE(
+        count(db,
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'")),
+        1);
 
-    Database closed(u"tst_schema_closed"_s);
+    Database closed(QStringLiteral("tst_schema_closed"));
     QVERIFY(!CreateDatabaseFromSchema(closed, &error));
     QVERIFY(!error.isEmpty());
 }
@@ -302,29 +322,36 @@ void TestSchema::referenceRows()
     QVERIFY(db);
 
     // The paper name is looked up by size, so no size may appear twice.
-    QCOMPARE(
-        count(*db, u"SELECT count(*) FROM (SELECT Tate, Yoko FROM EnvSize GROUP BY Tate, Yoko HAVING count(*) > 1)"_s),
+    QCOMPARE(count(*db,
+                 QStringLiteral(
+                     "SELECT count(*) FROM (SELECT Tate, Yoko FROM EnvSize GROUP BY Tate, Yoko HAVING count(*) > 1)")),
         0);
-    QCOMPARE(
-        count(*db, u"SELECT count(*) FROM EnvSize WHERE Tate IS NULL OR Yoko IS NULL OR Tate <= 0 OR Yoko <= 0"_s), 0);
-    const QList<std::tuple<QString, int, int>> papers
-        = {{u"はがき"_s, 148, 100}, {u"往復はがき"_s, 148, 200}, {u"長形3号"_s, 235, 120}, {u"長形4号"_s, 205, 90},
-            {u"角形2号"_s, 332, 240}, {u"洋形2号"_s, 162, 114}, {u"A4"_s, 297, 210}, {u"B5"_s, 257, 182}};
+    QCOMPARE(count(*db,
+                 QStringLiteral(
+                     "SELECT count(*) FROM EnvSize WHERE Tate IS NULL OR Yoko IS NULL OR Tate <= 0 OR Yoko <= 0")),
+        0);
+    const QList<std::tuple<QString, int, int>> papers = {{QStringLiteral("はがき"), 148, 100},
+        {QStringLiteral("往復はがき"), 148, 200}, {QStringLiteral("長形3号"), 235, 120},
+        {QStringLiteral("長形4号"), 205, 90}, {QStringLiteral("角形2号"), 332, 240},
+        {QStringLiteral("洋形2号"), 162, 114}, {QStringLiteral("A4"), 297, 210}, {QStringLiteral("B5"), 257, 182}};
     for (const auto &[name, tate, yoko] : papers) {
-        const QSqlRecord row = fetchRow(*db, u"EnvSize"_s, u"EnveShu = :n"_s, {{u"n"_s, name}});
+        const QSqlRecord row
+            = fetchRow(*db, QStringLiteral("EnvSize"), QStringLiteral("EnveShu = :n"), {{QStringLiteral("n"), name}});
         QVERIFY2(!row.isEmpty(), qPrintable(name));
-        QCOMPARE(row.value(u"Tate"_s).toInt(), tate);
-        QCOMPARE(row.value(u"Yoko"_s).toInt(), yoko);
+        QCOMPARE(row.value(QStringLiteral("Tate")).toInt(), tate);
+        QCOMPARE(row.value(QStringLiteral("Yoko")).toInt(), yoko);
     }
 
-    QSqlQuery pens = db->select(SignPenStyleQSql + u"\r\nORDER BY NI1"_s);
+    QSqlQuery pens = db->select(SignPenStyleQSql + QStringLiteral("\r\nORDER BY NI1"));
     QStringList names;
     QList<int> numbers;
     while (pens.next()) {
-        names << pens.value(u"線種名"_s).toString();
-        numbers << pens.value(u"線種"_s).toInt();
+        names << pens.value(QStringLiteral("線種名")).toString();
+        numbers << pens.value(QStringLiteral("線種")).toInt();
     }
-    QCOMPARE(names, (QStringList {u"実線"_s, u"破線"_s, u"点線"_s, u"一点鎖線"_s, u"二点鎖線"_s, u"線なし"_s}));
+    QCOMPARE(names,
+        (QStringList {QStringLiteral("実線"), QStringLiteral("破線"), QStringLiteral("点線"),
+            QStringLiteral("一点鎖線"), QStringLiteral("二点鎖線"), QStringLiteral("線なし")}));
     QCOMPARE(numbers, (QList<int> {0, 1, 2, 3, 4, 5}));
 
     // The version row is the start-up's to create.
@@ -337,32 +364,33 @@ void TestSchema::starterStyles()
 {
     auto db = freshDatabase();
     QVERIFY(db);
-    QSqlQuery q = db->select(u"SELECT * FROM EnvelopeStyle ORDER BY ID"_s);
+    QSqlQuery q = db->select(QStringLiteral("SELECT * FROM EnvelopeStyle ORDER BY ID"));
     int styles = 0, labels = 0, vertical = 0, postcards = 0;
     while (q.next()) {
         ++styles;
         const QSqlRecord s = q.record();
-        const QString name = s.value(u"EnvelopeName"_s).toString();
-        QVERIFY2(s.value(u"UserName"_s).isNull(), qPrintable(name));
-        QCOMPARE(s.value(u"Fixed"_s).toInt(), 0);
-        QCOMPARE(s.value(u"Private"_s).toInt(), 0);
+        const QString name = s.value(QStringLiteral("EnvelopeName")).toString();
+        QVERIFY2(s.value(QStringLiteral("UserName")).isNull(), qPrintable(name));
+        QCOMPARE(s.value(QStringLiteral("Fixed")).toInt(), 0);
+        QCOMPARE(s.value(QStringLiteral("Private")).toInt(), 0);
         QVERIFY(name.size() <= 30);
 
         // Every position lies within the limits the designer puts on it.
         const auto d = [&](const char *c) { return s.value(QLatin1String(c)).toDouble(); };
-        const int cols = s.value(u"ColCount"_s).toInt(), rows = s.value(u"RowCount"_s).toInt();
+        const int cols = s.value(QStringLiteral("ColCount")).toInt(),
+                  rows = s.value(QStringLiteral("RowCount")).toInt();
         const double labelWidth
             = (roundEven(d("EnveloWidth")) - d("LeftMargin") - d("RightMargin") - (cols - 1) * d("ColumnSpace")) / cols;
         const double labelHeight = (d("EnveloHeight") - d("TopMargin") - d("BottomMargin")) / rows;
         for (const char *item : {"Post", "Add1", "Add2", "Name1", "Name2", "PostBarCode", "CustCode"}) {
-            const double top = s.value(QLatin1String(item) + u"Top"_s).toDouble();
-            const double left = s.value(QLatin1String(item) + u"Left"_s).toDouble();
+            const double top = s.value(QLatin1String(item) + QStringLiteral("Top")).toDouble();
+            const double left = s.value(QLatin1String(item) + QStringLiteral("Left")).toDouble();
             QVERIFY2(top >= 0 && top <= roundEven(labelHeight), qPrintable(name + u' ' + QLatin1String(item)));
             QVERIFY2(left >= 0 && left <= roundEven(labelWidth), qPrintable(name + u' ' + QLatin1String(item)));
         }
         if (cols > 1 || rows > 1)
             ++labels;
-        if (s.value(u"Hagaki"_s).toBool()) {
+        if (s.value(QStringLiteral("Hagaki")).toBool()) {
             QCOMPARE(d("PostFrameTop"), 12.0);
             QCOMPARE(float(d("PostFrameWidthA")), 19.7f);
             QCOMPARE(float(d("PostFrameWidthB")), 21.6f);
@@ -371,20 +399,20 @@ void TestSchema::starterStyles()
         }
         if (d("EnveloHeight") == 148 && d("EnveloWidth") == 100) {
             ++postcards;
-            QVERIFY(s.value(u"Hagaki"_s).toBool());
+            QVERIFY(s.value(QStringLiteral("Hagaki")).toBool());
             QCOMPARE(float(d("PostFrameLeft")), 44.3f);
         }
 
         // One font row, with the vertical font variants exactly for vertical writing.
-        const bool isVertical = s.value(u"HoriVerti"_s).toInt() == 1;
+        const bool isVertical = s.value(QStringLiteral("HoriVerti")).toInt() == 1;
         vertical += isVertical;
-        QSqlQuery f = db->select(EnvFontQSql, {{u"ID"_s, s.value(u"ID"_s)}});
+        QSqlQuery f = db->select(EnvFontQSql, {{QStringLiteral("ID"), s.value(QStringLiteral("ID"))}});
         QVERIFY(f.next());
-        QVERIFY(!f.value(u"PostCode_Name"_s).toString().startsWith(u'@'));
+        QVERIFY(!f.value(QStringLiteral("PostCode_Name")).toString().startsWith(u'@'));
         for (const char *item : {"Add1", "Add2", "Name1", "Name2", "Custcode"}) {
-            const QString font = f.value(QLatin1String(item) + u"_Name"_s).toString();
+            const QString font = f.value(QLatin1String(item) + QStringLiteral("_Name")).toString();
             QVERIFY2(font.startsWith(u'@') == isVertical, qPrintable(name + u' ' + font));
-            QVERIFY(f.value(QLatin1String(item) + u"_Size"_s).toInt() > 0);
+            QVERIFY(f.value(QLatin1String(item) + QStringLiteral("_Size")).toInt() > 0);
         }
         QVERIFY2(!f.next(), qPrintable(name));
     }
@@ -392,7 +420,7 @@ void TestSchema::starterStyles()
     QVERIFY(labels >= 1);
     QVERIFY(vertical >= 1);
     QVERIFY(postcards >= 1);
-    QCOMPARE(count(*db, u"SELECT count(*) FROM EnvFont"_s), styles);
+    QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM EnvFont")), styles);
 }
 
 void TestSchema::datasetStatementsRun()
@@ -404,56 +432,57 @@ void TestSchema::datasetStatementsRun()
             {"SignatureQ", SignatureQSql}, {"SignPenStyleQ", SignPenStyleQSql}, {"VersionQ", VersionQSql},
             {"PrintUserStyleQ", PrintUserStyleQSql}, {"PastRecordQ", PastRecordQSql}, {"PostZipCodeQ", PostZipCodeQSql},
             {"JigyosyoZipCodeQ", JigyosyoZipCodeQSql}, {"SelectJigyosyoZipCodeQ", SelectJigyosyoZipCodeQSql},
-            {"all styles", StyleListStatement(StyleListKind::AllStyles, u"u"_s)},
-            {"labels", StyleListStatement(StyleListKind::Labels, u"u"_s)},
-            {"envelopes", StyleListStatement(StyleListKind::Envelopes, u"u"_s)},
-            {"signatures", SignatureListStatement(u"u"_s)}};
+            {"all styles", StyleListStatement(StyleListKind::AllStyles, QStringLiteral("u"))},
+            {"labels", StyleListStatement(StyleListKind::Labels, QStringLiteral("u"))},
+            {"envelopes", StyleListStatement(StyleListKind::Envelopes, QStringLiteral("u"))},
+            {"signatures", SignatureListStatement(QStringLiteral("u"))}};
     for (const auto &[name, sql] : statements) {
-        QSqlQuery q = db->select(sql, {{u"ID"_s, 1}});
-        QVERIFY2(q.isActive(), qPrintable(QLatin1String(name) + u": "_s + db->lastError()));
+        QSqlQuery q = db->select(sql, {{QStringLiteral("ID"), 1}});
+        QVERIFY2(q.isActive(), qPrintable(QLatin1String(name) + QStringLiteral(": ") + db->lastError()));
     }
     QSqlQuery version = db->select(VersionQSql);
-    QCOMPARE(version.record().fieldName(0), u"Version"_s);
-    QCOMPARE(version.record().fieldName(1), u"ExeDateTime"_s);
+    QCOMPARE(version.record().fieldName(0), QStringLiteral("Version"));
+    QCOMPARE(version.record().fieldName(1), QStringLiteral("ExeDateTime"));
 }
 
 void TestSchema::fontCopyStatementLayout()
 {
     const QString text = FontCopyStatementText();
-    QCOMPARE(shippedText(FontCopySqlFileName), text + u"\r\n"_s);
+    QCOMPARE(shippedText(FontCopySqlFileName), text + QStringLiteral("\r\n"));
 
-    const QStringList lines = text.split(u"\r\n"_s);
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 64);
-    QCOMPARE(lines[0], u"INSERT INTO EnvFont ( "_s);
-    QCOMPARE(lines[31], u"SELECT "_s);
-    QCOMPARE(lines[62], u"FROM EnvFont"_s);
-    QCOMPARE(lines[63], u"Where ID = :ID"_s);
+    QCOMPARE(lines[0], QStringLiteral("INSERT INTO EnvFont ( "));
+    QCOMPARE(lines[31], QStringLiteral("SELECT "));
+    QCOMPARE(lines[62], QStringLiteral("FROM EnvFont"));
+    QCOMPARE(lines[63], QStringLiteral("Where ID = :ID"));
     QStringList inserted, selected;
     for (int i = 1; i <= 30; ++i) {
         QVERIFY(lines[i].startsWith(u"\t\t"));
         QVERIFY(lines[i + 31].startsWith(u"\t\t"));
-        const QString insertEnd = i < 30 ? u", "_s : u" )"_s;
-        const QString selectEnd = i < 30 ? u", "_s : u" "_s;
+        const QString insertEnd = i < 30 ? QStringLiteral(", ") : QStringLiteral(" )");
+        const QString selectEnd = i < 30 ? QStringLiteral(", ") : QStringLiteral(" ");
         QVERIFY2(lines[i].endsWith(insertEnd), qPrintable(lines[i]));
         QVERIFY2(lines[i + 31].endsWith(selectEnd) && !lines[i + 31].endsWith(u"  "), qPrintable(lines[i + 31]));
         inserted << lines[i].mid(2).chopped(2);
         selected << lines[i + 31].mid(2).chopped(i < 30 ? 2 : 1);
     }
     QCOMPARE(inserted.mid(0, 6),
-        (QStringList {u"EnvID"_s, u"PostCode_Name"_s, u"PostCode_Size"_s, u"PostCode_Style"_s, u"PostCode_Color"_s,
-            u"Add1_Name"_s}));
-    QCOMPARE(
-        inserted.mid(6, 4), (QStringList {u"Add1_Size"_s, u"Add1_Orientation"_s, u"Add1_Style"_s, u"Add1_Color"_s}));
-    QCOMPARE(selected.first(), u":NewEnvID"_s);
+        (QStringList {QStringLiteral("EnvID"), QStringLiteral("PostCode_Name"), QStringLiteral("PostCode_Size"),
+            QStringLiteral("PostCode_Style"), QStringLiteral("PostCode_Color"), QStringLiteral("Add1_Name")}));
+    QCOMPARE(inserted.mid(6, 4),
+        (QStringList {QStringLiteral("Add1_Size"), QStringLiteral("Add1_Orientation"), QStringLiteral("Add1_Style"),
+            QStringLiteral("Add1_Color")}));
+    QCOMPARE(selected.first(), QStringLiteral(":NewEnvID"));
     QCOMPARE(selected.mid(1), inserted.mid(1));
 
     // Every font column of the table is copied.
     auto db = freshDatabase();
     QVERIFY(db);
     QSet<QString> tableColumns;
-    for (const ColumnInfo &c : tableInfo(*db, u"EnvFont"_s))
+    for (const ColumnInfo &c : tableInfo(*db, QStringLiteral("EnvFont")))
         tableColumns << c.name;
-    tableColumns.remove(u"ID"_s);
+    tableColumns.remove(QStringLiteral("ID"));
     QCOMPARE(QSet<QString>(inserted.cbegin(), inserted.cend()), tableColumns);
 }
 
@@ -462,20 +491,24 @@ void TestSchema::styleCopyStatement()
     auto db = freshDatabase();
     QVERIFY(db);
     const qlonglong source
-        = fetchRow(*db, u"EnvelopeStyle"_s, u"EnvelopeName = 'A4 ラベル 12面'"_s).value(u"ID"_s).toLongLong();
-    QVERIFY(fillDistinct(*db, u"EnvelopeStyle"_s, source));
-    const QSqlRecord before = fetchRow(*db, u"EnvelopeStyle"_s, u"ID = :id"_s, {{u"id"_s, source}});
+        = fetchRow(*db, QStringLiteral("EnvelopeStyle"), QStringLiteral("EnvelopeName = 'A4 ラベル 12面'"))
+              .value(QStringLiteral("ID"))
+              .toLongLong();
+    QVERIFY(fillDistinct(*db, QStringLiteral("EnvelopeStyle"), source));
+    const QSqlRecord before
+        = fetchRow(*db, QStringLiteral("EnvelopeStyle"), QStringLiteral("ID = :id"), {{QStringLiteral("id"), source}});
 
-    const QString newName = u"New(1)_O'Neil's 封筒"_s;
-    const QString user = u"o'neil"_s;
-    const SqlResult r = db->exec(
-        shippedText(StyleCopySqlFileName), {{u"ID"_s, source}, {u"NewName"_s, newName}, {u"UserName"_s, user}});
+    const QString newName = QStringLiteral("New(1)_O'Neil's 封筒");
+    const QString user = QStringLiteral("o'neil");
+    const SqlResult r = db->exec(shippedText(StyleCopySqlFileName),
+        {{QStringLiteral("ID"), source}, {QStringLiteral("NewName"), newName}, {QStringLiteral("UserName"), user}});
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.rowsAffected, 1);
-    const QSqlRecord copy = fetchRow(*db, u"EnvelopeStyle"_s, u"EnvelopeName = :n"_s, {{u"n"_s, newName}});
+    const QSqlRecord copy = fetchRow(
+        *db, QStringLiteral("EnvelopeStyle"), QStringLiteral("EnvelopeName = :n"), {{QStringLiteral("n"), newName}});
     QVERIFY(!copy.isEmpty());
-    QVERIFY(copy.value(u"ID"_s).toLongLong() != source);
-    QCOMPARE(copy.value(u"UserName"_s).toString(), user);
+    QVERIFY(copy.value(QStringLiteral("ID")).toLongLong() != source);
+    QCOMPARE(copy.value(QStringLiteral("UserName")).toString(), user);
     for (int i = 0; i < before.count(); ++i) {
         const QString field = before.fieldName(i);
         if (field == u"ID" || field == u"EnvelopeName" || field == u"UserName")
@@ -483,22 +516,26 @@ void TestSchema::styleCopyStatement()
         QVERIFY2(copy.value(field) == before.value(i), qPrintable(field));
     }
     // The source is untouched.
-    QCOMPARE(fetchRow(*db, u"EnvelopeStyle"_s, u"ID = :id"_s, {{u"id"_s, source}}).value(u"EnvelopeName"_s),
-        before.value(u"EnvelopeName"_s));
+    QCOMPARE(
+        fetchRow(*db, QStringLiteral("EnvelopeStyle"), QStringLiteral("ID = :id"), {{QStringLiteral("id"), source}})
+            .value(QStringLiteral("EnvelopeName")),
+        before.value(QStringLiteral("EnvelopeName")));
 }
 
 void TestSchema::fontCopyStatement()
 {
     auto db = freshDatabase();
     QVERIFY(db);
-    const qlonglong source = count(*db, u"SELECT min(ID) FROM EnvFont"_s);
-    QVERIFY(fillDistinct(*db, u"EnvFont"_s, source));
-    const QSqlRecord before = fetchRow(*db, u"EnvFont"_s, u"ID = :id"_s, {{u"id"_s, source}});
+    const qlonglong source = count(*db, QStringLiteral("SELECT min(ID) FROM EnvFont"));
+    QVERIFY(fillDistinct(*db, QStringLiteral("EnvFont"), source));
+    const QSqlRecord before
+        = fetchRow(*db, QStringLiteral("EnvFont"), QStringLiteral("ID = :id"), {{QStringLiteral("id"), source}});
 
-    const SqlResult r = db->exec(FontCopyStatementText(), {{u"NewEnvID"_s, 777}, {u"ID"_s, source}});
+    const SqlResult r
+        = db->exec(FontCopyStatementText(), {{QStringLiteral("NewEnvID"), 777}, {QStringLiteral("ID"), source}});
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.rowsAffected, 1);
-    const QSqlRecord copy = fetchRow(*db, u"EnvFont"_s, u"EnvID = 777"_s);
+    const QSqlRecord copy = fetchRow(*db, QStringLiteral("EnvFont"), QStringLiteral("EnvID = 777"));
     QVERIFY(!copy.isEmpty());
     for (int i = 0; i < before.count(); ++i) {
         const QString field = before.fieldName(i);
@@ -511,16 +548,20 @@ void TestSchema::signatureCopyStatement()
 {
     auto db = freshDatabase();
     QVERIFY(db);
-    QVERIFY(db->exec(u"INSERT INTO Signature (Title) VALUES ('社長')"_s).ok);
-    const qlonglong source = count(*db, u"SELECT max(ID) FROM Signature"_s);
-    QVERIFY(fillDistinct(*db, u"Signature"_s, source));
-    QVERIFY(db->exec(u"UPDATE Signature SET Fixed = 1, UserName = 'alice' WHERE ID = :id"_s, {{u"id"_s, source}}).ok);
-    const QSqlRecord before = fetchRow(*db, u"Signature"_s, u"ID = :id"_s, {{u"id"_s, source}});
+    QVERIFY(db->exec(QStringLiteral("INSERT INTO Signature (Title) VALUES ('社長')")).ok);
+    const qlonglong source = count(*db, QStringLiteral("SELECT max(ID) FROM Signature"));
+    QVERIFY(fillDistinct(*db, QStringLiteral("Signature"), source));
+    QVERIFY(db->exec(QStringLiteral("UPDATE Signature SET Fixed = 1, UserName = 'alice' WHERE ID = :id"),
+                  {{QStringLiteral("id"), source}})
+                .ok);
+    const QSqlRecord before
+        = fetchRow(*db, QStringLiteral("Signature"), QStringLiteral("ID = :id"), {{QStringLiteral("id"), source}});
 
-    const QString title = u"New(1)_社長's 署名"_s;
-    const QString now = u"2099-01-02 03:04:05.000"_s;
+    const QString title = QStringLiteral("New(1)_社長's 署名");
+    const QString now = QStringLiteral("2099-01-02 03:04:05.000");
     const SqlResult r = db->exec(shippedText(SignatureCopySqlFileName),
-        {{u"ID"_s, source}, {u"NewTitle"_s, title}, {u"UserName"_s, u"o'neil"_s}, {u"Time"_s, now}});
+        {{QStringLiteral("ID"), source}, {QStringLiteral("NewTitle"), title},
+            {QStringLiteral("UserName"), QStringLiteral("o'neil")}, {QStringLiteral("Time"), now}});
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.rowsAffected, 1);
 
@@ -528,14 +569,16 @@ void TestSchema::signatureCopyStatement()
     QSqlQuery list = db->select(SignatureQSql);
     QVERIFY(list.next());
     const QSqlRecord copy = list.record();
-    QCOMPARE(copy.value(u"Title"_s).toString(), title);
-    QCOMPARE(copy.value(u"UserName"_s).toString(), u"o'neil"_s);
-    QCOMPARE(copy.value(u"RegisteredDate"_s).toString(), now);
-    QCOMPARE(copy.value(u"Fixed"_s).toInt(), 0);
-    QVERIFY(!before.value(u"SignatureImage"_s).toByteArray().isEmpty());
+    QCOMPARE(copy.value(QStringLiteral("Title")).toString(), title);
+    QCOMPARE(copy.value(QStringLiteral("UserName")).toString(), QStringLiteral("o'neil"));
+    QCOMPARE(copy.value(QStringLiteral("RegisteredDate")).toString(), now);
+    QCOMPARE(copy.value(QStringLiteral("Fixed")).toInt(), 0);
+    QVERIFY(!before.value(QStringLiteral("SignatureImage")).toByteArray().isEmpty());
     for (int i = 0; i < before.count(); ++i) {
         const QString field = before.fieldName(i);
-        if (QStringList {u"ID"_s, u"Title"_s, u"UserName"_s, u"RegisteredDate"_s, u"Fixed"_s}.contains(field))
+        if (QStringList {QStringLiteral("ID"), QStringLiteral("Title"), QStringLiteral("UserName"),
+                QStringLiteral("RegisteredDate"), QStringLiteral("Fixed")}
+                .contains(field))
             continue;
         QVERIFY2(copy.value(field) == before.value(i), qPrintable(field));
     }
@@ -545,19 +588,21 @@ void TestSchema::orphanFontDelete()
 {
     auto db = freshDatabase();
     QVERIFY(db);
-    const int fonts = count(*db, u"SELECT count(*) FROM EnvFont"_s);
-    QVERIFY(db->exec(u"INSERT INTO EnvFont (EnvID) VALUES (9999)"_s).ok);
-    QVERIFY(db->exec(u"INSERT INTO EnvFont (EnvID) VALUES (NULL)"_s).ok);
+    const int fonts = count(*db, QStringLiteral("SELECT count(*) FROM EnvFont"));
+    QVERIFY(db->exec(QStringLiteral("INSERT INTO EnvFont (EnvID) VALUES (9999)")).ok);
+    QVERIFY(db->exec(QStringLiteral("INSERT INTO EnvFont (EnvID) VALUES (NULL)")).ok);
     // A style deleted without its font row leaves an orphan too.
-    const qlonglong style = count(*db, u"SELECT min(ID) FROM EnvelopeStyle"_s);
-    QVERIFY(db->exec(u"DELETE FROM EnvelopeStyle WHERE ID = :id"_s, {{u"id"_s, style}}).ok);
+    const qlonglong style = count(*db, QStringLiteral("SELECT min(ID) FROM EnvelopeStyle"));
+    QVERIFY(db->exec(QStringLiteral("DELETE FROM EnvelopeStyle WHERE ID = :id"), {{QStringLiteral("id"), style}}).ok);
 
     const SqlResult r = db->exec(shippedText(OrphanFontDeleteSqlFileName));
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.rowsAffected, 3);
-    QCOMPARE(count(*db, u"SELECT count(*) FROM EnvFont"_s), fonts - 1);
-    QCOMPARE(count(*db,
-                 u"SELECT count(*) FROM EnvFont WHERE EnvID NOT IN (SELECT ID FROM EnvelopeStyle) OR EnvID IS NULL"_s),
+    QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM EnvFont")), fonts - 1);
+    QCOMPARE(
+        count(*db,
+            QStringLiteral(
+                "SELECT count(*) FROM EnvFont WHERE EnvID NOT IN (SELECT ID FROM EnvelopeStyle) OR EnvID IS NULL")),
         0);
 }
 
@@ -572,21 +617,30 @@ void TestSchema::styleLists_data()
     // Test styles: t-a-pub (alice, 1x1), t-a-priv (alice, private, 1x1), t-a-lab (alice, private,
     // 2x6), t-o-priv (o'brien, private, 1x1), t-o-strip (o'brien, public, 1x10), t-shared (no
     // creator, private, 3x8).
-    QTest::newRow("all, alice") << all << u"alice"_s
-                                << QStringList {
-                                       u"t-a-pub"_s, u"t-a-priv"_s, u"t-a-lab"_s, u"t-o-strip"_s, u"t-shared"_s};
-    QTest::newRow("all, o'brien") << all << u"o'brien"_s
-                                  << QStringList {u"t-a-pub"_s, u"t-o-priv"_s, u"t-o-strip"_s, u"t-shared"_s};
-    QTest::newRow("labels, alice") << labels << u"alice"_s << QStringList {u"t-a-lab"_s, u"t-o-strip"_s, u"t-shared"_s};
-    QTest::newRow("labels, o'brien") << labels << u"o'brien"_s << QStringList {u"t-o-strip"_s, u"t-shared"_s};
-    QTest::newRow("envelopes, alice") << envelopes << u"alice"_s
-                                      << QStringList {u"t-a-pub"_s, u"t-a-priv"_s, u"t-o-strip"_s};
-    QTest::newRow("envelopes, o'brien") << envelopes << u"o'brien"_s
-                                        << QStringList {u"t-a-pub"_s, u"t-o-priv"_s, u"t-o-strip"_s};
+    QTest::newRow("all, alice") << all << QStringLiteral("alice")
+                                << QStringList {QStringLiteral("t-a-pub"), QStringLiteral("t-a-priv"),
+                                       QStringLiteral("t-a-lab"), QStringLiteral("t-o-strip"),
+                                       QStringLiteral("t-shared")};
+    QTest::newRow("all, o'brien") << all << QStringLiteral("o'brien")
+                                  << QStringList {QStringLiteral("t-a-pub"), QStringLiteral("t-o-priv"),
+                                         QStringLiteral("t-o-strip"), QStringLiteral("t-shared")};
+    QTest::newRow("labels, alice") << labels << QStringLiteral("alice")
+                                   << QStringList {QStringLiteral("t-a-lab"), QStringLiteral("t-o-strip"),
+                                          QStringLiteral("t-shared")};
+    QTest::newRow("labels, o'brien") << labels << QStringLiteral("o'brien")
+                                     << QStringList {QStringLiteral("t-o-strip"), QStringLiteral("t-shared")};
+    QTest::newRow("envelopes, alice") << envelopes << QStringLiteral("alice")
+                                      << QStringList {QStringLiteral("t-a-pub"), QStringLiteral("t-a-priv"),
+                                             QStringLiteral("t-o-strip")};
+    QTest::newRow("envelopes, o'brien") << envelopes << QStringLiteral("o'brien")
+                                        << QStringList {QStringLiteral("t-a-pub"), QStringLiteral("t-o-priv"),
+                                               QStringLiteral("t-o-strip")};
     // A name written to break out of its quotes only ever finds its own and public styles.
-    QTest::newRow("all, hostile name") << all << u"x') or (1=1) or ('"_s
-                                       << QStringList {u"t-a-pub"_s, u"t-o-strip"_s, u"t-shared"_s};
-    QTest::newRow("envelopes, quote only") << envelopes << u"'"_s << QStringList {u"t-a-pub"_s, u"t-o-strip"_s};
+    QTest::newRow("all, hostile name") << all << QStringLiteral("x') or (1=1) or ('")
+                                       << QStringList {QStringLiteral("t-a-pub"), QStringLiteral("t-o-strip"),
+                                              QStringLiteral("t-shared")};
+    QTest::newRow("envelopes, quote only")
+        << envelopes << QStringLiteral("'") << QStringList {QStringLiteral("t-a-pub"), QStringLiteral("t-o-strip")};
 }
 
 void TestSchema::styleLists()
@@ -598,14 +652,19 @@ void TestSchema::styleLists()
     auto db = freshDatabase();
     QVERIFY(db);
     const QList<std::tuple<QString, QVariant, int, int, int, int>> styles
-        = {{u"t-a-pub"_s, u"alice"_s, 0, 1, 1, 235}, {u"t-a-priv"_s, u"alice"_s, 1, 1, 1, 148},
-            {u"t-a-lab"_s, u"alice"_s, 1, 2, 6, 297}, {u"t-o-priv"_s, u"o'brien"_s, 1, 1, 1, 205},
-            {u"t-o-strip"_s, u"o'brien"_s, 0, 1, 10, 300}, {u"t-shared"_s, QVariant(), 1, 3, 8, 297}};
+        = {{QStringLiteral("t-a-pub"), QStringLiteral("alice"), 0, 1, 1, 235},
+            {QStringLiteral("t-a-priv"), QStringLiteral("alice"), 1, 1, 1, 148},
+            {QStringLiteral("t-a-lab"), QStringLiteral("alice"), 1, 2, 6, 297},
+            {QStringLiteral("t-o-priv"), QStringLiteral("o'brien"), 1, 1, 1, 205},
+            {QStringLiteral("t-o-strip"), QStringLiteral("o'brien"), 0, 1, 10, 300},
+            {QStringLiteral("t-shared"), QVariant(), 1, 3, 8, 297}};
     for (const auto &[name, owner, isPrivate, cols, rows, height] : styles) {
-        const SqlResult r = db->exec(u"INSERT INTO EnvelopeStyle (EnvelopeName, UserName, Private, ColCount, RowCount, "
-                                     u"EnveloHeight, EnveloWidth) "
-                                     "VALUES (:n, :u, :p, :c, :r, :h, 100)"_s,
-            {{u"n"_s, name}, {u"u"_s, owner}, {u"p"_s, isPrivate}, {u"c"_s, cols}, {u"r"_s, rows}, {u"h"_s, height}});
+        const SqlResult r
+            = db->exec(QStringLiteral("INSERT INTO EnvelopeStyle (EnvelopeName, UserName, Private, ColCount, RowCount, "
+                                      "EnveloHeight, EnveloWidth) "
+                                      "VALUES (:n, :u, :p, :c, :r, :h, 100)"),
+                {{QStringLiteral("n"), name}, {QStringLiteral("u"), owner}, {QStringLiteral("p"), isPrivate},
+                    {QStringLiteral("c"), cols}, {QStringLiteral("r"), rows}, {QStringLiteral("h"), height}});
         QVERIFY2(r.ok, qPrintable(r.error));
     }
 
@@ -616,13 +675,14 @@ void TestSchema::styleLists()
     QList<std::pair<int, double>> keys;
     bool starterListed = false;
     while (q.next()) {
-        const QString name = q.value(u"EnvelopeName"_s).toString();
+        const QString name = q.value(QStringLiteral("EnvelopeName")).toString();
         if (name.startsWith(u"t-"))
             found << name;
         else
             starterListed = true;
-        const int cut = q.value(u"ColCount"_s).toInt() * q.value(u"RowCount"_s).toInt();
-        const double size = q.value(u"EnveloHeight"_s).toDouble() + q.value(u"EnveloWidth"_s).toDouble();
+        const int cut = q.value(QStringLiteral("ColCount")).toInt() * q.value(QStringLiteral("RowCount")).toInt();
+        const double size
+            = q.value(QStringLiteral("EnveloHeight")).toDouble() + q.value(QStringLiteral("EnveloWidth")).toDouble();
         keys.append(kind == int(StyleListKind::AllStyles) ? std::pair<int, double>(cut, size)
                                                           : std::pair<int, double>(0, size));
     }
@@ -638,23 +698,25 @@ void TestSchema::signatureList()
     auto db = freshDatabase();
     QVERIFY(db);
     QVERIFY(
-        db->exec(u"INSERT INTO Signature (Title, UserName, Private, RegisteredDate) VALUES "
-                 "('mine', 'o''brien', 1, '2024-01-01 00:00:00.000'), ('hers', 'alice', 1, '2024-01-03 00:00:00.000'), "
-                 "('public', 'alice', 0, '2024-01-02 00:00:00.000'), ('old', NULL, 1, NULL)"_s)
+        db
+            ->exec(QStringLiteral(
+                "INSERT INTO Signature (Title, UserName, Private, RegisteredDate) VALUES "
+                "('mine', 'o''brien', 1, '2024-01-01 00:00:00.000'), ('hers', 'alice', 1, '2024-01-03 00:00:00.000'), "
+                "('public', 'alice', 0, '2024-01-02 00:00:00.000'), ('old', NULL, 1, NULL)"))
             .ok);
-    QSqlQuery q = db->select(SignatureListStatement(u"o'brien"_s));
+    QSqlQuery q = db->select(SignatureListStatement(QStringLiteral("o'brien")));
     QStringList titles;
     while (q.next())
-        titles << q.value(u"Title"_s).toString();
-    QCOMPARE(titles, (QStringList {u"public"_s, u"mine"_s, u"old"_s}));
+        titles << q.value(QStringLiteral("Title")).toString();
+    QCOMPARE(titles, (QStringList {QStringLiteral("public"), QStringLiteral("mine"), QStringLiteral("old")}));
 }
 
 void TestSchema::writeShippedFiles()
 {
-    const QString sqlDir = m_dir.filePath(u"app/DataBase/SQL"_s);
+    const QString sqlDir = m_dir.filePath(QStringLiteral("app/DataBase/SQL"));
     QVERIFY(QDir().mkpath(sqlDir));
     // A copy statement the user keeps under another letter case stays as it is.
-    const QString own = QDir(sqlDir).filePath(u"封筒コピーして新規登録.sql"_s);
+    const QString own = QDir(sqlDir).filePath(QStringLiteral("封筒コピーして新規登録.sql"));
     {
         QFile f(own);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -692,48 +754,49 @@ void TestSchema::writeShippedFiles()
     QCOMPARE(rtf.readAll(), QByteArray("{\\rtf1 mine}"));
 
     // A folder that cannot be made is an error with a reason.
-    const QString blocked = m_dir.filePath(u"blocked"_s);
+    const QString blocked = m_dir.filePath(QStringLiteral("blocked"));
     {
         QFile f(blocked);
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     error.clear();
-    QVERIFY(!WriteShippedSqlFiles(blocked + u"/SQL"_s, &error));
+    QVERIFY(!WriteShippedSqlFiles(blocked + QStringLiteral("/SQL"), &error));
     QVERIFY(!error.isEmpty());
 
-    const QString helpDir = m_dir.filePath(u"app/Help"_s);
+    const QString helpDir = m_dir.filePath(QStringLiteral("app/Help"));
     QVERIFY(ShippedHelpFileNames().contains(HelpTemplateFileName));
     QVERIFY(WriteShippedHelpFiles(helpDir, &error));
     QCOMPARE(QDir(helpDir).entryList(QDir::Files).size(), ShippedHelpFileNames().size());
     QVERIFY(!ShippedFileContent(HelpTemplateFileName).isEmpty());
-    QVERIFY(ShippedFileContent(u"nothing.sql"_s).isEmpty());
+    QVERIFY(ShippedFileContent(QStringLiteral("nothing.sql")).isEmpty());
 }
 
 void TestSchema::writeSqlTextFileReplacesOtherCase()
 {
-    const QString dir = m_dir.filePath(u"lists"_s);
+    const QString dir = m_dir.filePath(QStringLiteral("lists"));
     QVERIFY(QDir().mkpath(dir));
     {
-        QFile f(QDir(dir).filePath(u"ラベルリスト.sql"_s));
+        QFile f(QDir(dir).filePath(QStringLiteral("ラベルリスト.sql")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("old");
     }
-    const QString text = StyleListStatement(StyleListKind::Labels, u"山田'"_s);
+    const QString text = StyleListStatement(StyleListKind::Labels, QStringLiteral("山田'"));
     QString error;
     QVERIFY2(WriteSqlTextFile(dir, StyleListFileName(StyleListKind::Labels), text, &error), qPrintable(error));
-    QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList {u"ラベルリスト.sql"_s});
-    QCOMPARE(FindFileNoCase(dir, u"ラベルリスト.SQL"_s), QDir(dir).filePath(u"ラベルリスト.sql"_s));
-    QFile f(QDir(dir).filePath(u"ラベルリスト.sql"_s));
+    QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList {QStringLiteral("ラベルリスト.sql")});
+    QCOMPARE(FindFileNoCase(dir, QStringLiteral("ラベルリスト.SQL")),
+        QDir(dir).filePath(QStringLiteral("ラベルリスト.sql")));
+    QFile f(QDir(dir).filePath(QStringLiteral("ラベルリスト.sql")));
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray content = f.readAll();
-    QCOMPARE(content, (text + u"\r\n"_s).toUtf8());
-    QVERIFY(content.contains(QString(u"'山田'''"_s).toUtf8()));
+    QCOMPARE(content, (text + QStringLiteral("\r\n")).toUtf8());
+    QVERIFY(content.contains(QString(QStringLiteral("'山田'''")).toUtf8()));
 
-    QVERIFY(WriteSqlTextFile(dir, StyleListFileName(StyleListKind::Envelopes), u"a\nb"_s, &error));
+    QVERIFY(WriteSqlTextFile(dir, StyleListFileName(StyleListKind::Envelopes), QStringLiteral("a\nb"), &error));
     QFile g(QDir(dir).filePath(StyleListFileName(StyleListKind::Envelopes)));
     QVERIFY(g.open(QIODevice::ReadOnly));
     QCOMPARE(g.readAll(), QByteArray("a\r\nb\r\n"));
-    QVERIFY(FindFileNoCase(dir, u"none.sql"_s).isEmpty());
+    QVERIFY(FindFileNoCase(dir, QStringLiteral("none.sql")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

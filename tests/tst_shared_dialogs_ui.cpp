@@ -119,9 +119,10 @@ private slots:
         QFETCH(bool, shift);
         QFETCH(QString, expected);
         KeyDialog d;
-        const QMap<QString, QWidget *> byName {{"first", d.first}, {"second", d.second}, {"combo", d.combo},
-            {"check", d.check}, {"memo", d.memo}, {"rich", d.rich}, {"grid", d.grid}, {"pages", d.pages},
-            {"button", d.button}, {"last", d.last}};
+        const QMap<QString, QWidget *> byName {{QStringLiteral("first"), d.first}, {QStringLiteral("second"), d.second},
+            {QStringLiteral("combo"), d.combo}, {QStringLiteral("check"), d.check}, {QStringLiteral("memo"), d.memo},
+            {QStringLiteral("rich"), d.rich}, {QStringLiteral("grid"), d.grid}, {QStringLiteral("pages"), d.pages},
+            {QStringLiteral("button"), d.button}, {QStringLiteral("last"), d.last}};
         d.form.show();
         QApplication::setActiveWindow(&d.form);
         QVERIFY(QTest::qWaitForWindowActive(&d.form));
@@ -132,15 +133,15 @@ private slots:
         QVERIFY(fromFocus == from || from->isAncestorOf(fromFocus));
 
         QTest::keyClick(fromFocus, Qt::Key_Return, shift ? Qt::ShiftModifier : Qt::NoModifier);
-        QCOMPARE(focused(), expected == "same" ? fromFocus : byName[expected]);
+        QCOMPARE(focused(), expected == QStringLiteral("same") ? fromFocus : byName[expected]);
         QVERIFY(d.form.isVisible());
         // Where Enter moves on, it never falls through to the default button.
-        if (expected != "same")
+        if (expected != QStringLiteral("same"))
             QCOMPARE(d.okClicks, 0);
-        QCOMPARE(d.buttonClicks, start == "button" ? 1 : 0);
-        if (start == "memo")
+        QCOMPARE(d.buttonClicks, start == QStringLiteral("button") ? 1 : 0);
+        if (start == QStringLiteral("memo"))
             QCOMPARE(d.memo->toPlainText(), QStringLiteral("\n"));
-        if (start == "rich")
+        if (start == QStringLiteral("rich"))
             QCOMPARE(d.rich->toPlainText(), QStringLiteral("\n"));
     }
 
@@ -393,9 +394,12 @@ private slots:
     void sortDialog()
     {
         StringGrid grid(6, 3);
-        const QList<QStringList> rows {{u"No"_qs, u"名前"_qs, QString()}, {u"1"_qs, u"b"_qs, u"10"_qs},
-            {u"2"_qs, u"a"_qs, u"9"_qs}, {u"3"_qs, u"B"_qs, QString()}, {u"4"_qs, u"a"_qs, u"2"_qs},
-            {u"5"_qs, u"c"_qs, u"1"_qs}};
+        const QList<QStringList> rows {{QStringLiteral("No"), QStringLiteral("名前"), QString()},
+            {QStringLiteral("1"), QStringLiteral("b"), QStringLiteral("10")},
+            {QStringLiteral("2"), QStringLiteral("a"), QStringLiteral("9")},
+            {QStringLiteral("3"), QStringLiteral("B"), QString()},
+            {QStringLiteral("4"), QStringLiteral("a"), QStringLiteral("2")},
+            {QStringLiteral("5"), QStringLiteral("c"), QStringLiteral("1")}};
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < 3; ++c)
                 grid.setCell(c, r, rows[r][c]);
@@ -440,16 +444,22 @@ private slots:
             names << grid.cell(1, r);
             numbers << grid.cell(2, r);
         }
-        QCOMPARE(names, (QStringList {u"a"_qs, u"a"_qs, u"b"_qs, u"B"_qs, u"c"_qs}));
-        QCOMPARE(numbers, (QStringList {u"9"_qs, u"2"_qs, u"10"_qs, QString(), u"1"_qs}));
-        QCOMPARE(rowNumbers, (QStringList {u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs}));
+        QCOMPARE(names,
+            (QStringList {QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("B"),
+                QStringLiteral("c")}));
+        QCOMPARE(numbers,
+            (QStringList {
+                QStringLiteral("9"), QStringLiteral("2"), QStringLiteral("10"), QString(), QStringLiteral("1")}));
+        QCOMPARE(rowNumbers,
+            (QStringList {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                QStringLiteral("5")}));
         QCOMPARE(renumbered, 2);
 
         // Letter case counts when the option is off; a second sort, then undo to the start.
         form.CheckBoxCaseSensitive->setChecked(false);
         form.ComboBoxSortCol[1]->setCurrentIndex(-1);
         form.ActionSort2->trigger();
-        QCOMPARE(grid.cell(1, 1), u"B"_qs);
+        QCOMPARE(grid.cell(1, 1), QStringLiteral("B"));
         const int before = refreshes;
         QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(grid, original);

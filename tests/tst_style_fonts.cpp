@@ -3,12 +3,9 @@
 
 #include <QSet>
 #include <QTest>
-
-using namespace Qt::StringLiterals;
-
 namespace {
 
-const QString Mincho = u"ＭＳ Ｐ明朝"_s;
+const QString Mincho = QStringLiteral("ＭＳ Ｐ明朝");
 
 ItemFont font(const QString &name, int size = 14, FontStyles style = {}, QColor color = Qt::black, int orientation = 0)
 {
@@ -20,7 +17,7 @@ ItemFonts horizontalFonts()
 {
     ItemFonts fonts;
     for (FontItem item : AllFontItems)
-        FontOf(fonts, item) = font(item == FontItem::PostCode ? u"Arial"_s : Mincho);
+        FontOf(fonts, item) = font(item == FontItem::PostCode ? QStringLiteral("Arial") : Mincho);
     return fonts;
 }
 
@@ -29,12 +26,12 @@ EnvFontRecord storedRow()
     EnvFontRecord row;
     row.ID = 7;
     row.EnvID = 3;
-    row[FontItem::PostCode] = {u"Arial"_s, 12, 0, u"clBlack"_s, 0};
-    row[FontItem::Add1] = {u"@ＭＳ 明朝"_s, 15, 1, QString(), 0};
-    row[FontItem::Add2] = {Mincho, 16, 6, u"$000000FF"_s, 0};
-    row[FontItem::Name1] = {Mincho, 18, 0, u"clRed               "_s, 0};
-    row[FontItem::Name2] = {Mincho, 17, 8, u"clNavy"_s, 0};
-    row[FontItem::Custcode] = {u"IPAGothic"_s, 10, 0, u"clBlack"_s, 900};
+    row[FontItem::PostCode] = {QStringLiteral("Arial"), 12, 0, QStringLiteral("clBlack"), 0};
+    row[FontItem::Add1] = {QStringLiteral("@ＭＳ 明朝"), 15, 1, QString(), 0};
+    row[FontItem::Add2] = {Mincho, 16, 6, QStringLiteral("$000000FF"), 0};
+    row[FontItem::Name1] = {Mincho, 18, 0, QStringLiteral("clRed               "), 0};
+    row[FontItem::Name2] = {Mincho, 17, 8, QStringLiteral("clNavy"), 0};
+    row[FontItem::Custcode] = {QStringLiteral("IPAGothic"), 10, 0, QStringLiteral("clBlack"), 900};
     return row;
 }
 
@@ -90,10 +87,12 @@ void TestStyleFonts::fontNames_data()
     QTest::addColumn<QString>("asVertical");
     QTest::addColumn<QString>("asHorizontal");
 
-    QTest::newRow("plain") << Mincho << false << u"@ＭＳ Ｐ明朝"_s << Mincho;
-    QTest::newRow("vertical") << u"@ＭＳ Ｐ明朝"_s << true << u"@ＭＳ Ｐ明朝"_s << Mincho;
-    QTest::newRow("only one mark is removed") << u"@@Arial"_s << true << u"@@Arial"_s << u"@Arial"_s;
-    QTest::newRow("mark elsewhere") << u"Arial@"_s << false << u"@Arial@"_s << u"Arial@"_s;
+    QTest::newRow("plain") << Mincho << false << QStringLiteral("@ＭＳ Ｐ明朝") << Mincho;
+    QTest::newRow("vertical") << QStringLiteral("@ＭＳ Ｐ明朝") << true << QStringLiteral("@ＭＳ Ｐ明朝") << Mincho;
+    QTest::newRow("only one mark is removed")
+        << QStringLiteral("@@Arial") << true << QStringLiteral("@@Arial") << QStringLiteral("@Arial");
+    QTest::newRow("mark elsewhere") << QStringLiteral("Arial@") << false << QStringLiteral("@Arial@")
+                                    << QStringLiteral("Arial@");
 }
 
 void TestStyleFonts::fontNames()
@@ -106,17 +105,17 @@ void TestStyleFonts::fontNames()
 
 void TestStyleFonts::drawingFont()
 {
-    const QFont bold = ToQFont(font(u"@ＭＳ 明朝"_s, 15, FontStyle::Bold | FontStyle::Underline));
-    QCOMPARE(bold.family(), u"ＭＳ 明朝"_s);
+    const QFont bold = ToQFont(font(QStringLiteral("@ＭＳ 明朝"), 15, FontStyle::Bold | FontStyle::Underline));
+    QCOMPARE(bold.family(), QStringLiteral("ＭＳ 明朝"));
     QCOMPARE(bold.pointSize(), 15);
     QVERIFY(bold.bold() && bold.underline() && !bold.italic());
     // Sizes below one point stay in the data; the drawing font cannot go below 1.
-    QCOMPARE(ToQFont(font(u"Arial"_s, -3)).pointSize(), 1);
+    QCOMPARE(ToQFont(font(QStringLiteral("Arial"), -3)).pointSize(), 1);
 
-    QFont chosen(u"IPAMincho"_s);
+    QFont chosen(QStringLiteral("IPAMincho"));
     chosen.setPointSize(11);
     chosen.setItalic(true);
-    QCOMPARE(ItemFontFromQFont(chosen, Qt::blue), font(u"IPAMincho"_s, 11, FontStyle::Italic, Qt::blue));
+    QCOMPARE(ItemFontFromQFont(chosen, Qt::blue), font(QStringLiteral("IPAMincho"), 11, FontStyle::Italic, Qt::blue));
 }
 
 void TestStyleFonts::writingDirection()
@@ -124,18 +123,18 @@ void TestStyleFonts::writingDirection()
     ItemFonts fonts = horizontalFonts();
     QCOMPARE(ApplyWritingDirection(fonts, 1), 90);
     for (FontItem item : {FontItem::Add1, FontItem::Add2, FontItem::Name1, FontItem::Name2, FontItem::Custcode}) {
-        QCOMPARE(FontOf(fonts, item).name, u"@ＭＳ Ｐ明朝"_s);
+        QCOMPARE(FontOf(fonts, item).name, QStringLiteral("@ＭＳ Ｐ明朝"));
         QCOMPARE(FontOf(fonts, item).orientation, VerticalOrientation);
     }
     // The zip code keeps its font and orientation when the direction is switched.
-    QCOMPARE(FontOf(fonts, FontItem::PostCode), font(u"Arial"_s));
-    QCOMPARE(AddressLineColumn(1, 1), u"Add1Kanji"_s);
-    QCOMPARE(AddressLineColumn(2, 1), u"Add2Kanji"_s);
+    QCOMPARE(FontOf(fonts, FontItem::PostCode), font(QStringLiteral("Arial")));
+    QCOMPARE(AddressLineColumn(1, 1), QStringLiteral("Add1Kanji"));
+    QCOMPARE(AddressLineColumn(2, 1), QStringLiteral("Add2Kanji"));
 
     QCOMPARE(ApplyWritingDirection(fonts, 0), 0);
     QCOMPARE(fonts, horizontalFonts());
-    QCOMPARE(AddressLineColumn(1, 0), u"Add1"_s);
-    QCOMPARE(AddressLineColumn(2, 0), u"Add2"_s);
+    QCOMPARE(AddressLineColumn(1, 0), QStringLiteral("Add1"));
+    QCOMPARE(AddressLineColumn(2, 0), QStringLiteral("Add2"));
 }
 
 void TestStyleFonts::loadFromRow_data()
@@ -159,12 +158,12 @@ void TestStyleFonts::loadFromRow()
     // Names as stored (the "@" is not added or removed by loading); every item, the zip code
     // included, turned by the style's direction; the stored orientation is not read.
     const ItemFonts expected = {
-        font(u"Arial"_s, 12, {}, Qt::black, orientation),
-        font(u"@ＭＳ 明朝"_s, 15, FontStyle::Bold, Qt::black, orientation),
+        font(QStringLiteral("Arial"), 12, {}, Qt::black, orientation),
+        font(QStringLiteral("@ＭＳ 明朝"), 15, FontStyle::Bold, Qt::black, orientation),
         font(Mincho, 16, FontStyle::Italic | FontStyle::Underline, Qt::red, orientation),
         font(Mincho, 18, {}, Qt::red, orientation),
         font(Mincho, 17, FontStyle::StrikeOut, QColor(0, 0, 128), orientation),
-        font(u"IPAGothic"_s, 10, {}, Qt::black, orientation),
+        font(QStringLiteral("IPAGothic"), 10, {}, Qt::black, orientation),
     };
     for (FontItem item : AllFontItems)
         QCOMPARE(FontOf(loaded.fonts, item), FontOf(expected, item));
@@ -173,12 +172,12 @@ void TestStyleFonts::loadFromRow()
 void TestStyleFonts::loadWithUnreadableColour()
 {
     EnvFontRecord row = storedRow();
-    row[FontItem::Name1].Color = u"clMauve"_s;
+    row[FontItem::Name1].Color = QStringLiteral("clMauve");
     ItemFonts current = horizontalFonts();
     FontOf(current, FontItem::Name1).color = Qt::darkGreen;
 
     const LoadedFonts loaded = LoadItemFonts(row, 0, current);
-    QCOMPARE(loaded.errors, QStringList {u"'clMauve' is not a valid integer value"_s});
+    QCOMPARE(loaded.errors, QStringList {QStringLiteral("'clMauve' is not a valid integer value")});
     // The item keeps its colour; everything else of it and of the other items is loaded.
     QCOMPARE(FontOf(loaded.fonts, FontItem::Name1), font(Mincho, 18, {}, Qt::darkGreen));
     QCOMPARE(FontOf(loaded.fonts, FontItem::Name2).size, 17);
@@ -188,10 +187,10 @@ void TestStyleFonts::loadWithoutRow()
 {
     ItemFonts current = horizontalFonts();
     for (ItemFont &f : current) {
-        f = font(u"Other"_s, 30, FontStyle::Bold, Qt::blue);
+        f = font(QStringLiteral("Other"), 30, FontStyle::Bold, Qt::blue);
     }
     const LoadedFonts loaded = LoadItemFonts(std::nullopt, 1, current);
-    QCOMPARE(FontOf(loaded.fonts, FontItem::PostCode), font(u"Arial"_s, 13, {}, Qt::blue, 2700));
+    QCOMPARE(FontOf(loaded.fonts, FontItem::PostCode), font(QStringLiteral("Arial"), 13, {}, Qt::blue, 2700));
     for (FontItem item : {FontItem::Add1, FontItem::Add2, FontItem::Name1, FontItem::Name2, FontItem::Custcode})
         QCOMPARE(FontOf(loaded.fonts, item), font(Mincho, 14, {}, Qt::blue, 2700));
     QCOMPARE(loaded.barcodeAngle, 90);
@@ -201,7 +200,7 @@ void TestStyleFonts::loadWithoutRow()
     QCOMPARE(written.ID, 0);
     QCOMPARE(written.EnvID, 42);
     QCOMPARE(written[FontItem::PostCode].Size, 13);
-    QCOMPARE(written[FontItem::Add1].Color, u"clBlue"_s);
+    QCOMPARE(written[FontItem::Add1].Color, QStringLiteral("clBlue"));
 }
 
 void TestStyleFonts::writeFonts()
@@ -214,11 +213,11 @@ void TestStyleFonts::writeFonts()
     // orientation columns, which are never written.
     QCOMPARE(written.ID, 7);
     QCOMPARE(written[FontItem::Custcode].Orientation, 900);
-    QCOMPARE(written[FontItem::Add1].Name, u"@ＭＳ 明朝"_s);
+    QCOMPARE(written[FontItem::Add1].Name, QStringLiteral("@ＭＳ 明朝"));
     QCOMPARE(written[FontItem::Add2].Style, quint8(6));
-    QCOMPARE(written[FontItem::Add1].Color, u"clBlack"_s); // an empty text was clBlack
-    QCOMPARE(written[FontItem::Add2].Color, u"clRed"_s);
-    QCOMPARE(written[FontItem::Name1].Color, u"clRed"_s);
+    QCOMPARE(written[FontItem::Add1].Color, QStringLiteral("clBlack")); // an empty text was clBlack
+    QCOMPARE(written[FontItem::Add2].Color, QStringLiteral("clRed"));
+    QCOMPARE(written[FontItem::Name1].Color, QStringLiteral("clRed"));
 
     // A colour without a name is written so that it reads back the same, within the column.
     ItemFonts fonts = loaded.fonts;
@@ -230,9 +229,10 @@ void TestStyleFonts::writeFonts()
 
 void TestStyleFonts::chosenItemFont()
 {
-    const ItemFont current = font(u"@ＭＳ Ｐ明朝"_s, 14, {}, Qt::black, 2700);
-    const ItemFont chosen = font(u"IPAMincho"_s, 20, FontStyle::Italic, Qt::red);
-    QCOMPARE(ChosenItemFont(current, chosen, 1), font(u"@IPAMincho"_s, 20, FontStyle::Italic, Qt::red, 2700));
+    const ItemFont current = font(QStringLiteral("@ＭＳ Ｐ明朝"), 14, {}, Qt::black, 2700);
+    const ItemFont chosen = font(QStringLiteral("IPAMincho"), 20, FontStyle::Italic, Qt::red);
+    QCOMPARE(
+        ChosenItemFont(current, chosen, 1), font(QStringLiteral("@IPAMincho"), 20, FontStyle::Italic, Qt::red, 2700));
     QCOMPARE(ChosenItemFont(font(Mincho), chosen, 0), chosen);
 }
 
@@ -246,12 +246,16 @@ void TestStyleFonts::oneFontForLines_data()
 
     const FontStyles italic = FontStyle::Italic;
     QTest::newRow("vertical gets the mark on the lines")
-        << 1 << font(u"ＭＳ 明朝"_s, 16) << u"@ＭＳ 明朝"_s << u"ＭＳ 明朝"_s << italic;
+        << 1 << font(QStringLiteral("ＭＳ 明朝"), 16) << QStringLiteral("@ＭＳ 明朝") << QStringLiteral("ＭＳ 明朝")
+        << italic;
     QTest::newRow("vertical with a marked name")
-        << 1 << font(u"@ＭＳ 明朝"_s, 16) << u"@ＭＳ 明朝"_s << u"@ＭＳ 明朝"_s << italic;
-    QTest::newRow("horizontal") << 0 << font(u"ＭＳ 明朝"_s, 16) << u"ＭＳ 明朝"_s << u"ＭＳ 明朝"_s << italic;
-    QTest::newRow("bold replaces the style") << 0 << font(u"ＭＳ 明朝"_s, 16, FontStyle::Bold | FontStyle::Underline)
-                                             << u"ＭＳ 明朝"_s << u"ＭＳ 明朝"_s << FontStyles(FontStyle::Bold);
+        << 1 << font(QStringLiteral("@ＭＳ 明朝"), 16) << QStringLiteral("@ＭＳ 明朝") << QStringLiteral("@ＭＳ 明朝")
+        << italic;
+    QTest::newRow("horizontal") << 0 << font(QStringLiteral("ＭＳ 明朝"), 16) << QStringLiteral("ＭＳ 明朝")
+                                << QStringLiteral("ＭＳ 明朝") << italic;
+    QTest::newRow("bold replaces the style")
+        << 0 << font(QStringLiteral("ＭＳ 明朝"), 16, FontStyle::Bold | FontStyle::Underline)
+        << QStringLiteral("ＭＳ 明朝") << QStringLiteral("ＭＳ 明朝") << FontStyles(FontStyle::Bold);
 }
 
 void TestStyleFonts::oneFontForLines()
@@ -264,7 +268,7 @@ void TestStyleFonts::oneFontForLines()
 
     ItemFonts fonts;
     for (ItemFont &f : fonts)
-        f = font(u"Old"_s, 9, FontStyle::Italic, Qt::green, horiVerti == 1 ? 2700 : 0);
+        f = font(QStringLiteral("Old"), 9, FontStyle::Italic, Qt::green, horiVerti == 1 ? 2700 : 0);
     const ItemFont zip = FontOf(fonts, FontItem::PostCode);
     chosen.color = Qt::red;
     ApplyOneFontToLines(fonts, chosen, horiVerti);
@@ -300,12 +304,12 @@ void TestStyleFonts::defaultFonts()
 
     ItemFonts fonts;
     for (ItemFont &f : fonts)
-        f = font(u"@Old"_s, 30, FontStyle::Bold, Qt::red, 0);
+        f = font(QStringLiteral("@Old"), 30, FontStyle::Bold, Qt::red, 0);
     FontOf(fonts, FontItem::PostCode).orientation = 2700;
     FontOf(fonts, FontItem::Custcode).orientation = 900;
     ApplyDefaultFonts(fonts, style);
 
-    QCOMPARE(FontOf(fonts, FontItem::PostCode), font(u"Arial"_s, zipSize, {}, Qt::black, 2700));
+    QCOMPARE(FontOf(fonts, FontItem::PostCode), font(QStringLiteral("Arial"), zipSize, {}, Qt::black, 2700));
     // The lines take the customer code's font in full, its orientation included.
     const ItemFont custcode = font(Mincho, lineSize, {}, Qt::black, 900);
     for (FontItem item : {FontItem::Add1, FontItem::Add2, FontItem::Name1, FontItem::Name2, FontItem::Custcode})
@@ -337,9 +341,9 @@ void TestStyleFonts::samples()
     QVERIFY(!FontItemOfSampleTag(100));
     QVERIFY(!FontItemOfSampleTag(107));
 
-    const ItemFont vertical = font(u"@ＭＳ Ｐ明朝"_s, 14, FontStyle::Bold, Qt::red, 2700);
-    QCOMPARE(SampleFont(vertical), font(u"@ＭＳ Ｐ明朝"_s, 14, FontStyle::Bold, Qt::red, 0));
-    QCOMPARE(SampleCaption(font(Mincho, 14)), u"ＭＳ Ｐ明朝 14"_s);
+    const ItemFont vertical = font(QStringLiteral("@ＭＳ Ｐ明朝"), 14, FontStyle::Bold, Qt::red, 2700);
+    QCOMPARE(SampleFont(vertical), font(QStringLiteral("@ＭＳ Ｐ明朝"), 14, FontStyle::Bold, Qt::red, 0));
+    QCOMPARE(SampleCaption(font(Mincho, 14)), QStringLiteral("ＭＳ Ｐ明朝 14"));
 }
 
 void TestStyleFonts::paperRowForStyle_data()
@@ -350,10 +354,10 @@ void TestStyleFonts::paperRowForStyle_data()
     QTest::addColumn<int>("row");
 
     const QList<PaperSize> papers = {
-        {u"A4"_s, 297, 210},
-        {u"長形3号"_s, 235, 120},
-        {u"はがき"_s, 148, 100},
-        {u"往復はがき"_s, 100, 148},
+        {QStringLiteral("A4"), 297, 210},
+        {QStringLiteral("長形3号"), 235, 120},
+        {QStringLiteral("はがき"), 148, 100},
+        {QStringLiteral("往復はがき"), 100, 148},
     };
     QTest::newRow("upright") << papers << 148.0 << 100.0 << 2;
     QTest::newRow("upright wins over turned") << papers << 100.0 << 148.0 << 3;
@@ -379,11 +383,11 @@ void TestStyleFonts::choosePaper_data()
     QTest::addColumn<QString>("name"); // the name given, empty when none
 
     EnvelopeStyleRecord envelope;
-    envelope.EnvelopeName = u"My envelope"_s;
+    envelope.EnvelopeName = QStringLiteral("My envelope");
     envelope.EnveloHeight = 235;
     envelope.EnveloWidth = 120;
-    const PaperChoice hagaki = TakePaper({u"はがき"_s, 148, 100});
-    const PaperChoice yokei = TakePaper({u"洋形2号"_s, 162, 114});
+    const PaperChoice hagaki = TakePaper({QStringLiteral("はがき"), 148, 100});
+    const PaperChoice yokei = TakePaper({QStringLiteral("洋形2号"), 162, 114});
 
     QTest::newRow("postcard turns Hagaki on") << envelope << hagaki << true << true << QString();
     EnvelopeStyleRecord card = envelope;
@@ -397,10 +401,11 @@ void TestStyleFonts::choosePaper_data()
     plainCard.EnveloHeight = 148.000000001;
     QTest::newRow("same size changes nothing") << plainCard << hagaki << false << false << QString();
     QTest::newRow("turned paper is another size")
-        << card << TakePaper({u"はがき"_s, 148, 100}, true) << true << true << QString();
+        << card << TakePaper({QStringLiteral("はがき"), 148, 100}, true) << true << true << QString();
     EnvelopeStyleRecord unnamed = envelope;
     unnamed.EnvelopeName.clear();
-    QTest::newRow("unnamed style named after the paper") << unnamed << yokei << true << false << u"洋形2号(3)"_s;
+    QTest::newRow("unnamed style named after the paper")
+        << unnamed << yokei << true << false << QStringLiteral("洋形2号(3)");
 }
 
 void TestStyleFonts::choosePaper()
@@ -410,7 +415,7 @@ void TestStyleFonts::choosePaper()
     QFETCH(bool, changes);
     QFETCH(QString, name);
 
-    const QSet<QString> taken = {u"洋形2号(1)"_s, u"洋形2号(2)"_s};
+    const QSet<QString> taken = {QStringLiteral("洋形2号(1)"), QStringLiteral("洋形2号(2)")};
     const std::optional<PaperChange> change
         = ChoosePaper(style, choice, [&](const QString &n) { return taken.contains(n); });
     QCOMPARE(change.has_value(), changes);
@@ -435,21 +440,22 @@ void TestStyleFonts::newStyleNameForPaper()
         asked.append(name);
         return true;
     };
-    QVERIFY(!NewPaperStyleName(u"A4"_s, allTaken));
+    QVERIFY(!NewPaperStyleName(QStringLiteral("A4"), allTaken));
     QCOMPARE(asked.size(), 256);
-    QCOMPARE(asked.first(), u"A4(1)"_s);
-    QCOMPARE(asked.last(), u"A4(256)"_s);
+    QCOMPARE(asked.first(), QStringLiteral("A4(1)"));
+    QCOMPARE(asked.last(), QStringLiteral("A4(256)"));
 
     // All names taken: the unnamed style stays without a name.
     EnvelopeStyleRecord unnamed;
-    const std::optional<PaperChange> change = ChoosePaper(unnamed, TakePaper({u"A4"_s, 297, 210}), allTaken);
+    const std::optional<PaperChange> change
+        = ChoosePaper(unnamed, TakePaper({QStringLiteral("A4"), 297, 210}), allTaken);
     QVERIFY(change);
     QVERIFY(!change->EnvelopeName);
 
-    const PaperChoice turned = TakePaper({u"A4"_s, 297, 210}, true);
+    const PaperChoice turned = TakePaper({QStringLiteral("A4"), 297, 210}, true);
     QCOMPARE(turned.TateSize, 210.0f);
     QCOMPARE(turned.YokoSize, 297.0f);
-    QCOMPARE(turned.Katasiki, u"A4"_s);
+    QCOMPARE(turned.Katasiki, QStringLiteral("A4"));
 }
 
 void TestStyleFonts::zipDigitPlacement_data()

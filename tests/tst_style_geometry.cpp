@@ -10,9 +10,6 @@
 #include <QTest>
 
 #include <memory>
-
-using namespace Qt::StringLiterals;
-
 namespace {
 
 EnvelopeStyleRecord sheet(double width, double height, int columns, int rows)
@@ -52,7 +49,7 @@ QStringList tableColumns(Database &db, const QString &table)
 {
     QStringList names;
     QSqlQuery q(db.connection());
-    q.exec(u"PRAGMA table_info(%1)"_s.arg(table));
+    q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
     while (q.next())
         names.append(q.value(1).toString());
     return names;
@@ -179,15 +176,15 @@ void TestStyleGeometry::calculatedFields()
 void TestStyleGeometry::emptyCountsInStoredRow()
 {
     const QVariant null(QMetaType::fromType<int>());
-    const EnvelopeStyleRecord noColumns = EnvelopeStyleRecord::FromMap(
-        {{u"EnveloWidth"_s, 210.0}, {u"EnveloHeight"_s, 297.0}, {u"ColCount"_s, null}, {u"RowCount"_s, 6}});
+    const EnvelopeStyleRecord noColumns = EnvelopeStyleRecord::FromMap({{QStringLiteral("EnveloWidth"), 210.0},
+        {QStringLiteral("EnveloHeight"), 297.0}, {QStringLiteral("ColCount"), null}, {QStringLiteral("RowCount"), 6}});
     QCOMPARE(noColumns.ColCount, 0);
     QCOMPARE(LabelWidth(noColumns), 0.0);
     QCOMPARE(LabelHeight(noColumns), 0.0);
     QCOMPARE(NumOfCut(noColumns), 0);
 
     // A row lacking the columns altogether keeps a new row's 1 × 1.
-    const EnvelopeStyleRecord partial = EnvelopeStyleRecord::FromMap({{u"EnveloWidth"_s, 100.0}});
+    const EnvelopeStyleRecord partial = EnvelopeStyleRecord::FromMap({{QStringLiteral("EnveloWidth"), 100.0}});
     QCOMPARE(NumOfCut(partial), 1);
     QCOMPARE(LabelWidth(partial), 100.0);
 }
@@ -195,22 +192,22 @@ void TestStyleGeometry::emptyCountsInStoredRow()
 void TestStyleGeometry::recordColumnsAreTheTableColumns()
 {
     QTemporaryDir dir;
-    Database db(u"geometry-columns"_s);
-    QVERIFY(db.createSqlite(dir.filePath(u"a.db"_s)));
+    Database db(QStringLiteral("geometry-columns"));
+    QVERIFY(db.createSqlite(dir.filePath(QStringLiteral("a.db"))));
     QVERIFY(CreateDatabaseFromSchema(db));
-    QCOMPARE(EnvelopeStyleRecord::ColumnNames(), tableColumns(db, u"EnvelopeStyle"_s));
-    QCOMPARE(EnvFontRecord::ColumnNames(), tableColumns(db, u"EnvFont"_s));
+    QCOMPARE(EnvelopeStyleRecord::ColumnNames(), tableColumns(db, QStringLiteral("EnvelopeStyle")));
+    QCOMPARE(EnvFontRecord::ColumnNames(), tableColumns(db, QStringLiteral("EnvFont")));
 }
 
 void TestStyleGeometry::recordRoundTripThroughDatabase()
 {
     QTemporaryDir dir;
-    Database db(u"geometry-roundtrip"_s);
-    QVERIFY(db.createSqlite(dir.filePath(u"a.db"_s)));
+    Database db(QStringLiteral("geometry-roundtrip"));
+    QVERIFY(db.createSqlite(dir.filePath(QStringLiteral("a.db"))));
     QVERIFY(CreateDatabaseFromSchema(db));
 
-    QSqlQuery q
-        = db.select(u"SELECT * FROM EnvelopeStyle WHERE EnvelopeName = :Name"_s, {{u"Name"_s, u"はがき 横書き"_s}});
+    QSqlQuery q = db.select(QStringLiteral("SELECT * FROM EnvelopeStyle WHERE EnvelopeName = :Name"),
+        {{QStringLiteral("Name"), QStringLiteral("はがき 横書き")}});
     QVERIFY(q.next());
     EnvelopeStyleRecord style = EnvelopeStyleRecord::FromSqlRecord(q.record());
     QVERIFY(style.ID > 0);
@@ -222,79 +219,86 @@ void TestStyleGeometry::recordRoundTripThroughDatabase()
     QCOMPARE(EnvelopeStyleRecord::FromMap(style.ToMap()), style);
 
     // Changed values written back through bound parameters read back the same.
-    style.EnvelopeName = u"はがき 'テスト'"_s;
+    style.EnvelopeName = QStringLiteral("はがき 'テスト'");
     style.Add1Top = 45.5;
     style.PostFrameWidthC = 47.8f;
     style.ColCount = 2;
     style.Fixed = true;
-    style.UserName = u"tanaka"_s;
+    style.UserName = QStringLiteral("tanaka");
     style.RegisteredDate = QDateTime(QDate(2024, 3, 9), QTime(14, 5, 6, 789));
     QStringList assignments;
     const QVariantMap values = style.ToMap();
     for (const QString &column : EnvelopeStyleRecord::ColumnNames())
-        if (column != u"ID"_s)
-            assignments.append(column + u" = :"_s + column);
-    QVERIFY(db.exec(u"UPDATE EnvelopeStyle SET "_s + assignments.join(u", "_s) + u" WHERE ID = :ID"_s, values));
+        if (column != QStringLiteral("ID"))
+            assignments.append(column + QStringLiteral(" = :") + column);
+    QVERIFY(db.exec(QStringLiteral("UPDATE EnvelopeStyle SET ") + assignments.join(QStringLiteral(", "))
+            + QStringLiteral(" WHERE ID = :ID"),
+        values));
 
-    QSqlQuery back = db.select(u"SELECT * FROM EnvelopeStyle WHERE ID = :ID"_s, {{u"ID"_s, style.ID}});
+    QSqlQuery back
+        = db.select(QStringLiteral("SELECT * FROM EnvelopeStyle WHERE ID = :ID"), {{QStringLiteral("ID"), style.ID}});
     QVERIFY(back.next());
     QCOMPARE(EnvelopeStyleRecord::FromSqlRecord(back.record()), style);
-    QCOMPARE(back.record().value(u"RegisteredDate"_s).toString(), u"2024-03-09 14:05:06.789"_s);
+    QCOMPARE(
+        back.record().value(QStringLiteral("RegisteredDate")).toString(), QStringLiteral("2024-03-09 14:05:06.789"));
 
     // WriteTo fills the fields a record has and leaves out the rest.
     QSqlRecord target = back.record();
     style.Add2Left = 33;
     style.WriteTo(target);
-    QCOMPARE(target.value(u"Add2Left"_s).toDouble(), 33.0);
+    QCOMPARE(target.value(QStringLiteral("Add2Left")).toDouble(), 33.0);
 }
 
 void TestStyleGeometry::fontRecordRoundTripThroughDatabase()
 {
     QTemporaryDir dir;
-    Database db(u"geometry-fonts"_s);
-    QVERIFY(db.createSqlite(dir.filePath(u"a.db"_s)));
+    Database db(QStringLiteral("geometry-fonts"));
+    QVERIFY(db.createSqlite(dir.filePath(QStringLiteral("a.db"))));
     QVERIFY(CreateDatabaseFromSchema(db));
 
-    QSqlQuery q = db.select(u"SELECT f.* FROM EnvFont f JOIN EnvelopeStyle s ON s.ID = f.EnvID "
-                            u"WHERE s.EnvelopeName = :Name"_s,
-        {{u"Name"_s, u"はがき 縦書き"_s}});
+    QSqlQuery q = db.select(QStringLiteral("SELECT f.* FROM EnvFont f JOIN EnvelopeStyle s ON s.ID = f.EnvID "
+                                           "WHERE s.EnvelopeName = :Name"),
+        {{QStringLiteral("Name"), QStringLiteral("はがき 縦書き")}});
     QVERIFY(q.next());
     EnvFontRecord fonts = EnvFontRecord::FromSqlRecord(q.record());
-    QCOMPARE(fonts[FontItem::PostCode].Name, u"Arial"_s);
-    QCOMPARE(fonts[FontItem::Name1].Name, u"@ＭＳ Ｐ明朝"_s);
+    QCOMPARE(fonts[FontItem::PostCode].Name, QStringLiteral("Arial"));
+    QCOMPARE(fonts[FontItem::Name1].Name, QStringLiteral("@ＭＳ Ｐ明朝"));
     QCOMPARE(fonts[FontItem::Name1].Size, 18);
-    QCOMPARE(fonts[FontItem::Custcode].Color, u"clBlack"_s);
+    QCOMPARE(fonts[FontItem::Custcode].Color, QStringLiteral("clBlack"));
 
     fonts[FontItem::Add2].Style = 5;
-    fonts[FontItem::Add2].Color = u"$00123456"_s;
+    fonts[FontItem::Add2].Color = QStringLiteral("$00123456");
     fonts[FontItem::Custcode].Orientation = 2700;
     fonts[FontItem::PostCode].Size = 13;
     QStringList assignments;
     for (const QString &column : EnvFontRecord::ColumnNames())
-        if (column != u"ID"_s)
-            assignments.append(column + u" = :"_s + column);
-    QVERIFY(db.exec(u"UPDATE EnvFont SET "_s + assignments.join(u", "_s) + u" WHERE ID = :ID"_s, fonts.ToMap()));
-    QSqlQuery back = db.select(u"SELECT * FROM EnvFont WHERE ID = :ID"_s, {{u"ID"_s, fonts.ID}});
+        if (column != QStringLiteral("ID"))
+            assignments.append(column + QStringLiteral(" = :") + column);
+    QVERIFY(db.exec(QStringLiteral("UPDATE EnvFont SET ") + assignments.join(QStringLiteral(", "))
+            + QStringLiteral(" WHERE ID = :ID"),
+        fonts.ToMap()));
+    QSqlQuery back
+        = db.select(QStringLiteral("SELECT * FROM EnvFont WHERE ID = :ID"), {{QStringLiteral("ID"), fonts.ID}});
     QVERIFY(back.next());
     QCOMPARE(EnvFontRecord::FromSqlRecord(back.record()), fonts);
 
     // A new row has no ID yet: it is written as NULL so the table numbers it.
-    QVERIFY(EnvFontRecord().ToMap().value(u"ID"_s).isNull());
-    QCOMPARE(EnvFontRecord()[FontItem::Add1].Name, u"ＭＳ Ｐ明朝"_s);
+    QVERIFY(EnvFontRecord().ToMap().value(QStringLiteral("ID")).isNull());
+    QCOMPARE(EnvFontRecord()[FontItem::Add1].Name, QStringLiteral("ＭＳ Ｐ明朝"));
 }
 
 void TestStyleGeometry::recordReadsFoldedNamesAndNulls()
 {
     const EnvelopeStyleRecord style = EnvelopeStyleRecord::FromMap({
-        {u"envelopename"_s, u"A4 12面"_s},
-        {u"colcount"_s, 2},
-        {u"POSTFRAMELEFT"_s, 44.3},
-        {u"UserName"_s, QVariant(QMetaType::fromType<QString>())},
-        {u"Add1Top"_s, QVariant(QMetaType::fromType<double>())},
-        {u"Hagaki"_s, u"1"_s},
-        {u"LastUseDateTime"_s, u"2023-12-31 23:59:58"_s},
+        {QStringLiteral("envelopename"), QStringLiteral("A4 12面")},
+        {QStringLiteral("colcount"), 2},
+        {QStringLiteral("POSTFRAMELEFT"), 44.3},
+        {QStringLiteral("UserName"), QVariant(QMetaType::fromType<QString>())},
+        {QStringLiteral("Add1Top"), QVariant(QMetaType::fromType<double>())},
+        {QStringLiteral("Hagaki"), QStringLiteral("1")},
+        {QStringLiteral("LastUseDateTime"), QStringLiteral("2023-12-31 23:59:58")},
     });
-    QCOMPARE(style.EnvelopeName, u"A4 12面"_s);
+    QCOMPARE(style.EnvelopeName, QStringLiteral("A4 12面"));
     QCOMPARE(style.ColCount, 2);
     QCOMPARE(style.PostFrameLeft, 44.3f);
     QCOMPARE(style.Add1Top, 0.0);
@@ -303,9 +307,9 @@ void TestStyleGeometry::recordReadsFoldedNamesAndNulls()
 
     const QVariantMap written = style.ToMap();
     QVERIFY(style.UserName.isNull());
-    QVERIFY(written.value(u"UserName"_s).isNull());
-    QVERIFY(written.value(u"ID"_s).isNull());
-    QVERIFY(written.value(u"RegisteredDate"_s).isNull());
+    QVERIFY(written.value(QStringLiteral("UserName")).isNull());
+    QVERIFY(written.value(QStringLiteral("ID")).isNull());
+    QVERIFY(written.value(QStringLiteral("RegisteredDate")).isNull());
 }
 
 void TestStyleGeometry::labelsOnSheet_data()
@@ -341,7 +345,8 @@ void TestStyleGeometry::labelsOnSheet()
     const QRectF actual = LabelRectMm(style, column, row);
     QVERIFY2(near(actual.x(), label.x()) && near(actual.y(), label.y()) && near(actual.width(), label.width())
             && near(actual.height(), label.height()),
-        qPrintable(u"%1,%2 %3x%4"_s.arg(actual.x()).arg(actual.y()).arg(actual.width()).arg(actual.height())));
+        qPrintable(
+            QStringLiteral("%1,%2 %3x%4").arg(actual.x()).arg(actual.y()).arg(actual.width()).arg(actual.height())));
 
     // Item positions count from the label's corner, so every label carries the same layout.
     style.Add1Left = 20.5;
@@ -452,7 +457,8 @@ void TestStyleGeometry::zipDigitCentres()
     // The columns are single precision, so 44.3 is a little less than 44.3.
     const std::array<double, 7> expected = {47.15, 54.15, 61.15, 68.75, 75.55, 82.35, 89.15};
     for (size_t i = 0; i < expected.size(); ++i) {
-        QVERIFY2(near(centres[i].x(), expected[i], 1e-5), qPrintable(u"digit %1: %2"_s.arg(i + 1).arg(centres[i].x())));
+        QVERIFY2(near(centres[i].x(), expected[i], 1e-5),
+            qPrintable(QStringLiteral("digit %1: %2").arg(i + 1).arg(centres[i].x())));
         QCOMPARE(centres[i].y(), 16.0);
     }
 }

@@ -123,8 +123,8 @@ private slots:
         QTest::addColumn<bool>("isLabel");
         QTest::addColumn<QString>("paperName");
         auto sheet = [](QVariant height, QVariant width, QVariant cols, QVariant rows) {
-            return QVariantMap {
-                {"EnveloHeight", height}, {"EnveloWidth", width}, {"ColCount", cols}, {"RowCount", rows}};
+            return QVariantMap {{QStringLiteral("EnveloHeight"), height}, {QStringLiteral("EnveloWidth"), width},
+                {QStringLiteral("ColCount"), cols}, {QStringLiteral("RowCount"), rows}};
         };
         // The width enters in whole millimetres, the height as it is.
         QTest::newRow("210.4 x 297.4, 2 x 6")
@@ -145,8 +145,9 @@ private slots:
             << sheet(100, 148, 1, 1) << 148.0 << 100.0 << 1 << false << QString();
         QTest::newRow("no paper size") << sheet(QVariant(), QVariant(), 1, 1) << 0.0 << 0.0 << 1 << false << QString();
         QVariantMap margins = sheet(297, 210.4, 3, 8);
-        margins.insert(
-            {{"LeftMargin", 5}, {"RightMargin", 5}, {"ColumnSpace", 2.5}, {"TopMargin", 8.5}, {"BottomMargin", 8.5}});
+        margins.insert({{QStringLiteral("LeftMargin"), 5}, {QStringLiteral("RightMargin"), 5},
+            {QStringLiteral("ColumnSpace"), 2.5}, {QStringLiteral("TopMargin"), 8.5},
+            {QStringLiteral("BottomMargin"), 8.5}});
         // The paper name wants the exact size: 210.4 mm is no A4.
         QTest::newRow("margins and gaps") << margins << 65.0 << 35.0 << 24 << true << QString();
     }
@@ -217,8 +218,10 @@ private slots:
         QFETCH(int, topLimit);
         Fixture f;
         QVERIFY(f.start());
-        const int id = f.addStyle({{"EnvelopeName", "sheet"}, {"EnveloHeight", height}, {"EnveloWidth", 210},
-            {"ColCount", 2}, {"RowCount", 6}, {"PostTop", 3}, {"Add1Left", 5}, {"UserName", Login}});
+        const int id = f.addStyle(
+            {{QStringLiteral("EnvelopeName"), QStringLiteral("sheet")}, {QStringLiteral("EnveloHeight"), height},
+                {QStringLiteral("EnveloWidth"), 210}, {QStringLiteral("ColCount"), 2}, {QStringLiteral("RowCount"), 6},
+                {QStringLiteral("PostTop"), 3}, {QStringLiteral("Add1Left"), 5}, {QStringLiteral("UserName"), Login}});
         QVERIFY(f.openAt(id));
         Dataset &q = f.styles();
         QVERIFY(q.edit());
@@ -251,7 +254,8 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.start());
-        const int id = f.addStyle({{"EnvelopeName", "no paper"}, {"UserName", Login}});
+        const int id = f.addStyle(
+            {{QStringLiteral("EnvelopeName"), QStringLiteral("no paper")}, {QStringLiteral("UserName"), Login}});
         QVERIFY(f.openAt(id));
         QVERIFY(f.styles().edit());
         QVERIFY(f.styles().setValue(QStringLiteral("PostBarCodeTop"), 1000));
@@ -263,8 +267,9 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.start());
-        const int id = f.addStyle({{"EnvelopeName", "hanako's"}, {"EnveloHeight", 148}, {"EnveloWidth", 100},
-            {"PostTop", 14}, {"UserName", Other}, {"Fixed", 1}});
+        const int id = f.addStyle({{QStringLiteral("EnvelopeName"), QStringLiteral("hanako's")},
+            {QStringLiteral("EnveloHeight"), 148}, {QStringLiteral("EnveloWidth"), 100},
+            {QStringLiteral("PostTop"), 14}, {QStringLiteral("UserName"), Other}, {QStringLiteral("Fixed"), 1}});
         QVERIFY(f.openAt(id));
         Dataset &q = f.styles();
         QSignalSpy states(f.rules.get(), &StyleRules::stateDisplayChanged);
@@ -303,8 +308,10 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.start());
-        const int id = f.addStyle({{"EnvelopeName", "shared"}, {"EnveloHeight", 235}, {"EnveloWidth", 120},
-            {"UserName", Other}, {"RegisteredDate", "2020-01-01 00:00:00.000"}});
+        const int id = f.addStyle(
+            {{QStringLiteral("EnvelopeName"), QStringLiteral("shared")}, {QStringLiteral("EnveloHeight"), 235},
+                {QStringLiteral("EnveloWidth"), 120}, {QStringLiteral("UserName"), Other},
+                {QStringLiteral("RegisteredDate"), QStringLiteral("2020-01-01 00:00:00.000")}});
         QVERIFY(f.openAt(id));
         QVERIFY(f.styles().edit());
         QVERIFY(f.styles().setValue(QStringLiteral("PostTop"), 12));
@@ -340,14 +347,18 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.start());
-        const int id = f.addStyle({{"EnvelopeName", "common"}, {"Fixed", 1}});
+        const int id
+            = f.addStyle({{QStringLiteral("EnvelopeName"), QStringLiteral("common")}, {QStringLiteral("Fixed"), 1}});
         f.addFont(id);
         QVERIFY(f.openAt(id));
         QVERIFY(f.styles().edit());
         QVERIFY(f.styles().post());
         QVERIFY(f.styles().deleteRow());
-        QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM EnvelopeStyle WHERE ID = :id"), {{"id", id}}), 0);
-        QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM EnvFont WHERE EnvID = :id"), {{"id", id}}), 0);
+        QCOMPARE(
+            f.count(QStringLiteral("SELECT count(*) FROM EnvelopeStyle WHERE ID = :id"), {{QStringLiteral("id"), id}}),
+            0);
+        QCOMPARE(
+            f.count(QStringLiteral("SELECT count(*) FROM EnvFont WHERE EnvID = :id"), {{QStringLiteral("id"), id}}), 0);
         QVERIFY(m_dialogs.messages().isEmpty());
     }
 
@@ -355,19 +366,24 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.start());
-        const int id = f.addStyle({{"EnvelopeName", "mine"}, {"UserName", Login}});
+        const int id = f.addStyle(
+            {{QStringLiteral("EnvelopeName"), QStringLiteral("mine")}, {QStringLiteral("UserName"), Login}});
         const int fontId = f.addFont(id);
         QVERIFY(f.openAt(id));
         QCOMPARE(f.fonts().value(QStringLiteral("ID")).toInt(), fontId);
         int styleRowsWhenFontWent = -1;
         f.fonts().hooks.afterDelete = [&](RecordSet &) {
-            styleRowsWhenFontWent
-                = f.count(QStringLiteral("SELECT count(*) FROM EnvelopeStyle WHERE ID = :id"), {{"id", id}});
+            styleRowsWhenFontWent = f.count(
+                QStringLiteral("SELECT count(*) FROM EnvelopeStyle WHERE ID = :id"), {{QStringLiteral("id"), id}});
         };
         QVERIFY(f.styles().deleteRow());
         QCOMPARE(styleRowsWhenFontWent, 1);
-        QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM EnvelopeStyle WHERE ID = :id"), {{"id", id}}), 0);
-        QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM EnvFont WHERE ID = :id"), {{"id", fontId}}), 0);
+        QCOMPARE(
+            f.count(QStringLiteral("SELECT count(*) FROM EnvelopeStyle WHERE ID = :id"), {{QStringLiteral("id"), id}}),
+            0);
+        QCOMPARE(
+            f.count(QStringLiteral("SELECT count(*) FROM EnvFont WHERE ID = :id"), {{QStringLiteral("id"), fontId}}),
+            0);
         // The font list follows the style that is current now.
         QCOMPARE(f.fonts().value(QStringLiteral("EnvID")), f.styles().value(QStringLiteral("ID")));
     }
@@ -376,24 +392,31 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.start());
-        const int bare = f.addStyle({{"EnvelopeName", "no font"}, {"UserName", Login}});
-        const int other = f.addStyle({{"EnvelopeName", "fonts closed"}, {"UserName", Login}});
+        const int bare = f.addStyle(
+            {{QStringLiteral("EnvelopeName"), QStringLiteral("no font")}, {QStringLiteral("UserName"), Login}});
+        const int other = f.addStyle(
+            {{QStringLiteral("EnvelopeName"), QStringLiteral("fonts closed")}, {QStringLiteral("UserName"), Login}});
         f.addFont(other);
         QVERIFY(f.openAt(bare));
         QVERIFY(f.styles().deleteRow());
-        QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM EnvelopeStyle WHERE ID = :id"), {{"id", bare}}), 0);
+        QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM EnvelopeStyle WHERE ID = :id"),
+                     {{QStringLiteral("id"), bare}}),
+            0);
         // With the font list closed the style's font row still goes with it.
         f.fonts().close();
         QVERIFY(f.styles().locate(QStringLiteral("ID"), other));
         QVERIFY(f.styles().deleteRow());
-        QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM EnvFont WHERE EnvID = :id"), {{"id", other}}), 0);
+        QCOMPARE(
+            f.count(QStringLiteral("SELECT count(*) FROM EnvFont WHERE EnvID = :id"), {{QStringLiteral("id"), other}}),
+            0);
     }
 
     void foreignStyleCannotBeDeleted()
     {
         Fixture f;
         QVERIFY(f.start());
-        const int id = f.addStyle({{"EnvelopeName", "hanako's"}, {"UserName", Other}});
+        const int id = f.addStyle(
+            {{QStringLiteral("EnvelopeName"), QStringLiteral("hanako's")}, {QStringLiteral("UserName"), Other}});
         f.addFont(id);
         QVERIFY(f.openAt(id));
         const DataResult refused = f.styles().deleteRow();
@@ -402,8 +425,11 @@ private slots:
         QCOMPARE(m_dialogs.calls.first().kind, MsgKind::Warning);
         QCOMPARE(m_dialogs.calls.first().buttons, MsgButtons(MsgButton::Abort));
         QCOMPARE(f.styles().value(QStringLiteral("ID")).toInt(), id);
-        QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM EnvelopeStyle WHERE ID = :id"), {{"id", id}}), 1);
-        QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM EnvFont WHERE EnvID = :id"), {{"id", id}}), 1);
+        QCOMPARE(
+            f.count(QStringLiteral("SELECT count(*) FROM EnvelopeStyle WHERE ID = :id"), {{QStringLiteral("id"), id}}),
+            1);
+        QCOMPARE(
+            f.count(QStringLiteral("SELECT count(*) FROM EnvFont WHERE EnvID = :id"), {{QStringLiteral("id"), id}}), 1);
         QCOMPARE(f.fonts().recordCount(), 1);
     }
 
@@ -418,8 +444,10 @@ private slots:
         QFETCH(bool, hagaki);
         Fixture f;
         QVERIFY(f.start());
-        const int id = f.addStyle({{"EnvelopeName", "card"}, {"EnveloHeight", 235}, {"EnveloWidth", 120},
-            {"Hagaki", hagaki ? 1 : 0}, {"LeftMargin", 1}, {"UserName", Login}});
+        const int id = f.addStyle(
+            {{QStringLiteral("EnvelopeName"), QStringLiteral("card")}, {QStringLiteral("EnveloHeight"), 235},
+                {QStringLiteral("EnveloWidth"), 120}, {QStringLiteral("Hagaki"), hagaki ? 1 : 0},
+                {QStringLiteral("LeftMargin"), 1}, {QStringLiteral("UserName"), Login}});
         QVERIFY(f.openAt(id));
         Dataset &q = f.styles();
         QVERIFY(f.rules->ActionHagakiStandard());
@@ -469,9 +497,11 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.start());
-        const int id = f.addStyle({{"EnvelopeName", "three rows"}, {"EnveloHeight", 297}, {"EnveloWidth", 210},
-            {"RowCount", 3}, {"PostBarCodeTop", 30}, {"PostBarCodeLeft", 7}, {"CustCodeTop", 2}, {"CustCodeLeft", 3},
-            {"Hagaki", 1}, {"UserName", Login}});
+        const int id = f.addStyle({{QStringLiteral("EnvelopeName"), QStringLiteral("three rows")},
+            {QStringLiteral("EnveloHeight"), 297}, {QStringLiteral("EnveloWidth"), 210},
+            {QStringLiteral("RowCount"), 3}, {QStringLiteral("PostBarCodeTop"), 30},
+            {QStringLiteral("PostBarCodeLeft"), 7}, {QStringLiteral("CustCodeTop"), 2},
+            {QStringLiteral("CustCodeLeft"), 3}, {QStringLiteral("Hagaki"), 1}, {QStringLiteral("UserName"), Login}});
         QVERIFY(f.openAt(id));
         Dataset &q = f.styles();
         const DataResult refused = f.rules->ActionHagakiStandard();
@@ -494,8 +524,9 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.start());
-        const int id
-            = f.addStyle({{"EnvelopeName", "boxes"}, {"EnveloHeight", 148}, {"EnveloWidth", 100}, {"UserName", Login}});
+        const int id = f.addStyle(
+            {{QStringLiteral("EnvelopeName"), QStringLiteral("boxes")}, {QStringLiteral("EnveloHeight"), 148},
+                {QStringLiteral("EnveloWidth"), 100}, {QStringLiteral("UserName"), Login}});
         QVERIFY(f.openAt(id));
         QVERIFY(f.rules->ActionHagakiPostFrameStandard());
         QVERIFY(f.styles().post());
@@ -508,9 +539,12 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.start());
-        f.addStyle({{"EnvelopeName", "taro private"}, {"UserName", Login}, {"Private", 1}});
-        f.addStyle({{"EnvelopeName", "hanako private"}, {"UserName", Other}, {"Private", 1}});
-        f.addStyle({{"EnvelopeName", "hanako public"}, {"UserName", Other}, {"Private", 0}});
+        f.addStyle({{QStringLiteral("EnvelopeName"), QStringLiteral("taro private")},
+            {QStringLiteral("UserName"), Login}, {QStringLiteral("Private"), 1}});
+        f.addStyle({{QStringLiteral("EnvelopeName"), QStringLiteral("hanako private")},
+            {QStringLiteral("UserName"), Other}, {QStringLiteral("Private"), 1}});
+        f.addStyle({{QStringLiteral("EnvelopeName"), QStringLiteral("hanako public")},
+            {QStringLiteral("UserName"), Other}, {QStringLiteral("Private"), 0}});
         auto listed = [&](const QString &login) {
             f.styles().setSql(StyleListStatement(StyleListKind::AllStyles, login));
             QStringList names;
@@ -537,9 +571,12 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("after the first underscore") << "A_B_C" << QStringList() << "New(1)_B_C";
         QTest::newRow("no underscore") << "ABC" << QStringList() << "New(1)_ABC";
-        QTest::newRow("copy of a copy") << "New(2)_A4 12面" << QStringList {"New(2)_A4 12面"} << "New(1)_A4 12面";
+        QTest::newRow("copy of a copy") << "New(2)_A4 12面" << QStringList {QStringLiteral("New(2)_A4 12面")}
+                                        << "New(1)_A4 12面";
         QTest::newRow("next free number")
-            << "新登録ラベル" << QStringList {"New(1)_新登録ラベル", "New(2)_新登録ラベル"} << "New(3)_新登録ラベル";
+            << QStringLiteral("新登録ラベル")
+            << QStringList {QStringLiteral("New(1)_新登録ラベル"), QStringLiteral("New(2)_新登録ラベル")}
+            << QStringLiteral("New(3)_新登録ラベル");
     }
     void makeNewStyleName()
     {
@@ -557,7 +594,8 @@ private slots:
         Fixture f;
         QVERIFY(f.start());
         // Private rows of others count too; a quote in the name is only a character.
-        f.addStyle({{"EnvelopeName", "New(1)_O'Brien"}, {"UserName", Other}, {"Private", 1}});
+        f.addStyle({{QStringLiteral("EnvelopeName"), QStringLiteral("New(1)_O'Brien")},
+            {QStringLiteral("UserName"), Other}, {QStringLiteral("Private"), 1}});
         QCOMPARE(f.rules->MakeNewStyleName(QStringLiteral("O'Brien")), QStringLiteral("New(2)_O'Brien"));
         QCOMPARE(f.rules->MakeNewStyleName(QStringLiteral("x' OR '1'='1")), QStringLiteral("New(1)_x' OR '1'='1"));
         QVERIFY(f.rules->StyleNameTaken(QStringLiteral("New(1)_O'Brien")));
@@ -568,7 +606,7 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.start());
-        const int id = f.addStyle({{"EnvelopeName", "元の名前"}});
+        const int id = f.addStyle({{QStringLiteral("EnvelopeName"), QStringLiteral("元の名前")}});
         QCOMPARE(f.rules->OrgEnvelopeName(QString::number(id)), QStringLiteral("元の名前"));
         QCOMPARE(f.rules->OrgEnvelopeName(QString()), QString());
         QCOMPARE(f.rules->OrgEnvelopeName(QStringLiteral("99999")), QString());
@@ -606,8 +644,9 @@ private slots:
         setLogin(QStringLiteral("Border"));
         Fixture f;
         QVERIFY(f.start());
-        const int own = f.addStyle({{"EnvelopeName", "own private"}, {"EnveloHeight", 148}, {"EnveloWidth", 100},
-            {"UserName", "Border"}, {"Private", 1}});
+        const int own = f.addStyle({{QStringLiteral("EnvelopeName"), QStringLiteral("own private")},
+            {QStringLiteral("EnveloHeight"), 148}, {QStringLiteral("EnveloWidth"), 100},
+            {QStringLiteral("UserName"), QStringLiteral("Border")}, {QStringLiteral("Private"), 1}});
         QVERIFY(f.openAt(own));
         f.styles().close();
         QCOMPARE(f.atena.SaveEnvRecID, own);

@@ -22,19 +22,24 @@ private slots:
     {
         QTest::addColumn<QString>("half");
         QTest::addColumn<QString>("full");
-        QTest::newRow("letters and digits") << u"Abc XYZ 0189"_qs << u"Ａｂｃ　ＸＹＺ　０１８９"_qs;
-        QTest::newRow("signs") << u"!#$%&()*+,-./:;<=>?@[]^_`{|}"_qs
-                               << u"！＃＄％＆（）＊＋，－．／：；＜＝＞？＠［］＾＿｀｛｜｝"_qs;
-        QTest::newRow("yen, overline and quotes as in code page 932") << u"\\~'\""_qs << u"￥￣’”"_qs;
+        QTest::newRow("letters and digits")
+            << QStringLiteral("Abc XYZ 0189") << QStringLiteral("Ａｂｃ　ＸＹＺ　０１８９");
+        QTest::newRow("signs") << QStringLiteral("!#$%&()*+,-./:;<=>?@[]^_`{|}")
+                               << QStringLiteral("！＃＄％＆（）＊＋，－．／：；＜＝＞？＠［］＾＿｀｛｜｝");
+        QTest::newRow("yen, overline and quotes as in code page 932")
+            << QStringLiteral("\\~'\"") << QStringLiteral("￥￣’”");
         QTest::newRow("every plain katakana")
-            << u"ｦｧｨｩｪｫｬｭｮｯｰｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝ"_qs
-            << u"ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン"_qs;
-        QTest::newRow("every voiced katakana") << u"ｶﾞｷﾞｸﾞｹﾞｺﾞｻﾞｼﾞｽﾞｾﾞｿﾞﾀﾞﾁﾞﾂﾞﾃﾞﾄﾞﾊﾞﾋﾞﾌﾞﾍﾞﾎﾞｳﾞﾜﾞｦﾞ"_qs
-                                               << u"ガギグゲゴザジズゼゾダヂヅデドバビブベボヴヷヺ"_qs;
-        QTest::newRow("semi-voiced katakana") << u"ﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ"_qs << u"パピプペポ"_qs;
-        QTest::newRow("punctuation and marks") << u"｡｢｣､･ｰﾞﾟ"_qs << u"。「」、・ー゛゜"_qs;
-        QTest::newRow("name with voiced marks") << u"ｶﾞｽﾀﾏﾊﾞｰｺｰﾄﾞ ﾊﾟｿｺﾝ"_qs << u"ガスタマバーコード　パソコン"_qs;
-        QTest::newRow("kanji untouched") << u"東京都千代田区1-2-3"_qs << u"東京都千代田区１－２－３"_qs;
+            << QStringLiteral("ｦｧｨｩｪｫｬｭｮｯｰｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝ")
+            << QStringLiteral("ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミム"
+                              "メモヤユヨラリルレロワン");
+        QTest::newRow("every voiced katakana") << QStringLiteral("ｶﾞｷﾞｸﾞｹﾞｺﾞｻﾞｼﾞｽﾞｾﾞｿﾞﾀﾞﾁﾞﾂﾞﾃﾞﾄﾞﾊﾞﾋﾞﾌﾞﾍﾞﾎﾞｳﾞﾜﾞｦﾞ")
+                                               << QStringLiteral("ガギグゲゴザジズゼゾダヂヅデドバビブベボヴヷヺ");
+        QTest::newRow("semi-voiced katakana") << QStringLiteral("ﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ") << QStringLiteral("パピプペポ");
+        QTest::newRow("punctuation and marks") << QStringLiteral("｡｢｣､･ｰﾞﾟ") << QStringLiteral("。「」、・ー゛゜");
+        QTest::newRow("name with voiced marks")
+            << QStringLiteral("ｶﾞｽﾀﾏﾊﾞｰｺｰﾄﾞ ﾊﾟｿｺﾝ") << QStringLiteral("ガスタマバーコード　パソコン");
+        QTest::newRow("kanji untouched") << QStringLiteral("東京都千代田区1-2-3")
+                                         << QStringLiteral("東京都千代田区１－２－３");
     }
     void widthRoundTrip()
     {
@@ -48,14 +53,19 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("trims control characters and blanks") << u" \t\r\nＡＢＣ\r\n "_qs << u"ABC"_qs;
-        QTest::newRow("ideographic space is mapped, not trimmed") << u"　ＡＢ　"_qs << u" AB "_qs;
-        QTest::newRow("fullwidth backslash, tilde and quotes") << u"＼～＇＂"_qs << u"\\~'\""_qs;
-        QTest::newRow("decomposed voiced kana") << u"カ\u3099ハ\u309A"_qs << u"ｶﾞﾊﾟ"_qs;
-        QTest::newRow("kana without half-width form") << u"ヵヶヮヰヱヸ"_qs << u"ヵヶヮヰヱヸ"_qs;
-        QTest::newRow("hiragana stays") << u"がっこう"_qs << u"がっこう"_qs;
-        QTest::newRow("symbols outside code page 932's single bytes stay") << u"←■○￢"_qs << u"←■○￢"_qs;
-        QTest::newRow("only blanks") << u" \t "_qs << QString();
+        QTest::newRow("trims control characters and blanks")
+            << QStringLiteral(" \t\r\nＡＢＣ\r\n ") << QStringLiteral("ABC");
+        QTest::newRow("ideographic space is mapped, not trimmed")
+            << QStringLiteral("　ＡＢ　") << QStringLiteral(" AB ");
+        QTest::newRow("fullwidth backslash, tilde and quotes")
+            << QStringLiteral("＼～＇＂") << QStringLiteral("\\~'\"");
+        QTest::newRow("decomposed voiced kana") << QStringLiteral("カ\u3099ハ\u309A") << QStringLiteral("ｶﾞﾊﾟ");
+        QTest::newRow("kana without half-width form")
+            << QStringLiteral("ヵヶヮヰヱヸ") << QStringLiteral("ヵヶヮヰヱヸ");
+        QTest::newRow("hiragana stays") << QStringLiteral("がっこう") << QStringLiteral("がっこう");
+        QTest::newRow("symbols outside code page 932's single bytes stay")
+            << QStringLiteral("←■○￢") << QStringLiteral("←■○￢");
+        QTest::newRow("only blanks") << QStringLiteral(" \t ") << QString();
         QTest::newRow("empty") << QString() << QString();
     }
     void toHalfWidth()
@@ -69,12 +79,12 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no trimming") << u" a\t"_qs << u"　ａ\t"_qs;
-        QTest::newRow("semi-voiced mark that does not combine") << u"ｶﾟﾝﾞ"_qs << u"カ゜ン゛"_qs;
-        QTest::newRow("mark at the start") << u"ﾞｱ"_qs << u"゛ア"_qs;
-        QTest::newRow("base at the end") << u"ｱｶ"_qs << u"アカ"_qs;
-        QTest::newRow("Latin-1 signs") << u"¥¢£¬"_qs << u"￥￠￡￢"_qs;
-        QTest::newRow("half-width symbols") << u"￩￭"_qs << u"←■"_qs;
+        QTest::newRow("no trimming") << QStringLiteral(" a\t") << QStringLiteral("　ａ\t");
+        QTest::newRow("semi-voiced mark that does not combine") << QStringLiteral("ｶﾟﾝﾞ") << QStringLiteral("カ゜ン゛");
+        QTest::newRow("mark at the start") << QStringLiteral("ﾞｱ") << QStringLiteral("゛ア");
+        QTest::newRow("base at the end") << QStringLiteral("ｱｶ") << QStringLiteral("アカ");
+        QTest::newRow("Latin-1 signs") << QStringLiteral("¥¢£¬") << QStringLiteral("￥￠￡￢");
+        QTest::newRow("half-width symbols") << QStringLiteral("￩￭") << QStringLiteral("←■");
     }
     void toFullWidth()
     {
@@ -87,10 +97,10 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("address number") << u"1丁目2-3"_qs << u"一丁目二-三"_qs;
-        QTest::newRow("every digit") << u"0123456789"_qs << u"〇一二三四五六七八九"_qs;
-        QTest::newRow("full-width input") << u"１０－２"_qs << u"一〇-二"_qs;
-        QTest::newRow("letters widen") << u"ABC"_qs << u"ＡＢＣ"_qs;
+        QTest::newRow("address number") << QStringLiteral("1丁目2-3") << QStringLiteral("一丁目二-三");
+        QTest::newRow("every digit") << QStringLiteral("0123456789") << QStringLiteral("〇一二三四五六七八九");
+        QTest::newRow("full-width input") << QStringLiteral("１０－２") << QStringLiteral("一〇-二");
+        QTest::newRow("letters widen") << QStringLiteral("ABC") << QStringLiteral("ＡＢＣ");
     }
     void digitsToKanji()
     {
@@ -104,11 +114,15 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("commaQuoted");
         QTest::addColumn<QString>("tabQuoted");
-        QTest::newRow("plain") << u"a,b,c"_qs << u"\"a\",\"b\",\"c\""_qs << u"\"a,b,c\""_qs;
-        QTest::newRow("empty fields") << u",,"_qs << u"\"\",\"\",\"\""_qs << u"\",,\""_qs;
-        QTest::newRow("already quoted stays") << u"\"a,b\",c"_qs << u"\"a,b\",c"_qs << u"\"\"a,b\",c\""_qs;
-        QTest::newRow("tabs") << u"a\tb\t"_qs << u"\"a\tb\t\""_qs << u"\"a\",\"b\",\"\""_qs;
-        QTest::newRow("empty line") << QString() << u"\"\""_qs << u"\"\""_qs;
+        QTest::newRow("plain") << QStringLiteral("a,b,c") << QStringLiteral("\"a\",\"b\",\"c\"")
+                               << QStringLiteral("\"a,b,c\"");
+        QTest::newRow("empty fields") << QStringLiteral(",,") << QStringLiteral("\"\",\"\",\"\"")
+                                      << QStringLiteral("\",,\"");
+        QTest::newRow("already quoted stays")
+            << QStringLiteral("\"a,b\",c") << QStringLiteral("\"a,b\",c") << QStringLiteral("\"\"a,b\",c\"");
+        QTest::newRow("tabs") << QStringLiteral("a\tb\t") << QStringLiteral("\"a\tb\t\"")
+                              << QStringLiteral("\"a\",\"b\",\"\"");
+        QTest::newRow("empty line") << QString() << QStringLiteral("\"\"") << QStringLiteral("\"\"");
     }
     void csvQuoting()
     {
@@ -126,19 +140,28 @@ private slots:
         QTest::addColumn<QString>("end");
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("expected");
-        const QString page = u"<HTML><A HREF=\"Lumetta_5.3.zip\">Download</A></HTML>"_qs;
+        const QString page = QStringLiteral("<HTML><A HREF=\"Lumetta_5.3.zip\">Download</A></HTML>");
         QTest::newRow("markers in other letter case")
-            << page << u"href=\""_qs << u"\">"_qs << 1 << u"Lumetta_5.3.zip"_qs;
-        QTest::newRow("missing start marker") << page << u"src=\""_qs << u"\">"_qs << 1 << QString();
-        QTest::newRow("missing end marker") << page << u"<a "_qs << u"</table>"_qs << 1 << QString();
-        QTest::newRow("empty start marker") << page << QString() << u"<a"_qs << 5 << u"<HTML>"_qs;
-        QTest::newRow("empty end marker") << page << u"</a>"_qs << QString() << 1 << u"</HTML>"_qs;
-        QTest::newRow("start position skips earlier match") << u"[a][b]"_qs << u"["_qs << u"]"_qs << 2 << u"b"_qs;
-        QTest::newRow("start position at the marker") << u"[a][b]"_qs << u"["_qs << u"]"_qs << 4 << u"b"_qs;
-        QTest::newRow("start position beyond the end") << u"[a]"_qs << u"["_qs << u"]"_qs << 9 << QString();
-        QTest::newRow("end marker searched after the start") << u"]x[y]"_qs << u"["_qs << u"]"_qs << 1 << u"y"_qs;
+            << page << QStringLiteral("href=\"") << QStringLiteral("\">") << 1 << QStringLiteral("Lumetta_5.3.zip");
+        QTest::newRow("missing start marker")
+            << page << QStringLiteral("src=\"") << QStringLiteral("\">") << 1 << QString();
+        QTest::newRow("missing end marker")
+            << page << QStringLiteral("<a ") << QStringLiteral("</table>") << 1 << QString();
+        QTest::newRow("empty start marker")
+            << page << QString() << QStringLiteral("<a") << 5 << QStringLiteral("<HTML>");
+        QTest::newRow("empty end marker")
+            << page << QStringLiteral("</a>") << QString() << 1 << QStringLiteral("</HTML>");
+        QTest::newRow("start position skips earlier match")
+            << QStringLiteral("[a][b]") << QStringLiteral("[") << QStringLiteral("]") << 2 << QStringLiteral("b");
+        QTest::newRow("start position at the marker")
+            << QStringLiteral("[a][b]") << QStringLiteral("[") << QStringLiteral("]") << 4 << QStringLiteral("b");
+        QTest::newRow("start position beyond the end")
+            << QStringLiteral("[a]") << QStringLiteral("[") << QStringLiteral("]") << 9 << QString();
+        QTest::newRow("end marker searched after the start")
+            << QStringLiteral("]x[y]") << QStringLiteral("[") << QStringLiteral("]") << 1 << QStringLiteral("y");
         QTest::newRow("lower-casing that changes length")
-            << u"\u0130X<B>Mid</b>"_qs << u"<b>"_qs << u"</B>"_qs << 1 << u"Mid"_qs;
+            << QStringLiteral("\u0130X<B>Mid</b>") << QStringLiteral("<b>") << QStringLiteral("</B>") << 1
+            << QStringLiteral("Mid");
     }
     void textBetween()
     {
@@ -152,22 +175,22 @@ private slots:
 
     void countChar()
     {
-        QCOMPARE(CountChar(u"\"a\",\"b"_qs, u'"'), 3);
-        QCOMPARE(CountChar(u"東京都"_qs, u'"'), 0);
-        QCOMPARE(CountChar(u"ーーー"_qs, QChar(0x30FC)), 3);
+        QCOMPARE(CountChar(QStringLiteral("\"a\",\"b"), u'"'), 3);
+        QCOMPARE(CountChar(QStringLiteral("東京都"), u'"'), 0);
+        QCOMPARE(CountChar(QStringLiteral("ーーー"), QChar(0x30FC)), 3);
     }
 
     void greetingText_data()
     {
         QTest::addColumn<QTime>("time");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("03:59") << QTime(3, 59, 59) << u"こんばんわ "_qs;
-        QTest::newRow("04:00") << QTime(4, 0) << u"おはよう "_qs;
-        QTest::newRow("08:59") << QTime(8, 59, 59) << u"おはよう "_qs;
-        QTest::newRow("09:00") << QTime(9, 0) << u"こんにちは "_qs;
-        QTest::newRow("18:59") << QTime(18, 59, 59) << u"こんにちは "_qs;
-        QTest::newRow("19:00") << QTime(19, 0) << u"こんばんわ "_qs;
-        QTest::newRow("00:00") << QTime(0, 0) << u"こんばんわ "_qs;
+        QTest::newRow("03:59") << QTime(3, 59, 59) << QStringLiteral("こんばんわ ");
+        QTest::newRow("04:00") << QTime(4, 0) << QStringLiteral("おはよう ");
+        QTest::newRow("08:59") << QTime(8, 59, 59) << QStringLiteral("おはよう ");
+        QTest::newRow("09:00") << QTime(9, 0) << QStringLiteral("こんにちは ");
+        QTest::newRow("18:59") << QTime(18, 59, 59) << QStringLiteral("こんにちは ");
+        QTest::newRow("19:00") << QTime(19, 0) << QStringLiteral("こんばんわ ");
+        QTest::newRow("00:00") << QTime(0, 0) << QStringLiteral("こんばんわ ");
     }
     void greetingText()
     {
@@ -180,21 +203,21 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("digits") << u"0123456"_qs << true;
-        QTest::newRow("signed") << u"-12"_qs << true;
-        QTest::newRow("plus sign") << u"+12"_qs << true;
-        QTest::newRow("full-width digits") << u"１２３"_qs << true;
-        QTest::newRow("surrounding blanks are trimmed") << u" 12\t"_qs << true;
-        QTest::newRow("ideographic space is not trimmed") << u"１２　"_qs << false;
-        QTest::newRow("int32 max") << u"2147483647"_qs << true;
-        QTest::newRow("beyond int32") << u"2147483648"_qs << false;
-        QTest::newRow("int32 min") << u"-2147483648"_qs << true;
+        QTest::newRow("digits") << QStringLiteral("0123456") << true;
+        QTest::newRow("signed") << QStringLiteral("-12") << true;
+        QTest::newRow("plus sign") << QStringLiteral("+12") << true;
+        QTest::newRow("full-width digits") << QStringLiteral("１２３") << true;
+        QTest::newRow("surrounding blanks are trimmed") << QStringLiteral(" 12\t") << true;
+        QTest::newRow("ideographic space is not trimmed") << QStringLiteral("１２　") << false;
+        QTest::newRow("int32 max") << QStringLiteral("2147483647") << true;
+        QTest::newRow("beyond int32") << QStringLiteral("2147483648") << false;
+        QTest::newRow("int32 min") << QStringLiteral("-2147483648") << true;
         QTest::newRow("empty") << QString() << false;
-        QTest::newRow("sign only") << u"-"_qs << false;
-        QTest::newRow("letters") << u"12a"_qs << false;
-        QTest::newRow("hex") << u"0x1F"_qs << false;
-        QTest::newRow("inner blank") << u"1 2"_qs << false;
-        QTest::newRow("decimal point") << u"1.0"_qs << false;
+        QTest::newRow("sign only") << QStringLiteral("-") << false;
+        QTest::newRow("letters") << QStringLiteral("12a") << false;
+        QTest::newRow("hex") << QStringLiteral("0x1F") << false;
+        QTest::newRow("inner blank") << QStringLiteral("1 2") << false;
+        QTest::newRow("decimal point") << QStringLiteral("1.0") << false;
     }
     void isNumericText()
     {
@@ -207,17 +230,18 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("seven digits") << u"1234567"_qs << u"123-4567"_qs;
-        QTest::newRow("with hyphen") << u"123-4567"_qs << u"123-4567"_qs;
-        QTest::newRow("hyphen elsewhere") << u"1234-567"_qs << u"123-4567"_qs;
-        QTest::newRow("full-width digits keep their width") << u"１２３４５６７"_qs << u"１２３-４５６７"_qs;
-        QTest::newRow("eight digits") << u"12345678"_qs << QString();
-        QTest::newRow("six digits") << u"123456"_qs << QString();
-        QTest::newRow("two hyphens") << u"12-34-567"_qs << QString();
-        QTest::newRow("full-width hyphen is not removed") << u"１２３－４５６７"_qs << QString();
-        QTest::newRow("sign is no digit") << u"+123456"_qs << QString();
-        QTest::newRow("blank is no digit") << u" 123456"_qs << QString();
-        QTest::newRow("letters") << u"123-45ab"_qs << QString();
+        QTest::newRow("seven digits") << QStringLiteral("1234567") << QStringLiteral("123-4567");
+        QTest::newRow("with hyphen") << QStringLiteral("123-4567") << QStringLiteral("123-4567");
+        QTest::newRow("hyphen elsewhere") << QStringLiteral("1234-567") << QStringLiteral("123-4567");
+        QTest::newRow("full-width digits keep their width")
+            << QStringLiteral("１２３４５６７") << QStringLiteral("１２３-４５６７");
+        QTest::newRow("eight digits") << QStringLiteral("12345678") << QString();
+        QTest::newRow("six digits") << QStringLiteral("123456") << QString();
+        QTest::newRow("two hyphens") << QStringLiteral("12-34-567") << QString();
+        QTest::newRow("full-width hyphen is not removed") << QStringLiteral("１２３－４５６７") << QString();
+        QTest::newRow("sign is no digit") << QStringLiteral("+123456") << QString();
+        QTest::newRow("blank is no digit") << QStringLiteral(" 123456") << QString();
+        QTest::newRow("letters") << QStringLiteral("123-45ab") << QString();
         QTest::newRow("empty") << QString() << QString();
     }
     void formatZipCode()
@@ -229,9 +253,10 @@ private slots:
 
     void accessDateLiteral()
     {
-        QCOMPARE(AccessDateLiteral(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))), u"CDate('2024-03-05 14:07:09')"_qs);
+        QCOMPARE(AccessDateLiteral(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))),
+            QStringLiteral("CDate('2024-03-05 14:07:09')"));
         QCOMPARE(AccessDateLiteral(QDateTime(QDate(1999, 12, 31), QTime(23, 0, 1, 999))),
-            u"CDate('1999-12-31 23:00:01')"_qs);
+            QStringLiteral("CDate('1999-12-31 23:00:01')"));
     }
 
     void roundHalfEven_data()
@@ -277,23 +302,23 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("expected");
         QTest::newRow("empty is black") << QString() << QColor(0, 0, 0);
-        QTest::newRow("clRed") << u"clRed"_qs << QColor(255, 0, 0);
-        QTest::newRow("letter case") << u"CLNAVY"_qs << QColor(0, 0, 128);
-        QTest::newRow("padded fixed-width column") << u"clOlive             "_qs << QColor(128, 128, 0);
-        QTest::newRow("clMoneyGreen") << u"clMoneyGreen"_qs << QColor(192, 220, 192);
-        QTest::newRow("clSkyBlue") << u"clSkyBlue"_qs << QColor(166, 202, 240);
-        QTest::newRow("clCream") << u"clCream"_qs << QColor(255, 251, 240);
-        QTest::newRow("clMedGray") << u"clMedGray"_qs << QColor(160, 160, 164);
-        QTest::newRow("clBtnFace") << u"clBtnFace"_qs << QColor(240, 240, 240);
-        QTest::newRow("clWindowText") << u"clWindowText"_qs << QColor(0, 0, 0);
-        QTest::newRow("clInfoBk") << u"clInfoBk"_qs << QColor(255, 255, 225);
-        QTest::newRow("clDefault") << u"clDefault"_qs << QColor(0, 0, 0);
-        QTest::newRow("clNone") << u"clNone"_qs << QColor(Qt::transparent);
-        QTest::newRow("decimal") << u"255"_qs << QColor(255, 0, 0);
-        QTest::newRow("hex with dollar") << u"$00FF0000"_qs << QColor(0, 0, 255);
-        QTest::newRow("hex with 0x") << u"0x00563412"_qs << QColor(0x12, 0x34, 0x56);
-        QTest::newRow("system colour as number") << u"-16777201"_qs << QColor(240, 240, 240);
-        QTest::newRow("system colour as hex") << u"$FF000005"_qs << QColor(255, 255, 255);
+        QTest::newRow("clRed") << QStringLiteral("clRed") << QColor(255, 0, 0);
+        QTest::newRow("letter case") << QStringLiteral("CLNAVY") << QColor(0, 0, 128);
+        QTest::newRow("padded fixed-width column") << QStringLiteral("clOlive             ") << QColor(128, 128, 0);
+        QTest::newRow("clMoneyGreen") << QStringLiteral("clMoneyGreen") << QColor(192, 220, 192);
+        QTest::newRow("clSkyBlue") << QStringLiteral("clSkyBlue") << QColor(166, 202, 240);
+        QTest::newRow("clCream") << QStringLiteral("clCream") << QColor(255, 251, 240);
+        QTest::newRow("clMedGray") << QStringLiteral("clMedGray") << QColor(160, 160, 164);
+        QTest::newRow("clBtnFace") << QStringLiteral("clBtnFace") << QColor(240, 240, 240);
+        QTest::newRow("clWindowText") << QStringLiteral("clWindowText") << QColor(0, 0, 0);
+        QTest::newRow("clInfoBk") << QStringLiteral("clInfoBk") << QColor(255, 255, 225);
+        QTest::newRow("clDefault") << QStringLiteral("clDefault") << QColor(0, 0, 0);
+        QTest::newRow("clNone") << QStringLiteral("clNone") << QColor(Qt::transparent);
+        QTest::newRow("decimal") << QStringLiteral("255") << QColor(255, 0, 0);
+        QTest::newRow("hex with dollar") << QStringLiteral("$00FF0000") << QColor(0, 0, 255);
+        QTest::newRow("hex with 0x") << QStringLiteral("0x00563412") << QColor(0x12, 0x34, 0x56);
+        QTest::newRow("system colour as number") << QStringLiteral("-16777201") << QColor(240, 240, 240);
+        QTest::newRow("system colour as hex") << QStringLiteral("$FF000005") << QColor(255, 255, 255);
     }
     void colorFromName()
     {
@@ -307,14 +332,14 @@ private slots:
     void colorFromNameRejects_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("unknown name") << u"clPink"_qs;
-        QTest::newRow("plain word") << u"red"_qs;
-        QTest::newRow("palette-relative") << u"$02000000"_qs;
-        QTest::newRow("unknown system index") << u"$FF000019"_qs;
-        QTest::newRow("more than 32 bits") << u"$123456789"_qs;
-        QTest::newRow("beyond 32 bits decimal") << u"4294967296"_qs;
-        QTest::newRow("trailing garbage") << u"12abc"_qs;
-        QTest::newRow("dollar only") << u"$"_qs;
+        QTest::newRow("unknown name") << QStringLiteral("clPink");
+        QTest::newRow("plain word") << QStringLiteral("red");
+        QTest::newRow("palette-relative") << QStringLiteral("$02000000");
+        QTest::newRow("unknown system index") << QStringLiteral("$FF000019");
+        QTest::newRow("more than 32 bits") << QStringLiteral("$123456789");
+        QTest::newRow("beyond 32 bits decimal") << QStringLiteral("4294967296");
+        QTest::newRow("trailing garbage") << QStringLiteral("12abc");
+        QTest::newRow("dollar only") << QStringLiteral("$");
     }
     void colorFromNameRejects()
     {
@@ -326,14 +351,14 @@ private slots:
     {
         QTest::addColumn<QColor>("color");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("black") << QColor(0, 0, 0) << u"clBlack"_qs;
-        QTest::newRow("maroon") << QColor(128, 0, 0) << u"clMaroon"_qs;
-        QTest::newRow("white is clWhite, not clWindow") << QColor(255, 255, 255) << u"clWhite"_qs;
-        QTest::newRow("medium grey") << QColor(160, 160, 164) << u"clMedGray"_qs;
-        QTest::newRow("unnamed") << QColor(0x12, 0x34, 0x56) << u"$00563412"_qs;
-        QTest::newRow("button face has no written name") << QColor(240, 240, 240) << u"$00F0F0F0"_qs;
-        QTest::newRow("transparent") << QColor(Qt::transparent) << u"clNone"_qs;
-        QTest::newRow("invalid") << QColor() << u"clNone"_qs;
+        QTest::newRow("black") << QColor(0, 0, 0) << QStringLiteral("clBlack");
+        QTest::newRow("maroon") << QColor(128, 0, 0) << QStringLiteral("clMaroon");
+        QTest::newRow("white is clWhite, not clWindow") << QColor(255, 255, 255) << QStringLiteral("clWhite");
+        QTest::newRow("medium grey") << QColor(160, 160, 164) << QStringLiteral("clMedGray");
+        QTest::newRow("unnamed") << QColor(0x12, 0x34, 0x56) << QStringLiteral("$00563412");
+        QTest::newRow("button face has no written name") << QColor(240, 240, 240) << QStringLiteral("$00F0F0F0");
+        QTest::newRow("transparent") << QColor(Qt::transparent) << QStringLiteral("clNone");
+        QTest::newRow("invalid") << QColor() << QStringLiteral("clNone");
     }
     void colorToName()
     {
@@ -376,7 +401,7 @@ private slots:
         QFETCH(int, written);
 
         const FontStyles styles = ByteToFontStyle(byte);
-        QFont font(u"IPAMincho"_qs, 12);
+        QFont font(QStringLiteral("IPAMincho"), 12);
         ApplyFontStyle(font, styles);
         QCOMPARE(font.bold(), bold);
         QCOMPARE(font.italic(), italic);

@@ -64,7 +64,7 @@ QStringList described(const VerticalTextLayout &layout)
 {
     QStringList out;
     for (const VerticalGlyphRun &run : layout.runs())
-        out << (run.rotated ? u"↻"_qs : QString()) + run.text;
+        out << (run.rotated ? QStringLiteral("↻") : QString()) + run.text;
     return out;
 }
 
@@ -77,7 +77,8 @@ private slots:
     void initTestCase()
     {
         for (const QString &family : {WithForms, WithoutForms})
-            QVERIFY2(QFontInfo(QFont(family)).family() == family, qPrintable(family + u" is not installed"_qs));
+            QVERIFY2(
+                QFontInfo(QFont(family)).family() == family, qPrintable(family + QStringLiteral(" is not installed")));
     }
 
     // What each character becomes: upright, its vertical form, or turned (alone or in a run).
@@ -87,28 +88,40 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("kanji upright, Latin run turned as one piece")
-            << WithForms << u"東ABC京"_qs << QStringList {u"東"_qs, u"↻ABC"_qs, u"京"_qs};
-        QTest::newRow("blanks and digits join the run")
-            << WithForms << u"山田 Co. 2様"_qs << QStringList {u"山"_qs, u"田"_qs, u"↻ Co. 2"_qs, u"様"_qs};
-        QTest::newRow("half-width katakana turned") << WithForms << u"ｱｲｳ"_qs << QStringList {u"↻ｱｲｳ"_qs};
+            << WithForms << QStringLiteral("東ABC京")
+            << QStringList {QStringLiteral("東"), QStringLiteral("↻ABC"), QStringLiteral("京")};
+        QTest::newRow("blanks and digits join the run") << WithForms << QStringLiteral("山田 Co. 2様")
+                                                        << QStringList {QStringLiteral("山"), QStringLiteral("田"),
+                                                               QStringLiteral("↻ Co. 2"), QStringLiteral("様")};
+        QTest::newRow("half-width katakana turned")
+            << WithForms << QStringLiteral("ｱｲｳ") << QStringList {QStringLiteral("↻ｱｲｳ")};
         QTest::newRow("full-width digits and letters upright")
-            << WithForms << u"１Ａ"_qs << QStringList {u"１"_qs, u"Ａ"_qs};
+            << WithForms << QStringLiteral("１Ａ") << QStringList {QStringLiteral("１"), QStringLiteral("Ａ")};
         QTest::newRow("decomposed voiced kana is one cell")
-            << WithForms << u"か\u3099き"_qs << QStringList {u"か\u3099"_qs, u"き"_qs};
+            << WithForms << QStringLiteral("か\u3099き")
+            << QStringList {QStringLiteral("か\u3099"), QStringLiteral("き")};
         QTest::newRow("accented Latin stays in its run")
-            << WithForms << u"Cafe\u0301"_qs << QStringList {u"↻Cafe\u0301"_qs};
+            << WithForms << QStringLiteral("Cafe\u0301") << QStringList {QStringLiteral("↻Cafe\u0301")};
         QTest::newRow("long vowel and dashes turned")
-            << WithForms << u"コーヒ－～〜‐"_qs
-            << QStringList {u"コ"_qs, u"↻ー"_qs, u"ヒ"_qs, u"↻－"_qs, u"↻～"_qs, u"↻〜"_qs, u"↻‐"_qs};
+            << WithForms << QStringLiteral("コーヒ－～〜‐")
+            << QStringList {QStringLiteral("コ"), QStringLiteral("↻ー"), QStringLiteral("ヒ"), QStringLiteral("↻－"),
+                   QStringLiteral("↻～"), QStringLiteral("↻〜"), QStringLiteral("↻‐")};
         QTest::newRow("vertical forms where the font has them")
-            << WithForms << u"「（【〈《―…』）】〉》"_qs
-            << QStringList {u"\uFE41"_qs, u"\uFE35"_qs, u"\uFE3B"_qs, u"\uFE3F"_qs, u"\uFE3D"_qs, u"\uFE31"_qs,
-                   u"\uFE19"_qs, u"\uFE44"_qs, u"\uFE36"_qs, u"\uFE3C"_qs, u"\uFE40"_qs, u"\uFE3E"_qs};
+            << WithForms << QStringLiteral("「（【〈《―…』）】〉》")
+            << QStringList {QStringLiteral("\uFE41"), QStringLiteral("\uFE35"), QStringLiteral("\uFE3B"),
+                   QStringLiteral("\uFE3F"), QStringLiteral("\uFE3D"), QStringLiteral("\uFE31"),
+                   QStringLiteral("\uFE19"), QStringLiteral("\uFE44"), QStringLiteral("\uFE36"),
+                   QStringLiteral("\uFE3C"), QStringLiteral("\uFE40"), QStringLiteral("\uFE3E")};
         QTest::newRow("brackets and dashes turned where it has not")
-            << WithoutForms << u"「（―…』"_qs << QStringList {u"↻「"_qs, u"↻（"_qs, u"↻―"_qs, u"↻…"_qs, u"↻』"_qs};
-        QTest::newRow("、。 vertical forms") << WithForms << u"、。"_qs << QStringList {u"\uFE11"_qs, u"\uFE12"_qs};
-        QTest::newRow("、。 kept and shifted") << WithoutForms << u"、。"_qs << QStringList {u"、"_qs, u"。"_qs};
-        QTest::newRow("vertical font name") << u"@IPAexMincho"_qs << u"「"_qs << QStringList {u"\uFE41"_qs};
+            << WithoutForms << QStringLiteral("「（―…』")
+            << QStringList {QStringLiteral("↻「"), QStringLiteral("↻（"), QStringLiteral("↻―"), QStringLiteral("↻…"),
+                   QStringLiteral("↻』")};
+        QTest::newRow("、。 vertical forms")
+            << WithForms << QStringLiteral("、。") << QStringList {QStringLiteral("\uFE11"), QStringLiteral("\uFE12")};
+        QTest::newRow("、。 kept and shifted")
+            << WithoutForms << QStringLiteral("、。") << QStringList {QStringLiteral("、"), QStringLiteral("。")};
+        QTest::newRow("vertical font name")
+            << QStringLiteral("@IPAexMincho") << QStringLiteral("「") << QStringList {QStringLiteral("\uFE41")};
         QTest::newRow("empty") << WithForms << QString() << QStringList {};
     }
     void runs()
@@ -139,7 +152,7 @@ private slots:
     {
         QFETCH(QString, family);
         QImage image = blankImage(120, 480);
-        const QString text = u"東京都千代田区"_qs;
+        const QString text = QStringLiteral("東京都千代田区");
         const VerticalTextLayout layout(text, fontOf(family), 0, &image);
         QCOMPARE(layout.em(), 48.0);
         QCOMPARE(layout.runs().size(), text.size());
@@ -158,7 +171,8 @@ private slots:
             // Each character's ink stands centred in its own cell, filling much of it.
             const QRect cell = pixelsOf(run.cell, topRight);
             const QRect ink = inkIn(image, cell.adjusted(-4, 0, 4, 0));
-            const QString where = u"%1: ink %2,%3 %4×%5 in cell %6,%7"_qs.arg(text.at(i))
+            const QString where = QStringLiteral("%1: ink %2,%3 %4×%5 in cell %6,%7")
+                                      .arg(text.at(i))
                                       .arg(ink.x())
                                       .arg(ink.y())
                                       .arg(ink.width())
@@ -180,12 +194,12 @@ private slots:
         QFETCH(QString, family);
         QImage image = blankImage(200, 400);
         const QFont font = fontOf(family);
-        const VerticalTextLayout layout(u"東ABC京"_qs, font, 0, &image);
+        const VerticalTextLayout layout(QStringLiteral("東ABC京"), font, 0, &image);
         QCOMPARE(layout.runs().size(), 3);
         const VerticalGlyphRun &latin = layout.runs().at(1);
         QVERIFY(latin.rotated);
         QCOMPARE(latin.cell.top(), layout.em());
-        QCOMPARE(latin.cell.height(), QFontMetricsF(font, &image).horizontalAdvance(u"ABC"_qs));
+        QCOMPARE(latin.cell.height(), QFontMetricsF(font, &image).horizontalAdvance(QStringLiteral("ABC")));
         QCOMPARE(layout.runs().at(2).cell.top(), latin.cell.bottom());
         QCOMPARE(layout.length(), 2 * layout.em() + latin.cell.height());
 
@@ -194,7 +208,8 @@ private slots:
         const QRect cell = pixelsOf(latin.cell, topRight);
         const QRect ink = inkIn(image, cell.adjusted(-4, 0, 4, 0));
         QVERIFY(cell.adjusted(0, -2, 0, 2).contains(ink));
-        QVERIFY2(ink.height() > 1.5 * ink.width(), qPrintable(u"%1×%2"_qs.arg(ink.width()).arg(ink.height())));
+        QVERIFY2(
+            ink.height() > 1.5 * ink.width(), qPrintable(QStringLiteral("%1×%2").arg(ink.width()).arg(ink.height())));
     }
 
     // ー and 「 take their vertical shapes with or without the font's vertical forms.
@@ -204,11 +219,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("tall");
         for (const QString &family : {WithForms, WithoutForms}) {
-            QTest::addRow("ー %s", qPrintable(family)) << family << u"ー"_qs << true;
-            QTest::addRow("― %s", qPrintable(family)) << family << u"―"_qs << true;
-            QTest::addRow("～ %s", qPrintable(family)) << family << u"～"_qs << true;
-            QTest::addRow("「 %s", qPrintable(family)) << family << u"「"_qs << false;
-            QTest::addRow("（ %s", qPrintable(family)) << family << u"（"_qs << false;
+            QTest::addRow("ー %s", qPrintable(family)) << family << QStringLiteral("ー") << true;
+            QTest::addRow("― %s", qPrintable(family)) << family << QStringLiteral("―") << true;
+            QTest::addRow("～ %s", qPrintable(family)) << family << QStringLiteral("～") << true;
+            QTest::addRow("「 %s", qPrintable(family)) << family << QStringLiteral("「") << false;
+            QTest::addRow("（ %s", qPrintable(family)) << family << QStringLiteral("（") << false;
         }
     }
     void signsTakeVerticalShape()
@@ -225,7 +240,7 @@ private slots:
         const QRect ink = inkIn(image, image.rect());
         QVERIFY(!ink.isEmpty());
         QVERIFY(cell.adjusted(-2, -2, 2, 2).contains(ink));
-        const QString size = u"%1×%2"_qs.arg(ink.width()).arg(ink.height());
+        const QString size = QStringLiteral("%1×%2").arg(ink.width()).arg(ink.height());
         if (tall)
             QVERIFY2(ink.height() > 2 * ink.width(), qPrintable(size));
         else
@@ -239,10 +254,10 @@ private slots:
         QTest::addColumn<QString>("ch");
         QTest::addColumn<bool>("quadrant");
         for (const QString &family : {WithForms, WithoutForms}) {
-            QTest::addRow("、 %s", qPrintable(family)) << family << u"、"_qs << true;
-            QTest::addRow("。 %s", qPrintable(family)) << family << u"。"_qs << true;
-            QTest::addRow("っ %s", qPrintable(family)) << family << u"っ"_qs << false;
-            QTest::addRow("ャ %s", qPrintable(family)) << family << u"ャ"_qs << false;
+            QTest::addRow("、 %s", qPrintable(family)) << family << QStringLiteral("、") << true;
+            QTest::addRow("。 %s", qPrintable(family)) << family << QStringLiteral("。") << true;
+            QTest::addRow("っ %s", qPrintable(family)) << family << QStringLiteral("っ") << false;
+            QTest::addRow("ャ %s", qPrintable(family)) << family << QStringLiteral("ャ") << false;
         }
     }
     void punctuationAndSmallKana()
@@ -252,7 +267,7 @@ private slots:
         QFETCH(bool, quadrant);
         QImage image = blankImage(100, 180);
         const QFont font = fontOf(family);
-        const VerticalTextLayout layout(u"あ"_qs + ch + u"あ"_qs, font, 0, &image);
+        const VerticalTextLayout layout(QStringLiteral("あ") + ch + QStringLiteral("あ"), font, 0, &image);
         QCOMPARE(layout.runs().size(), 3);
         const QPointF topRight(74, 20);
         image = rendered(layout, topRight, image.size());
@@ -260,7 +275,8 @@ private slots:
         const QRect ink = inkIn(image, cell.toAlignedRect());
         QVERIFY(!ink.isEmpty());
         const QPointF inkCentre = QRectF(ink).center();
-        const QString where = u"ink %1,%2 %3×%4 in cell %5,%6"_qs.arg(ink.x())
+        const QString where = QStringLiteral("ink %1,%2 %3×%4 in cell %5,%6")
+                                  .arg(ink.x())
                                   .arg(ink.y())
                                   .arg(ink.width())
                                   .arg(ink.height())
@@ -282,7 +298,7 @@ private slots:
     {
         QFETCH(QString, family);
         QImage image = blankImage(240, 360);
-        const QString text = u"東京都千代田区霞が関一丁目"_qs; // 13 cells
+        const QString text = QStringLiteral("東京都千代田区霞が関一丁目"); // 13 cells
         const QFont font = fontOf(family);
         const VerticalTextLayout probe(text, font, 0, &image);
         const qreal em = probe.em();
@@ -316,16 +332,19 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<qreal>("maxEms");
         QTest::addColumn<QStringList>("columns");
-        QTest::newRow("line break") << u"東京\n大阪"_qs << 0.0 << QStringList {u"東京"_qs, u"大阪"_qs};
-        QTest::newRow("fits exactly") << u"あいうえ"_qs << 4.0 << QStringList {u"あいうえ"_qs};
-        QTest::newRow("、 never starts a column")
-            << u"あいうえ、お"_qs << 4.0 << QStringList {u"あいう"_qs, u"え、お"_qs};
-        QTest::newRow("small kana never starts a column")
-            << u"あいうきょう"_qs << 4.0 << QStringList {u"あいう"_qs, u"きょう"_qs};
-        QTest::newRow("「 never ends a column")
-            << u"あいう「え」"_qs << 4.0 << QStringList {u"あいう"_qs, u"「え」"_qs};
-        QTest::newRow("column too short to give way") << u"あ、"_qs << 1.0 << QStringList {u"あ"_qs, u"、"_qs};
-        QTest::newRow("turned run split at a grapheme") << u"あABCDEFGHIJKLMNOP"_qs << 3.0 << QStringList {};
+        QTest::newRow("line break") << QStringLiteral("東京\n大阪") << 0.0
+                                    << QStringList {QStringLiteral("東京"), QStringLiteral("大阪")};
+        QTest::newRow("fits exactly") << QStringLiteral("あいうえ") << 4.0 << QStringList {QStringLiteral("あいうえ")};
+        QTest::newRow("、 never starts a column") << QStringLiteral("あいうえ、お") << 4.0
+                                                  << QStringList {QStringLiteral("あいう"), QStringLiteral("え、お")};
+        QTest::newRow("small kana never starts a column") << QStringLiteral(
+            "あいうきょう") << 4.0 << QStringList {QStringLiteral("あいう"), QStringLiteral("きょう")};
+        QTest::newRow("「 never ends a column") << QStringLiteral("あいう「え」") << 4.0
+                                                << QStringList {QStringLiteral("あいう"), QStringLiteral("「え」")};
+        QTest::newRow("column too short to give way")
+            << QStringLiteral("あ、") << 1.0 << QStringList {QStringLiteral("あ"), QStringLiteral("、")};
+        QTest::newRow("turned run split at a grapheme")
+            << QStringLiteral("あABCDEFGHIJKLMNOP") << 3.0 << QStringList {};
     }
     void columnBreaks()
     {
@@ -334,7 +353,7 @@ private slots:
         QFETCH(QStringList, columns);
         QImage image = blankImage(10, 10);
         const QFont font = fontOf(WithoutForms);
-        const qreal em = VerticalTextLayout(u"あ"_qs, font, 0, &image).em();
+        const qreal em = VerticalTextLayout(QStringLiteral("あ"), font, 0, &image).em();
         const VerticalTextLayout layout(text, font, maxEms * em, &image);
         QStringList got;
         for (const VerticalGlyphRun &run : layout.runs()) {
@@ -358,23 +377,23 @@ private slots:
     {
         QImage image = blankImage(10, 10);
         const QFont font = fontOf(WithForms);
-        const qreal em = VerticalTextLayout(u"東"_qs, font, 0, &image).em();
-        const qreal latin = QFontMetricsF(font, &image).horizontalAdvance(u"ABC"_qs);
-        QCOMPARE(VerticalTextLength(u"東京ABC「都」"_qs, font, &image), 5 * em + latin);
-        QCOMPARE(VerticalTextLength(u"東京ABC「都」"_qs, font, &image),
-            VerticalTextLayout(u"東京ABC「都」"_qs, font, 0, &image).length());
+        const qreal em = VerticalTextLayout(QStringLiteral("東"), font, 0, &image).em();
+        const qreal latin = QFontMetricsF(font, &image).horizontalAdvance(QStringLiteral("ABC"));
+        QCOMPARE(VerticalTextLength(QStringLiteral("東京ABC「都」"), font, &image), 5 * em + latin);
+        QCOMPARE(VerticalTextLength(QStringLiteral("東京ABC「都」"), font, &image),
+            VerticalTextLayout(QStringLiteral("東京ABC「都」"), font, 0, &image).length());
         QCOMPARE(VerticalTextLength(QString(), font), 0.0);
     }
 
     // On a 1200 dpi PDF the column is sized in the writer's units and lands where it was put.
     void pdfPlacement()
     {
-        const QString pdftoppm = QStandardPaths::findExecutable(u"pdftoppm"_qs);
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
         if (pdftoppm.isEmpty())
             QSKIP("pdftoppm (poppler-utils) is not installed");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString pdfPath = dir.filePath(u"column.pdf"_qs);
+        const QString pdfPath = dir.filePath(QStringLiteral("column.pdf"));
         QFont font(WithForms);
         font.setPointSizeF(14);
         const qreal unitsPerMm = 1200 / 25.4;
@@ -384,16 +403,18 @@ private slots:
             pdf.setResolution(1200);
             pdf.setPageSize(QPageSize(QSizeF(40, 80), QPageSize::Millimeter));
             pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-            layout.layout(u"東京都「ABC」ー"_qs, font, 0, &pdf);
+            layout.layout(QStringLiteral("東京都「ABC」ー"), font, 0, &pdf);
             QVERIFY(qAbs(layout.em() - 14 * 1200 / 72.0) <= 1);
             QPainter painter(&pdf);
             layout.draw(painter, QPointF(30 * unitsPerMm, 10 * unitsPerMm));
         }
         QProcess ppm;
-        ppm.start(pdftoppm, {u"-r"_qs, u"254"_qs, u"-png"_qs, u"-singlefile"_qs, pdfPath, dir.filePath(u"page"_qs)});
+        ppm.start(pdftoppm,
+            {QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                pdfPath, dir.filePath(QStringLiteral("page"))});
         QVERIFY(ppm.waitForFinished(60000));
         QCOMPARE(ppm.exitCode(), 0);
-        const QImage page(dir.filePath(u"page.png"_qs));
+        const QImage page(dir.filePath(QStringLiteral("page.png")));
         QVERIFY(!page.isNull());
         // 10 pixels per millimetre: the ink stays in the column from x = 30 − em to 30 mm, from 10 mm down.
         const qreal emMm = layout.em() / unitsPerMm;

@@ -2,7 +2,7 @@
 LUMETTA_PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
   libqt6sql6-sqlite libqt6sql6-psql libgl1-mesa-dev libxkbcommon-dev libsqlite3-dev libzip-dev
   fonts-ipafont-mincho fonts-ipafont-gothic fonts-ipaexfont fonts-liberation fonts-dejavu-core
-  poppler-utils"
+  poppler-utils clang-format ccache"
 
 lumetta_install_deps() {
   local missing=()
@@ -18,8 +18,12 @@ lumetta_install_deps() {
     "${missing[@]}" >/dev/null
 }
 
+# lumetta_build TOP BUILD [CMAKE ARGUMENTS…]
 lumetta_build() {
   local top="$1" build="$2"
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  shift 2
+  # The compiler cache is shared by every clone and build folder of this machine.
+  export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$build" -j2
 }
