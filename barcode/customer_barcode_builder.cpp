@@ -56,11 +56,6 @@ qsizetype BarcodeDataCutLength(QStringView data)
     return n;
 }
 
-QString CutBarcodeData(QStringView data)
-{
-    return data.first(BarcodeDataCutLength(data)).toString();
-}
-
 bool CustomerBarcodeBuilder::hasTownTable() const
 {
     return m_towns && !m_towns->isEmpty();

@@ -62,7 +62,6 @@ private:
 
 // Half-width digits of a seven-digit zip code written in half- or full-width digits, or empty.
 QString BarcodeZipDigits(QStringView zip);
-// Cuts zip code + address number to 20 barcode characters, counting a letter as two; a letter
-// with one position left stays.
-QString CutBarcodeData(QStringView data);
+// How much of zip code + address number fits 20 barcode characters, counting a letter as two; a
+// letter with one position left stays.
 qsizetype BarcodeDataCutLength(QStringView data);

@@ -84,13 +84,6 @@ int checkValue(const int *data, qsizetype n)
 
 } // namespace
 
-QList<int> BarcodeDataCharacters(QStringView code)
-{
-    int data[BarcodeDataLength];
-    const int n = dataCharacters(code, data);
-    return QList<int>(data, data + n);
-}
-
 int BarcodeCheckValue(const QList<int> &data)
 {
     return checkValue(data.constData(), data.size());
@@ -144,11 +137,6 @@ QString symbolText(const int *symbol, qsizetype n, QStringView control)
 }
 
 } // namespace
-
-QString BarcodeSymbolText(const QList<int> &symbol, QStringView control)
-{
-    return symbolText(symbol.constData(), symbol.size(), control);
-}
 
 QString BarcodeSymbolString(QStringView code, QStringView control)
 {

@@ -27,19 +27,12 @@ constexpr int Stop = 20;
 
 constexpr int BarcodeDataLength = 20; // zip code 7 + address number 13
 
-// The 20 data characters of a data string: a digit or "-" is itself; a capital letter is a
-// control code and a digit (A–J CC1 0–9, K–T CC2 0–9, U–Z CC3 0–5), and only its control
-// code when one position is left; a blank is CC4; anything else is dropped and takes no
-// position; CC4 fills up to 20.
-QList<int> BarcodeDataCharacters(QStringView code);
 // The check value (0–18) that makes the sum of the data and check values a multiple of 19.
 int BarcodeCheckValue(const QList<int> &data);
 // Start code, the 20 data characters, the check character, stop code: 23 characters.
 QList<int> BarcodeSymbolCharacters(QStringView code);
 // "0"…"9", "-", "CC1"…"CC8", "STC", "SPC".
 QString BarcodeCharacterName(int value);
-// The symbol written with a control string "()ABCDEFGH": start, stop, then CC1 to CC8.
-QString BarcodeSymbolText(const QList<int> &symbol, QStringView control);
 // The symbol of a data string written with a control string.
 QString BarcodeSymbolString(QStringView code, QStringView control);
 

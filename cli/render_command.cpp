@@ -163,7 +163,8 @@ int RunRenderCommand(const QStringList &args)
         atena.EnvFontQ->close();
     StyleRules rules(atena);
     // Every style this user may print with: own, shared and public ones.
-    atena.EnvelopeStyleQ->setSql(StyleListStatement(StyleListKind::AllStyles, GetLoginUserName()));
+    atena.EnvelopeStyleQ->setSql(StyleListStatement(StyleListKind::AllStyles));
+    atena.EnvelopeStyleQ->setParams(ListStatementParams());
     if (const DataResult opened = atena.EnvelopeStyleQ->open(); !opened) {
         err << "render: the styles cannot be read: " << opened.message << Qt::endl;
         return 2;
@@ -183,6 +184,7 @@ int RunRenderCommand(const QStringList &args)
     if (signatures.isActive())
         signatures.close();
     signatures.setSql(atena.SignatureQText);
+    signatures.setParams(ListStatementParams());
     if (const DataResult opened = signatures.open(); !opened) {
         err << "render: the sender blocks cannot be read: " << opened.message << Qt::endl;
         return 2;

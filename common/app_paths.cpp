@@ -38,14 +38,6 @@ void SetDataFolders()
     BackupDir = DataBaseDir + QStringLiteral("DBBackUp/");
 }
 
-void ClearDataFolders()
-{
-    AppDir.clear();
-    DataBaseDir.clear();
-    SqlDir.clear();
-    BackupDir.clear();
-}
-
 QString UserFolder()
 {
     return ProgramDir() + QStringLiteral("UsersFiles/") + GetComputerNameText() + u'_' + GetLoginUserName();

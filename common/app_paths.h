@@ -12,9 +12,8 @@ extern QString BackupDir;
 // The program's folder with a trailing "/": LUMETTA_APPDIR when set, else the folder of the
 // program file.
 QString ProgramDir();
-// Sets AppDir, DataBaseDir, SqlDir and BackupDir from ProgramDir(); ClearDataFolders empties them.
+// Sets AppDir, DataBaseDir, SqlDir and BackupDir from ProgramDir().
 void SetDataFolders();
-void ClearDataFolders();
 
 // ProgramDir() + "UsersFiles/" + computer + "_" + user: the per-user folder, without "/".
 QString UserFolder();

@@ -152,12 +152,3 @@ bool TabTextToGrid(const QString &text, StringGrid &grid)
     }
     return complete;
 }
-
-QString GridToClipboardText(const StringGrid &grid)
-{
-    QStringList lines;
-    lines.reserve(grid.rowCount());
-    for (int r = 0; r < grid.rowCount(); ++r)
-        lines.append(grid.rowCells(r).mid(1).join(u'\t'));
-    return lines.join(LineBreak);
-}

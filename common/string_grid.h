@@ -41,6 +41,3 @@ QString GridToQuotedTabText(const StringGrid &grid);
 // may hold tabs and line breaks. Lines may end in CR LF, LF or CR. Cells without a field in
 // the text are emptied, and the result is then false.
 bool TabTextToGrid(const QString &text, StringGrid &grid);
-// The text GridToClipboard puts on the clipboard: per row the cells of columns 1 to
-// ColCount-1 joined by tabs; rows joined by line breaks.
-QString GridToClipboardText(const StringGrid &grid);

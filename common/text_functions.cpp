@@ -177,22 +177,6 @@ QString DigitsToKanji(const QString &text)
     return result;
 }
 
-QString QuoteCommaLine(const QString &line)
-{
-    if (line.contains(u'"'))
-        return line;
-    QString quoted = line;
-    quoted.replace(u',', QStringLiteral("\",\""));
-    return u'"' + quoted + u'"';
-}
-
-QString TabLineToQuotedCsv(const QString &line)
-{
-    QString quoted = line;
-    quoted.replace(u'\t', QStringLiteral("\",\""));
-    return u'"' + quoted + u'"';
-}
-
 QString TextBetween(const QString &source, const QString &startMarker, const QString &endMarker, int startPos)
 {
     // Lower-casing may change a text's length (İ → i̇); positions then no longer match the
@@ -232,16 +216,6 @@ QString TextBetween(const QString &source, const QString &startMarker, const QSt
 int CountChar(const QString &text, QChar ch)
 {
     return int(text.count(ch));
-}
-
-QString GreetingText(const QTime &time)
-{
-    const int hour = time.hour();
-    if (hour >= 4 && hour <= 8)
-        return QStringLiteral("おはよう ");
-    if (hour >= 9 && hour <= 18)
-        return QStringLiteral("こんにちは ");
-    return QStringLiteral("こんばんわ ");
 }
 
 bool IsNumericText(const QString &text)

@@ -17,21 +17,12 @@ QString ToFullWidth(const QString &text);
 // ToFullWidth, then the digits ０…９ as kanji numerals 〇一二三四五六七八九 and "－" as "-".
 QString DigitsToKanji(const QString &text);
 
-// A line without double quotes becomes one with every comma-separated field enclosed in double
-// quotes (a,b,c → "a","b","c"); a line that holds a double quote is returned unchanged.
-QString QuoteCommaLine(const QString &line);
-// Every tab becomes "," and the whole line is enclosed in double quotes.
-QString TabLineToQuotedCsv(const QString &line);
-
 // The text of source between the first startMarker at or after startPos (counted from 1) and
 // the first endMarker after it, markers compared without regard to letter case. An empty
 // startMarker starts at the beginning (startPos unused), an empty endMarker runs to the end.
 // Empty when a non-empty marker is missing.
 QString TextBetween(const QString &source, const QString &startMarker, const QString &endMarker, int startPos = 1);
 int CountChar(const QString &text, QChar ch);
-
-// "おはよう " from 04:00 to 08:59, "こんにちは " from 09:00 to 18:59, otherwise "こんばんわ ".
-QString GreetingText(const QTime &time = QTime::currentTime());
 
 // True when ToHalfWidth(text) is a whole 32-bit decimal integer, optionally signed.
 bool IsNumericText(const QString &text);

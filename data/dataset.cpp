@@ -1,7 +1,6 @@
 #include "data/dataset.h"
 
 #include "data/database.h"
-#include "data/row_filter.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

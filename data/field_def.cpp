@@ -423,3 +423,68 @@ QString FormatFieldText(const FieldDef &field, const QVariant &value)
         return value.toString();
     }
 }
+
+namespace {
+
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int CompareFieldValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
+{
+    const bool na = isNull(a), nb = isNull(b);
+    if (na || nb)
+        return na == nb ? 0 : (na ? -1 : 1);
+    const int ta = a.typeId(), tb = b.typeId();
+    if (ta == QMetaType::QString && tb == QMetaType::QString) {
+        // Compared in place: sorting calls this a million times for a large table.
+        const int c = QString::compare(*static_cast<const QString *>(a.constData()),
+            *static_cast<const QString *>(b.constData()), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    if (isNumber(a) && isNumber(b)) {
+        if ((ta == QMetaType::Int || ta == QMetaType::LongLong)
+            && (tb == QMetaType::Int || tb == QMetaType::LongLong)) {
+            const qint64 x = a.toLongLong(), y = b.toLongLong();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (ta == QMetaType::QDateTime && tb == QMetaType::QDateTime) {
+        // Comparing date and time of day avoids a time-zone conversion per comparison.
+        const QDateTime &x = *static_cast<const QDateTime *>(a.constData());
+        const QDateTime &y = *static_cast<const QDateTime *>(b.constData());
+        const QDate dx = x.date(), dy = y.date();
+        if (dx != dy)
+            return dx < dy ? -1 : 1;
+        const QTime tx = x.time(), ty = y.time();
+        return tx < ty ? -1 : (tx > ty ? 1 : 0);
+    }
+    if (ta == QMetaType::QByteArray && tb == QMetaType::QByteArray) {
+        const int c = a.toByteArray().compare(b.toByteArray());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    const int c
+        = QString::compare(a.toString(), b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}

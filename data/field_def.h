@@ -129,3 +129,6 @@ QString FormatFieldText(const FieldDef &field, const QVariant &value);
 QString FormatNumberPattern(double value, const QString &pattern);
 // Delphi-style date patterns ("yyyy/mm/dd hh:nn:ss") in Qt's notation.
 QString DelphiToQtDateFormat(const QString &pattern);
+
+// Orders two values of one column: null first, then numbers, date-times, yes/no, texts.
+int CompareFieldValues(const QVariant &a, const QVariant &b, bool caseInsensitive = false);

@@ -1,7 +1,6 @@
 #include "data/record_set.h"
 
 #include "common/dialogs.h"
-#include "data/row_filter.h"
 
 #include <algorithm>
 
@@ -61,13 +60,6 @@ void RecordSet::setFieldList(const QList<FieldDef> &defs)
 {
     m_fields.set(defs);
     resolveIndexes();
-    if (!m_filterText.isEmpty()) {
-        // The expression names columns; keep it only when it still fits them.
-        QString error;
-        m_filter = RowFilter::parse(m_filterText, m_fields, &error);
-        if (!m_filter)
-            m_filterText.clear();
-    }
 }
 
 DataResult RecordSet::open()
@@ -293,12 +285,6 @@ bool RecordSet::rowVisible(int rowIndex) const
 {
     if (!m_filtered)
         return true;
-    if (m_filter) {
-        const bool match
-            = m_filter->matches([this, rowIndex](int f) -> const QVariant & { return rowValue(rowIndex, f); });
-        if (!match)
-            return false;
-    }
     if (m_filterPredicate) {
         if (m_fields.hasComputed())
             ensureCalculated(rowIndex);
@@ -442,23 +428,6 @@ DataResult RecordSet::setActiveIndex(const QString &name)
         m_activeIndex = name;
         return DataResult::success();
     });
-}
-
-DataResult RecordSet::setFilter(const QString &expression)
-{
-    std::shared_ptr<const RowFilter> parsed;
-    if (!expression.trimmed().isEmpty()) {
-        QString error;
-        parsed = RowFilter::parse(expression, m_fields, &error);
-        if (!parsed)
-            return DataResult::failure(error);
-    }
-    auto change = [&] {
-        m_filterText = expression;
-        m_filter = parsed;
-        return DataResult::success();
-    };
-    return m_filtered ? applyViewChange(change) : change();
 }
 
 void RecordSet::setFilterPredicate(const RowPredicate &predicate)

@@ -19,7 +19,6 @@
 
 class Dialogs;
 class RecordSet;
-class RowFilter;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
@@ -159,11 +158,7 @@ public:
     DataResult setActiveIndex(const QString &name); // empty: the order in which rows were added
     QString activeIndex() const { return m_activeIndex; }
 
-    // Filter: an expression such as "(Bunrui = 'A') and (PrintB = True)" or
-    // "PostBarCode3 Like '%エラー%'", and/or a predicate; both apply while filtering is on.
-    // An invalid expression is refused and the filter stays as it was.
-    DataResult setFilter(const QString &expression);
-    QString filter() const { return m_filterText; }
+    // Filter: a predicate over the row's values; it applies while filtering is on.
     void setFilterPredicate(const RowPredicate &predicate);
     DataResult setFiltered(bool on);
     bool isFiltered() const { return m_filtered; }
@@ -276,8 +271,6 @@ private:
 
     QList<Index> m_indexes;
     QString m_activeIndex;
-    QString m_filterText;
-    std::shared_ptr<const RowFilter> m_filter;
     RowPredicate m_filterPredicate;
     bool m_filtered = false;
 

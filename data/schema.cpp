@@ -1,5 +1,6 @@
 #include "data/schema.h"
 
+#include "common/platform.h"
 #include "common/shell.h"
 
 #include "data/database.h"
@@ -184,29 +185,21 @@ QString StyleListFileName(StyleListKind kind)
     return {};
 }
 
-QString SqlQuotedText(const QString &text)
+QString StyleListStatement(StyleListKind kind)
 {
-    QString quoted = text;
-    quoted.replace(u'\'', QStringLiteral("''"));
-    return quoted;
-}
-
-QString StyleListStatement(StyleListKind kind, const QString &userName)
-{
-    const QString user = SqlQuotedText(userName);
     const QString select = QStringLiteral("SELECT * FROM EnvelopeStyle");
     switch (kind) {
     case StyleListKind::AllStyles:
-        return joinLines({select, QStringLiteral("WHERE (UserName = '") + user + QStringLiteral("')"),
+        return joinLines({select, QStringLiteral("WHERE (UserName = :UserName)"),
             QStringLiteral("or (UserName is Null) or (Private = False)"),
             QStringLiteral("ORDER BY (ColCount * RowCount), (EnveloHeight+EnveloWidth), EnveloWidth, ID")});
     case StyleListKind::Labels:
-        return joinLines({select, QStringLiteral("WHERE ((UserName = '") + user + QStringLiteral("')"),
+        return joinLines({select, QStringLiteral("WHERE ((UserName = :UserName)"),
             QStringLiteral("or (UserName is Null) or (Private = False))"),
             QStringLiteral("and ((ColCount > 1) or (RowCount  > 1))"),
             QStringLiteral("ORDER BY (EnveloHeight+EnveloWidth), (ColCount * RowCount), EnveloWidth, ID")});
     case StyleListKind::Envelopes:
-        return joinLines({select, QStringLiteral("WHERE ((UserName = '") + user + QStringLiteral("')"),
+        return joinLines({select, QStringLiteral("WHERE ((UserName = :UserName)"),
             QStringLiteral("or (UserName is Null) or (Private = False))"),
             QStringLiteral("and ((ColCount = 1) or (RowCount  = 1))"),
             QStringLiteral("ORDER BY (EnveloHeight+EnveloWidth), EnveloWidth, ID")});
@@ -214,11 +207,15 @@ QString StyleListStatement(StyleListKind kind, const QString &userName)
     return {};
 }
 
-QString SignatureListStatement(const QString &userName)
+QString SignatureListStatement()
 {
-    return joinLines({QStringLiteral("SELECT * FROM Signature"),
-        QStringLiteral("WHERE (UserName = '") + SqlQuotedText(userName) + QStringLiteral("')"),
+    return joinLines({QStringLiteral("SELECT * FROM Signature"), QStringLiteral("WHERE (UserName = :UserName)"),
         QStringLiteral("or (UserName is Null) or (Private = False)"), QStringLiteral("Order by  RegisteredDate DESC")});
+}
+
+QVariantMap ListStatementParams()
+{
+    return {{QStringLiteral("UserName"), GetLoginUserName()}};
 }
 
 QString FontCopyStatementText()

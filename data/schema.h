@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 class Database;
 
@@ -40,13 +41,13 @@ bool WriteSqlTextFile(const QString &dir, const QString &fileName, const QString
 // The three style lists that the upgrade saves to SqlDir with the login name built in.
 enum class StyleListKind { AllStyles, Labels, Envelopes };
 QString StyleListFileName(StyleListKind kind);
-// The list statement for userName, lines joined with "\r\n". The files are later run as they
-// stand, so the name is written as an SQL string with its quotes doubled.
-QString StyleListStatement(StyleListKind kind, const QString &userName);
+// The list statement, lines joined with "\r\n". The login name is the parameter :UserName, in
+// the statement and in its file alike; whoever runs it binds ListStatementParams().
+QString StyleListStatement(StyleListKind kind);
 // The sender-block list of the upgrade: own, shared and public blocks, newest first.
-QString SignatureListStatement(const QString &userName);
-// text with every single quote doubled, for use between single quotes in SQL.
-QString SqlQuotedText(const QString &text);
+QString SignatureListStatement();
+// The values the list statements are run with: the login name of this run.
+QVariantMap ListStatementParams();
 
 // The font-copy statement of UpdateFDQuery (parameters :NewEnvID and :ID), one item a line,
 // lines joined with "\r\n". The upgrade saves it as FontCopySqlFileName.

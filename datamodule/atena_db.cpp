@@ -29,7 +29,6 @@ TAtenaDB::TAtenaDB(QObject *parent)
 {
     EnvelopeStyleQText = EnvelopeStyleQSql;
     SignatureQText = SignatureQSql;
-    UpdateFDQueryText = FontCopyStatementText();
     createDatasets();
     createMemoryTables();
     installCalculationRules();
@@ -237,15 +236,14 @@ bool TAtenaDB::WriteVersionRow(const QString &version, const QDateTime &exeTime)
 
 bool TAtenaDB::RunUpgrade(QString *error)
 {
-    const QString user = GetLoginUserName();
     // 1. The style-list files, written before any schema change.
     for (StyleListKind kind : {StyleListKind::AllStyles, StyleListKind::Labels, StyleListKind::Envelopes}) {
-        EnvelopeStyleQText = StyleListStatement(kind, user);
+        EnvelopeStyleQText = StyleListStatement(kind);
         if (!WriteSqlTextFile(SqlDir, StyleListFileName(kind), EnvelopeStyleQText, error))
             return false;
     }
     // 2. Sender blocks: own, unowned and public ones.
-    SignatureQText = SignatureListStatement(user);
+    SignatureQText = SignatureListStatement();
 
     // 3.-7. Schema steps; each failure means the step was done before and is ignored.
     if (m_db.exec(QStringLiteral("ALTER TABLE  EnvelopeStyle ADD COLUMN Private YESNO")))

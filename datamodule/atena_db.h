@@ -66,7 +66,6 @@ public:
     Dataset *PostZipCodeQ = nullptr;
     Dataset *JigyosyoZipCodeQ = nullptr;
     Dataset *SelectJigyosyoZipCodeQ = nullptr;
-    QString UpdateFDQueryText; // the font-copy statement (parameters NewEnvID and ID)
 
     // Kept for the style and print-data windows (set by their rules).
     qint32 SaveEnvRecID = 0; // ID of the current style when EnvelopeStyleQ last closed

@@ -919,6 +919,7 @@ bool TEnvelopeStyleSetForm::PrepareShow(bool senderOnly)
         m_atena.EnvFontQ->open();
     if (!m_atena.SignatureQ->isActive()) {
         m_atena.SignatureQ->setSql(m_atena.SignatureQText);
+        m_atena.SignatureQ->setParams(ListStatementParams());
         m_atena.SignatureQ->open();
     }
     m_styleModel->setColumns(StyleGridColumns());

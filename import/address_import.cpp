@@ -251,7 +251,6 @@ AddressImportResult ConvertAddressRows(
             dataRows, false);
 
     table.setFiltered(false);
-    table.setFilter(QString());
     table.setFilterPredicate({});
     table.setCalculationEnabled(false);
     if (!table.isActive()) {

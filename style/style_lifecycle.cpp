@@ -75,17 +75,16 @@ QString StyleDeleteQuestion(const QString &name)
 
 QString StyleListText(int index)
 {
-    // Built for the user who is logged in now, so that everyone sees his own private styles
-    // (files written at an upgrade carry the name of whoever ran it).
+    // Run with the login name of this run bound, so that everyone sees his own private styles.
     switch (StyleListIndex(index)) {
     case StyleListIndex::Labels:
-        return StyleListStatement(StyleListKind::Labels, GetLoginUserName());
+        return StyleListStatement(StyleListKind::Labels);
     case StyleListIndex::Envelopes:
-        return StyleListStatement(StyleListKind::Envelopes, GetLoginUserName());
+        return StyleListStatement(StyleListKind::Envelopes);
     case StyleListIndex::AllStyles:
         break;
     }
-    return StyleListStatement(StyleListKind::AllStyles, GetLoginUserName());
+    return StyleListStatement(StyleListKind::AllStyles);
 }
 
 DataResult LoadStyleList(TAtenaDB &atena, StyleRules &rules, int index)
@@ -95,6 +94,7 @@ DataResult LoadStyleList(TAtenaDB &atena, StyleRules &rules, int index)
         return DataResult::refusal(QStringLiteral("書式の変更を確定してください。"));
     styles.close();
     styles.setSql(StyleListText(index));
+    styles.setParams(ListStatementParams());
     const DataResult opened = styles.open();
     if (!opened)
         return opened;

@@ -242,7 +242,8 @@ private slots:
         });
         auto list = addressList();
         list->appendRecord({{QStringLiteral("Name1"), QStringLiteral("前のリスト")}});
-        list->setFilter(QStringLiteral("Bunrui = 'x'"));
+        list->setFilterPredicate(
+            [](const RecordRef &row) { return row.value(QStringLiteral("Bunrui")).toString() == u"x"; });
         list->setFiltered(true);
 
         const AddressImportResult result = ConvertAddressRows(rows, optionsFor(rows), *list);

@@ -1,3 +1,4 @@
+#include "data/schema.h"
 #include "datamodule/atena_db.h"
 
 #include "common/app_paths.h"
@@ -62,9 +63,10 @@ private slots:
 
         for (const QString &name : listFiles) {
             const QString text = LoadSqlText(name);
-            QVERIFY2(text.contains(QStringLiteral("UserName = 'o''hara'")), qPrintable(name + u':' + text));
-            // The file runs as it stands and lists the shared starter styles.
-            auto query = atena.db().select(text);
+            QVERIFY2(text.contains(QStringLiteral("UserName = :UserName")) && !text.contains(QStringLiteral("hara")),
+                qPrintable(name + u':' + text));
+            // The file runs with the login name bound and lists the shared starter styles.
+            auto query = atena.db().select(text, ListStatementParams());
             QVERIFY2(query.isActive(), qPrintable(atena.db().lastError()));
         }
         QVERIFY(QFile::exists(SqlDir + QStringLiteral("封筒コピーして新規登録.SQL")));
@@ -108,7 +110,10 @@ private slots:
                 QVERIFY2(QFile::exists(SqlDir + name), qPrintable(name));
             // After the upgrade the style query holds the envelope list.
             QCOMPARE(atena.EnvelopeStyleQText.trimmed(), LoadSqlText(QStringLiteral("封筒リスト.sql")).trimmed());
-            QVERIFY(atena.SignatureQText.contains(QStringLiteral("'o''hara'")));
+            // The login name is bound when the lists run, never written into their text.
+            QVERIFY(atena.SignatureQText.contains(QStringLiteral(":UserName")));
+            QVERIFY(!atena.SignatureQText.contains(QStringLiteral("hara")));
+            QVERIFY(!LoadSqlText(QStringLiteral("封筒リスト.sql")).contains(QStringLiteral("hara")));
             for (const QString &name : listFiles)
                 QFile::remove(SqlDir + name);
         }

@@ -83,9 +83,7 @@ private slots:
     void indexOrder_data();
     void indexOrder();
     void indexFollowsChanges();
-    void filter_data();
-    void filter();
-    void invalidFilterKeepsPrevious();
+    void filterPredicate();
     void postedRowLeavesFilter();
     void calculationRuleOnOff();
     void calculatedColumnsForDisplay();
@@ -185,63 +183,21 @@ void TestMemTable::indexFollowsChanges()
     QVERIFY(table.isActive());
 }
 
-void TestMemTable::filter_data()
-{
-    QTest::addColumn<QString>("expression");
-    QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("category") << QStringLiteral("(Bunrui = 'A')") << QList<int> {1, 3};
-    QTest::newRow("print flag and category") << QStringLiteral("(PrintB = True)  and (Bunrui = 'A')") << QList<int> {1};
-    QTest::newRow("error rows to print") << QStringLiteral("(PostBarCode3 Like '%エラー%') and (PrintB = true)")
-                                         << QList<int> {4};
-    QTest::newRow("empty category matches empty and missing") << QStringLiteral("(Bunrui = '')") << QList<int> {5, 6};
-    QTest::newRow("doubled quote") << QStringLiteral("Bunrui = 'O''Neil'") << QList<int> {2};
-    QTest::newRow("or, not, numbers") << QStringLiteral("not (LineNo < 3) or [Bunrui] = 'O''Neil'")
-                                      << QList<int> {2, 3, 4, 5, 6};
-    QTest::newRow("is null") << QStringLiteral("Bunrui Is Null") << QList<int> {6};
-    QTest::newRow("like with _ is case-sensitive") << QStringLiteral("Bunrui Like 'o_neil'") << QList<int> {};
-}
-
-void TestMemTable::filter()
-{
-    QFETCH(QString, expression);
-    QFETCH(QList<int>, expected);
-    MemTable table;
-    fill(table,
-        {{1, QStringLiteral("A"), true, QStringLiteral("1234567")}, {2, QStringLiteral("O'Neil"), true, {}},
-            {3, QStringLiteral("A"), false, QStringLiteral("桁エラー")},
-            {4, QStringLiteral("B"), true, QStringLiteral("郵便番号エラー")}, {5, QStringLiteral(""), true, {}},
-            {6, QString(), true, {}}});
-    const DataResult set = table.setFilter(expression);
-    QVERIFY2(set, qPrintable(set.message));
-    QCOMPARE(shownLineNos(table).size(), 6); // the expression does nothing until filtering is on
-    QVERIFY(table.setFiltered(true));
-    QCOMPARE(shownLineNos(table), expected);
-    QCOMPARE(table.recordCount(), 6);
-    QVERIFY(table.setFiltered(false));
-    QCOMPARE(shownLineNos(table).size(), 6);
-}
-
-void TestMemTable::invalidFilterKeepsPrevious()
+void TestMemTable::filterPredicate()
 {
     MemTable table;
     fill(table, {{1, QStringLiteral("A"), true, {}}, {2, QStringLiteral("B"), true, {}}});
-    QVERIFY(table.setFilter(QStringLiteral("(Bunrui = 'B')")));
+    table.setFilterPredicate(
+        [](const RecordRef &row) { return row.value(QStringLiteral("Bunrui")).toString() == u"B"; });
+    QCOMPARE(shownLineNos(table).size(), 2); // the predicate does nothing until filtering is on
     QVERIFY(table.setFiltered(true));
-    const QStringList broken = {QStringLiteral("(Bunrui = 'O'Neil')"), QStringLiteral("(Bunrui = 'A'"),
-        QStringLiteral("NoSuchColumn = 1"), QStringLiteral("PrintB = 'maybe'"), QStringLiteral("Bunrui Like 5"),
-        QStringLiteral("(Bunrui = 'A"), QStringLiteral("Bunrui 'A'")};
-    for (const QString &expression : broken) {
-        const DataResult r = table.setFilter(expression);
-        QVERIFY2(!r, qPrintable(expression));
-        QVERIFY(!r.message.isEmpty());
-        QCOMPARE(table.filter(), QStringLiteral("(Bunrui = 'B')"));
-        QCOMPARE(shownLineNos(table), QList<int> {2});
-    }
+    QCOMPARE(shownLineNos(table), QList<int> {2});
+    QCOMPARE(table.recordCount(), 2);
     // A predicate narrows further while filtering is on.
     table.setFilterPredicate([](const RecordRef &row) { return row.value(QStringLiteral("LineNo")).toInt() > 5; });
     QVERIFY(table.isEmpty());
     table.setFilterPredicate(nullptr);
-    QCOMPARE(shownLineNos(table), QList<int> {2});
+    QCOMPARE(shownLineNos(table), (QList<int> {1, 2}));
 }
 
 void TestMemTable::postedRowLeavesFilter()
@@ -249,7 +205,7 @@ void TestMemTable::postedRowLeavesFilter()
     MemTable table;
     fill(table,
         {{1, QStringLiteral("A"), true, {}}, {2, QStringLiteral("A"), true, {}}, {3, QStringLiteral("A"), true, {}}});
-    QVERIFY(table.setFilter(QStringLiteral("PrintB = True")));
+    table.setFilterPredicate([](const RecordRef &row) { return row.value(QStringLiteral("PrintB")).toBool(); });
     QVERIFY(table.setFiltered(true));
     int scrolls = 0;
     table.hooks.afterScroll = [&](RecordSet &) { ++scrolls; };
@@ -334,7 +290,8 @@ void TestMemTable::calculatedColumnsForDisplay()
     QVERIFY(table.cancel());
     QCOMPARE(table.value(QStringLiteral("Add1Kanji")).toString(), QStringLiteral("B丁目"));
     // Calculated columns can be filtered on, and are never stored.
-    QVERIFY(table.setFilter(QStringLiteral("Add1Kanji = 'A丁目'")));
+    table.setFilterPredicate(
+        [](const RecordRef &row) { return row.value(QStringLiteral("Add1Kanji")).toString() == u"A丁目"; });
     QVERIFY(table.setFiltered(true));
     QCOMPARE(shownLineNos(table), QList<int> {1});
     const QJsonObject saved = QJsonDocument::fromJson(table.toJson()).object();
@@ -487,7 +444,9 @@ void TestMemTable::jsonRoundTrip()
         FieldDef::narrowText(QStringLiteral("DisplayAbbreviation "), 128),
     };
     const QDateTime touch(QDate(2024, 12, 31), QTime(23, 59, 58, 987));
-    const QByteArray image("{\\rtf1 \x00\xff}", 12);
+    // Binary with a NUL inside: the length comes from the literal, never counted by hand.
+    static const char imageBytes[] = "{\\rtf1 \x00\xff}";
+    const QByteArray image(imageBytes, sizeof imageBytes - 1);
     MemTable table(QStringLiteral("UsedFileListMemT"));
     table.setFields(fields);
     QVERIFY(table.open());
@@ -698,7 +657,7 @@ void TestMemTable::modelFollowsTable()
     QVERIFY(table.setValue(QStringLiteral("LineNo"), 5));
     QVERIFY(table.post());
     QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("5"));
-    QVERIFY(table.setFilter(QStringLiteral("PrintB = True")));
+    table.setFilterPredicate([](const RecordRef &row) { return row.value(QStringLiteral("PrintB")).toBool(); });
     QVERIFY(table.setFiltered(true));
     QCOMPARE(model.rowCount(), 2);
     QVERIFY(table.insert());

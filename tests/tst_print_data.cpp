@@ -294,7 +294,8 @@ private slots:
                 {6, QStringLiteral("六"), QStringLiteral("取引先"), true}});
         // The main window shows one category and stands on its second row; both stay.
         MemTable &list = *atena.CustDataMT;
-        QVERIFY(list.setFilter(QStringLiteral("(Bunrui = '取引先')")));
+        list.setFilterPredicate(
+            [](const RecordRef &row) { return row.value(QStringLiteral("Bunrui")).toString() == u"取引先"; });
         QVERIFY(list.setFiltered(true));
         QVERIFY(list.setCurrentRow(1));
         QVERIFY(atena.CustDataPEditHistoryT->appendRecord({{QStringLiteral("LineNo"), 9}}));
@@ -311,7 +312,6 @@ private slots:
             QVERIFY(!atena.CustDataPT->valueAt(pos, QStringLiteral("PostBarCode3")).toString().isEmpty());
         }
         QVERIFY(list.isFiltered());
-        QCOMPARE(list.filter(), QStringLiteral("(Bunrui = '取引先')"));
         QCOMPARE(list.rowCount(), 3);
         QCOMPARE(list.value(QStringLiteral("LineNo")).toInt(), 2);
         QVERIFY(atena.CustDataPEditHistoryT->isEmpty());

@@ -432,12 +432,11 @@ void TestSchema::datasetStatementsRun()
             {"SignatureQ", SignatureQSql}, {"SignPenStyleQ", SignPenStyleQSql}, {"VersionQ", VersionQSql},
             {"PrintUserStyleQ", PrintUserStyleQSql}, {"PastRecordQ", PastRecordQSql}, {"PostZipCodeQ", PostZipCodeQSql},
             {"JigyosyoZipCodeQ", JigyosyoZipCodeQSql}, {"SelectJigyosyoZipCodeQ", SelectJigyosyoZipCodeQSql},
-            {"all styles", StyleListStatement(StyleListKind::AllStyles, QStringLiteral("u"))},
-            {"labels", StyleListStatement(StyleListKind::Labels, QStringLiteral("u"))},
-            {"envelopes", StyleListStatement(StyleListKind::Envelopes, QStringLiteral("u"))},
-            {"signatures", SignatureListStatement(QStringLiteral("u"))}};
+            {"all styles", StyleListStatement(StyleListKind::AllStyles)},
+            {"labels", StyleListStatement(StyleListKind::Labels)},
+            {"envelopes", StyleListStatement(StyleListKind::Envelopes)}, {"signatures", SignatureListStatement()}};
     for (const auto &[name, sql] : statements) {
-        QSqlQuery q = db->select(sql, {{QStringLiteral("ID"), 1}});
+        QSqlQuery q = db->select(sql, {{QStringLiteral("ID"), 1}, {QStringLiteral("UserName"), QStringLiteral("u")}});
         QVERIFY2(q.isActive(), qPrintable(QLatin1String(name) + QStringLiteral(": ") + db->lastError()));
     }
     QSqlQuery version = db->select(VersionQSql);
@@ -668,8 +667,8 @@ void TestSchema::styleLists()
         QVERIFY2(r.ok, qPrintable(r.error));
     }
 
-    const QString sql = StyleListStatement(StyleListKind(kind), user);
-    QSqlQuery q = db->select(sql);
+    const QString sql = StyleListStatement(StyleListKind(kind));
+    QSqlQuery q = db->select(sql, {{QStringLiteral("UserName"), user}});
     QVERIFY2(q.isActive(), qPrintable(db->lastError() + u'\n' + sql));
     QStringList found;
     QList<std::pair<int, double>> keys;
@@ -704,7 +703,7 @@ void TestSchema::signatureList()
                 "('mine', 'o''brien', 1, '2024-01-01 00:00:00.000'), ('hers', 'alice', 1, '2024-01-03 00:00:00.000'), "
                 "('public', 'alice', 0, '2024-01-02 00:00:00.000'), ('old', NULL, 1, NULL)"))
             .ok);
-    QSqlQuery q = db->select(SignatureListStatement(QStringLiteral("o'brien")));
+    QSqlQuery q = db->select(SignatureListStatement(), {{QStringLiteral("UserName"), QStringLiteral("o'brien")}});
     QStringList titles;
     while (q.next())
         titles << q.value(QStringLiteral("Title")).toString();
@@ -780,7 +779,7 @@ void TestSchema::writeSqlTextFileReplacesOtherCase()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("old");
     }
-    const QString text = StyleListStatement(StyleListKind::Labels, QStringLiteral("山田'"));
+    const QString text = StyleListStatement(StyleListKind::Labels);
     QString error;
     QVERIFY2(WriteSqlTextFile(dir, StyleListFileName(StyleListKind::Labels), text, &error), qPrintable(error));
     QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList {QStringLiteral("ラベルリスト.sql")});
@@ -790,7 +789,6 @@ void TestSchema::writeSqlTextFileReplacesOtherCase()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray content = f.readAll();
     QCOMPARE(content, (text + QStringLiteral("\r\n")).toUtf8());
-    QVERIFY(content.contains(QString(QStringLiteral("'山田'''")).toUtf8()));
 
     QVERIFY(WriteSqlTextFile(dir, StyleListFileName(StyleListKind::Envelopes), QStringLiteral("a\nb"), &error));
     QFile g(QDir(dir).filePath(StyleListFileName(StyleListKind::Envelopes)));

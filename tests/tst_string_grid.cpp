@@ -50,9 +50,8 @@ private slots:
         const StringGrid grid = gridOf({{QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("b\"c")},
             {QStringLiteral("2"), QString(), QStringLiteral("d")}});
         QCOMPARE(GridToQuotedTabText(grid), QStringLiteral("\"1\"\t\"a\"\t\"b\"\"c\"\r\n\"2\"\t\"\"\t\"d\""));
-        // Column 0 is the row header: left out of the tab and clipboard texts.
+        // Column 0 is the row header: left out of the tab text.
         QCOMPARE(GridToTabText(grid), QStringLiteral("a\tb\"c\t\r\n\td\t\r\n"));
-        QCOMPARE(GridToClipboardText(grid), QStringLiteral("a\tb\"c\r\n\td"));
 
         const StringGrid empty;
         QCOMPARE(GridToQuotedTabText(empty), QString());

@@ -546,7 +546,8 @@ private slots:
         f.addStyle({{QStringLiteral("EnvelopeName"), QStringLiteral("hanako public")},
             {QStringLiteral("UserName"), Other}, {QStringLiteral("Private"), 0}});
         auto listed = [&](const QString &login) {
-            f.styles().setSql(StyleListStatement(StyleListKind::AllStyles, login));
+            f.styles().setSql(StyleListStatement(StyleListKind::AllStyles));
+            f.styles().setParams({{QStringLiteral("UserName"), login}});
             QStringList names;
             if (!f.styles().open())
                 return names;
@@ -651,13 +652,14 @@ private slots:
         f.styles().close();
         QCOMPARE(f.atena.SaveEnvRecID, own);
 
-        const QString list = StyleListStatement(StyleListKind::Envelopes, QStringLiteral("Border"));
+        const QString list = StyleListStatement(StyleListKind::Envelopes);
         f.styles().setSql(list);
+        f.styles().setParams({{QStringLiteral("UserName"), QStringLiteral("Border")}});
         QVERIFY(f.styles().open());
         f.rules->AfterOpenAnalysis();
         QCOMPARE(f.styles().value(QStringLiteral("ID")).toInt(), own);
         QCOMPARE(f.atena.EnvSQL0, AnalyseStyleListQuery(list).EnvSQL0);
-        QVERIFY(f.atena.EnvSQL1.contains(QStringLiteral("'Border'")));
+        QVERIFY(f.atena.EnvSQL1.contains(QStringLiteral(":username")));
         QCOMPARE(f.atena.EnvSort0, QStringLiteral("order by (enveloheight+envelowidth), envelowidth, id"));
         // The two parts make a working query again, which still lists the private style.
         const int listed = f.styles().rowCount();

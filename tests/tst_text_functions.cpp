@@ -109,30 +109,6 @@ private slots:
         QCOMPARE(DigitsToKanji(text), expected);
     }
 
-    void csvQuoting_data()
-    {
-        QTest::addColumn<QString>("line");
-        QTest::addColumn<QString>("commaQuoted");
-        QTest::addColumn<QString>("tabQuoted");
-        QTest::newRow("plain") << QStringLiteral("a,b,c") << QStringLiteral("\"a\",\"b\",\"c\"")
-                               << QStringLiteral("\"a,b,c\"");
-        QTest::newRow("empty fields") << QStringLiteral(",,") << QStringLiteral("\"\",\"\",\"\"")
-                                      << QStringLiteral("\",,\"");
-        QTest::newRow("already quoted stays")
-            << QStringLiteral("\"a,b\",c") << QStringLiteral("\"a,b\",c") << QStringLiteral("\"\"a,b\",c\"");
-        QTest::newRow("tabs") << QStringLiteral("a\tb\t") << QStringLiteral("\"a\tb\t\"")
-                              << QStringLiteral("\"a\",\"b\",\"\"");
-        QTest::newRow("empty line") << QString() << QStringLiteral("\"\"") << QStringLiteral("\"\"");
-    }
-    void csvQuoting()
-    {
-        QFETCH(QString, line);
-        QFETCH(QString, commaQuoted);
-        QFETCH(QString, tabQuoted);
-        QCOMPARE(QuoteCommaLine(line), commaQuoted);
-        QCOMPARE(TabLineToQuotedCsv(line), tabQuoted);
-    }
-
     void textBetween_data()
     {
         QTest::addColumn<QString>("source");
@@ -178,25 +154,6 @@ private slots:
         QCOMPARE(CountChar(QStringLiteral("\"a\",\"b"), u'"'), 3);
         QCOMPARE(CountChar(QStringLiteral("東京都"), u'"'), 0);
         QCOMPARE(CountChar(QStringLiteral("ーーー"), QChar(0x30FC)), 3);
-    }
-
-    void greetingText_data()
-    {
-        QTest::addColumn<QTime>("time");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("03:59") << QTime(3, 59, 59) << QStringLiteral("こんばんわ ");
-        QTest::newRow("04:00") << QTime(4, 0) << QStringLiteral("おはよう ");
-        QTest::newRow("08:59") << QTime(8, 59, 59) << QStringLiteral("おはよう ");
-        QTest::newRow("09:00") << QTime(9, 0) << QStringLiteral("こんにちは ");
-        QTest::newRow("18:59") << QTime(18, 59, 59) << QStringLiteral("こんにちは ");
-        QTest::newRow("19:00") << QTime(19, 0) << QStringLiteral("こんばんわ ");
-        QTest::newRow("00:00") << QTime(0, 0) << QStringLiteral("こんばんわ ");
-    }
-    void greetingText()
-    {
-        QFETCH(QTime, time);
-        QFETCH(QString, expected);
-        QCOMPARE(GreetingText(time), expected);
     }
 
     void isNumericText_data()
