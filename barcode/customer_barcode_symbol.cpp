@@ -91,6 +91,18 @@ QList<int> BarcodeDataCharacters(QStringView code)
     return QList<int>(data, data + n);
 }
 
+QString BarcodeUnsupportedCharacters(QStringView code)
+{
+    QString unsupported;
+    for (const QChar ch : code) {
+        const char16_t c = ch.unicode();
+        const bool held = (c >= u'0' && c <= u'9') || c == u'-' || (c >= u'A' && c <= u'Z') || c == u' ';
+        if (!held && !unsupported.contains(ch))
+            unsupported += ch;
+    }
+    return unsupported;
+}
+
 int BarcodeCheckValue(const QList<int> &data)
 {
     return checkValue(data.constData(), data.size());
