@@ -364,8 +364,13 @@ void TLoadOptionForm::LoadCsvToGrid(const QString &fileName)
         FirstRowDataRadio->setChecked(true); // a single record is data, never a header
     m_panels[0]->setText(encodingText(text));
     m_panels[1]->setText(QStringLiteral("読込件数=") + QString::number(cells.rows.size()) + QStringLiteral("件"));
+    QStringList notes;
     if (text.badChars > 0)
-        m_panels[2]->setText(QStringLiteral("読めない文字=") + QString::number(text.badChars) + QStringLiteral("文字"));
+        notes << QStringLiteral("読めない文字=") + QString::number(text.badChars) + QStringLiteral("文字");
+    if (!cells.joined.isEmpty())
+        notes << QStringLiteral("複数行の宛名=") + QString::number(cells.joined.size()) + QStringLiteral("件");
+    m_panels[2]->setText(notes.join(QStringLiteral("  ")));
+    m_panels[2]->setToolTip(JoinedLinesMessages(cells.joined).join(QStringLiteral("\n")));
     Cells = AddressCellsToGrid(cells);
 
     // An empty grid (a binary or empty file) has nothing to import.
@@ -376,6 +381,12 @@ void TLoadOptionForm::LoadCsvToGrid(const QString &fileName)
     if (!ReShow)
         SetColumnItemsFromGrid();
     QApplication::restoreOverrideCursor();
+    // A quote left open swallows every later line into one cell: the user must know.
+    if (cells.quoteOpenAtEnd())
+        AppDialogs().message(MsgKind::Warning,
+            JoinedLinesMessages(cells.joined).join(QStringLiteral("\r\n"))
+                + QStringLiteral("\r\n引用符（\"）の対応を確認してください。"),
+            MsgButton::Ok);
 }
 
 void TLoadOptionForm::SetColumnItemsFromGrid()

@@ -41,6 +41,11 @@ QString builderWord(int result, const QString &output)
 
 } // namespace
 
+bool HasUnreadableCharacter(QStringView text)
+{
+    return text.contains(QChar::ReplacementCharacter);
+}
+
 bool HasBarcodeError(const QString &postBarCode3)
 {
     return postBarCode3.contains(QStringLiteral("エラー"));
@@ -49,6 +54,14 @@ bool HasBarcodeError(const QString &postBarCode3)
 QString NormalizedPostCode(const QString &postCode)
 {
     QString zip = trimControl(postCode).toString();
+    for (QChar &c : zip) {
+        const char16_t u = c.unicode();
+        if (u >= u'０' && u <= u'９')
+            c = QChar(u'0' + (u - u'０'));
+        else if (u == u'－' || u == u'‐' || u == u'‑' || u == u'‒' || u == u'–' || u == u'—' || u == u'―' || u == u'−'
+            || u == u'ー' || u == u'ｰ' || u == u'﹣')
+            c = u'-';
+    }
     const qsizetype hyphen = zip.indexOf(u'-');
     if (hyphen >= 0)
         zip.remove(hyphen, 1);
@@ -59,6 +72,8 @@ QPair<QString, QString> MakePostBarCodes(const QString &postCode, const QString 
     const CustomerBarcodeBuilder &builder, const JigyosyoZipCodes &offices)
 {
     try {
+        if (HasUnreadableCharacter(postCode) || HasUnreadableCharacter(add1) || HasUnreadableCharacter(add2))
+            return {BarcodeError::Unreadable, BarcodeError::Unreadable};
         const QString zip = NormalizedPostCode(postCode);
         if (zip.size() != 7 || !isNumericZip(zip))
             return {BarcodeError::Digits, BarcodeError::Digits};
@@ -98,7 +113,11 @@ QPair<QString, QString> MakePostBarCodes(const QString &postCode, const QString 
 void CalcAddressDerivedFields(
     AddressRecord &record, AddressTable table, const CustomerBarcodeBuilder &builder, const JigyosyoZipCodes &offices)
 {
-    const QPair<QString, QString> codes = MakePostBarCodes(record.PostCode, record.Add1, record.Add2, builder, offices);
+    QPair<QString, QString> codes = MakePostBarCodes(record.PostCode, record.Add1, record.Add2, builder, offices);
+    for (const QString *field : {&record.CustCode, &record.Name1, &record.Name2, &record.Bunrui}) {
+        if (HasUnreadableCharacter(*field))
+            codes = {BarcodeError::Unreadable, BarcodeError::Unreadable};
+    }
     record.PostBarCode3 = codes.first;
     if (table == AddressTable::CustDataMT) {
         record.PostBarCode2 = codes.second;

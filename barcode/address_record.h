@@ -34,16 +34,24 @@ inline const QString Conversion = QStringLiteral("変換例外エラー");
 inline const QString NoAddress = QStringLiteral("住所なしエラー");
 inline const QString Unknown = QStringLiteral("不明のエラー");
 inline const QString UnknownString = QStringLiteral("不明の桁ラー"); // the word PostBarCode2 gets
+// The row holds characters that could not be read from its file (U+FFFD): its address may be
+// mangled, so no barcode is built from it.
+inline const QString Unreadable = QStringLiteral("読めない文字エラー");
 } // namespace BarcodeError
 
 bool HasBarcodeError(const QString &postBarCode3);
 
-// The zip code as the builder gets it: trimmed, the first "-" removed (a second one stays).
+// The zip code as the builder gets it: trimmed, full-width digits made half-width, the dashes
+// and long-vowel marks typed for a hyphen (－ ‐ – — ― − ー ｰ) made "-", then the first "-"
+// removed (a second one stays).
 QString NormalizedPostCode(const QString &postCode);
+// The text holds a character that could not be read from its file.
+bool HasUnreadableCharacter(QStringView text);
 
 // PostBarCode3 (the data string) first, PostBarCode2 (the character string) second. The two
 // address lines are joined with one blank, so that the last number of the first line and
-// the first number of the second stay apart.
+// the first number of the second stay apart. A zip code or address line holding an unreadable
+// character gives BarcodeError::Unreadable in both.
 QPair<QString, QString> MakePostBarCodes(const QString &postCode, const QString &add1, const QString &add2,
     const CustomerBarcodeBuilder &builder, const JigyosyoZipCodes &offices);
 
@@ -51,6 +59,7 @@ QPair<QString, QString> MakePostBarCodes(const QString &postCode, const QString 
 // the print data the data string and the kanji-numeral address lines.
 enum class AddressTable { CustDataMT, CustDataPT };
 
-// The calculation of one row's derived fields, for the tables' calculation rules.
+// The calculation of one row's derived fields, for the tables' calculation rules. A row with an
+// unreadable character in any of its text fields gets BarcodeError::Unreadable.
 void CalcAddressDerivedFields(
     AddressRecord &record, AddressTable table, const CustomerBarcodeBuilder &builder, const JigyosyoZipCodes &offices);

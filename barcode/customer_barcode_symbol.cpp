@@ -84,6 +84,18 @@ int checkValue(const int *data, qsizetype n)
 
 } // namespace
 
+QString BarcodeUnsupportedCharacters(QStringView code)
+{
+    QString unsupported;
+    for (const QChar ch : code) {
+        const char16_t c = ch.unicode();
+        const bool held = (c >= u'0' && c <= u'9') || c == u'-' || (c >= u'A' && c <= u'Z') || c == u' ';
+        if (!held && !unsupported.contains(ch))
+            unsupported += ch;
+    }
+    return unsupported;
+}
+
 int BarcodeCheckValue(const QList<int> &data)
 {
     return checkValue(data.constData(), data.size());

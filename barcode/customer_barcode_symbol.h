@@ -27,6 +27,9 @@ constexpr int Stop = 20;
 
 constexpr int BarcodeDataLength = 20; // zip code 7 + address number 13
 
+// The characters of a data string that the symbol cannot hold (each once, in order of first
+// appearance): anything but digits, "-", capital letters A–Z and the blank.
+QString BarcodeUnsupportedCharacters(QStringView code);
 // The check value (0–18) that makes the sum of the data and check values a multiple of 19.
 int BarcodeCheckValue(const QList<int> &data);
 // Start code, the 20 data characters, the check character, stop code: 23 characters.

@@ -74,7 +74,14 @@ int RunBarcodeCommand(const QStringList &args)
         return 0;
     }
     if (parser.isSet(symbolOption)) {
-        out << BarKindsText(CustomerBarcodeBars(parser.value(symbolOption))) << Qt::endl;
+        const QString code = parser.value(symbolOption);
+        if (const QString unsupported = BarcodeUnsupportedCharacters(code); !unsupported.isEmpty()) {
+            err << "barcode: --symbol の「" << unsupported
+                << "」はバーコードにできない文字です（使える文字: 数字 0-9、ハイフン -、英大文字 A-Z、空白）"
+                << Qt::endl;
+            return 2;
+        }
+        out << BarKindsText(CustomerBarcodeBars(code)) << Qt::endl;
         return 0;
     }
     if (parser.positionalArguments().size() > 1) {

@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextStream>
 
 #include <algorithm>
@@ -23,8 +26,10 @@ const QString Usage
                      "Reads an address file (CSV in UTF-8, UTF-16, Shift-JIS, EUC-JP, ISO-2022-JP or ASCII),\n"
                      "assigns its columns to the address fields and writes the address list with its barcode\n"
                      "fields: as a JSON snapshot to OUT (standard output without --json), or as the address CSV\n"
-                     "when OUT ends in .csv. The encoding, the columns used and the rows kept and dropped are\n"
-                     "reported on standard error.\n"
+                     "when OUT ends in .csv. The program's own JSON address list is read as it is. The encoding,\n"
+                     "the columns used and the rows kept and dropped are reported on standard error. A file that\n"
+                     "is mostly unreadable, leaves a quote open at its end or gives no address is refused, and\n"
+                     "OUT is then left as it was.\n"
                      "  --header yes|no   the first row is a header (default: yes, no for a file of one row)\n"
                      "  --code number|text  codes that are numbers become five digits (default) or stay as written\n"
                      "  --columns LIST    the field of each column from A on, comma-separated: code, name1, name2,\n"
@@ -42,7 +47,15 @@ QString columnWord(ColumnItem item)
     return item == ColumnItem::None ? QStringLiteral("-") : QString::fromLatin1(ColumnWords[int(item)]);
 }
 
-bool parseColumns(const QString &list, QList<ColumnItem> &boxes, QString *error)
+// Japanese messages of the reader are two lines for a message box; one line here.
+QString oneLine(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+}
+
+} // namespace
+
+bool ParseColumnList(const QString &list, QList<ColumnItem> &boxes, QString *error)
 {
     const QStringList words = list.split(u',');
     if (words.size() > ColumnBoxCount) {
@@ -68,6 +81,8 @@ bool parseColumns(const QString &list, QList<ColumnItem> &boxes, QString *error)
     }
     return true;
 }
+
+namespace {
 
 QString encodingName(const AddressText &text)
 {
@@ -107,10 +122,73 @@ QString encodingName(const AddressText &text)
     return name;
 }
 
-// Japanese messages of the reader are two lines for a message box; one line here.
-QString oneLine(QString text)
+// The program's own address list as JSON: an object whose columns name the address fields.
+// Known by its content, so a list saved under any name is never read as CSV.
+enum class JsonKind { NotJson, AddressList, OtherJson };
+
+JsonKind jsonKindOf(const QByteArray &bytes, QString *reason)
 {
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        view = view.sliced(3);
+    while (!view.isEmpty()
+        && (view.front() == ' ' || view.front() == '\t' || view.front() == '\r' || view.front() == '\n'))
+        view = view.sliced(1);
+    if (!view.startsWith('{') && !view.startsWith('['))
+        return JsonKind::NotJson;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        *reason = QStringLiteral("JSON として読めません（%1 バイト目: %2）").arg(error.offset).arg(error.errorString());
+        return JsonKind::OtherJson;
+    }
+    QStringList names;
+    for (const QJsonValue &column : doc.object().value(QStringLiteral("columns")).toArray())
+        names << column.toObject().value(QStringLiteral("name")).toString();
+    if (!doc.object().value(QStringLiteral("rows")).isArray() || !names.contains(QStringLiteral("Name1"))
+        || !names.contains(QStringLiteral("PostCode")) || !names.contains(QStringLiteral("Add1"))) {
+        *reason = QStringLiteral("JSON ファイルですが、宛名リスト（Name1・PostCode・Add1 の列と rows）ではありません");
+        return JsonKind::OtherJson;
+    }
+    return JsonKind::AddressList;
+}
+
+// Starts the database of appDir (created when missing); its zip-code tables give the barcodes.
+bool startDatabase(const QString &appDir, TAtenaDB &atena, QTextStream &err, const QString &prefix)
+{
+    if (!appDir.isEmpty()) {
+        if (!QFileInfo(appDir).isDir()) {
+            err << prefix << "--db " << appDir << " is not a folder" << Qt::endl;
+            return false;
+        }
+        qputenv("LUMETTA_APPDIR", QDir(appDir).absolutePath().toLocal8Bit());
+    }
+    ScriptedDialogs dialogs;
+    SetAppDialogs(&dialogs);
+    const bool started = atena.StartUp();
+    for (const QString &message : dialogs.messages())
+        err << prefix << oneLine(message) << '\n';
+    SetAppDialogs(nullptr);
+    return started;
+}
+
+// Rows whose fields hold characters that could not be read: they carry no barcode.
+void reportUnreadableRows(const AddressText &text, MemTable &list, QTextStream &err)
+{
+    if (text.otherEncodingLines > 0)
+        err << "  別の文字コードの行: " << text.otherEncodingLines << " 行（行ごとにその文字コードで読みました）\n";
+    if (text.unreadableLineCount == 0)
+        return;
+    int rows = 0;
+    const int barField = list.fieldIndex(QStringLiteral("PostBarCode3"));
+    for (int pos = 0; pos < list.rowCount(); ++pos)
+        rows += list.valueAt(pos, barField).toString() == BarcodeError::Unreadable ? 1 : 0;
+    QStringList lines;
+    for (const qsizetype line : text.firstUnreadableLines)
+        lines << QString::number(line);
+    err << "  読めない文字を含む行: " << text.unreadableLineCount << " 行（" << lines.join(QStringLiteral(", "))
+        << (text.unreadableLineCount > text.firstUnreadableLines.size() ? " …" : "") << " 行目）; 宛名 " << rows
+        << " 件は「" << BarcodeError::Unreadable << "」としてバーコードを作りません\n";
 }
 
 } // namespace
@@ -163,7 +241,7 @@ int RunImportCommand(const QStringList &args)
     QList<ColumnItem> boxes;
     if (parser.isSet(columnsOption)) {
         QString error;
-        if (!parseColumns(parser.value(columnsOption), boxes, &error)) {
+        if (!ParseColumnList(parser.value(columnsOption), boxes, &error)) {
             err << "import: " << error << '\n';
             return 2;
         }
@@ -224,6 +302,33 @@ bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settin
         err << prefix << fileName << " is not an address text file (binary data); 読込件数=0件" << Qt::endl;
         return false;
     }
+
+    QFile file(fileName);
+    QString jsonReason;
+    const JsonKind json = file.open(QIODevice::ReadOnly) ? jsonKindOf(file.readAll(), &jsonReason) : JsonKind::NotJson;
+    if (json == JsonKind::OtherJson) {
+        err << prefix << fileName << ": " << jsonReason << Qt::endl;
+        return false;
+    }
+    if (json == JsonKind::AddressList) {
+        err << prefix << QFileInfo(fileName).absoluteFilePath() << '\n' << "  宛名リストの JSON として読みます\n";
+        err.flush();
+        if (!startDatabase(settings.appDir, atena, err, prefix))
+            return false;
+        file.seek(0);
+        if (const DataResult loaded = atena.CustDataMT->fromJson(file.readAll()); !loaded) {
+            err << prefix << fileName << ": " << loaded.message << Qt::endl;
+            return false;
+        }
+        if (atena.CustDataMT->rowCount() == 0) {
+            err << prefix << fileName << ": 宛名リストに宛名がありません" << Qt::endl;
+            return false;
+        }
+        if (imported)
+            *imported = {atena.CustDataMT->rowCount(), 0, QString()};
+        return true;
+    }
+
     const AddressCells cells = SplitAddressText(text.text, ColumnBoxCount);
     // A file of one row is data.
     const int dataStartRow = settings.dataStartRow >= 0 ? settings.dataStartRow : cells.rows.size() == 1 ? 0 : 1;
@@ -240,26 +345,27 @@ bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settin
             err << ' ' << QChar(u'A' + k) << '=' << columnWord(boxes[k]);
     }
     err << '\n';
+    for (const QString &message : JoinedLinesMessages(cells.joined))
+        err << "  " << message << '\n';
+    if (cells.quoteOpenAtEnd()) {
+        err << prefix << "引用符が閉じていないため、ファイルの終わりまでの行が1件の宛名になります。"
+            << cells.joined.last().firstLine << "行目の引用符を確認してください。" << Qt::endl;
+        return false;
+    }
     const QString missing = ColumnCheckMessages(boxes);
+    const bool noNameOrAddress
+        = missing.contains(QStringLiteral("名前列")) || missing.contains(QStringLiteral("住所列"));
+    if (settings.requireNameAndAddress && guessed && noNameOrAddress) {
+        err << prefix << "名前または住所の列を見出しから判別できません（"
+            << missing.trimmed().replace(QStringLiteral("\r\n"), QStringLiteral("、"))
+            << "）。--columns で列を指定してください。" << Qt::endl;
+        return false;
+    }
     if (!missing.isEmpty())
         err << "  warning: " << missing.trimmed().replace(QStringLiteral("\r\n"), QStringLiteral(", ")) << '\n';
     err.flush();
 
-    // The database holds the zip-code tables the barcode fields are computed with.
-    if (!settings.appDir.isEmpty()) {
-        if (!QFileInfo(settings.appDir).isDir()) {
-            err << prefix << "--db " << settings.appDir << " is not a folder" << Qt::endl;
-            return false;
-        }
-        qputenv("LUMETTA_APPDIR", QDir(settings.appDir).absolutePath().toLocal8Bit());
-    }
-    ScriptedDialogs dialogs;
-    SetAppDialogs(&dialogs);
-    const bool started = atena.StartUp();
-    for (const QString &message : dialogs.messages())
-        err << prefix << oneLine(message) << '\n';
-    SetAppDialogs(nullptr);
-    if (!started)
+    if (!startDatabase(settings.appDir, atena, err, prefix))
         return false;
 
     AddressImportOptions options;
@@ -271,6 +377,11 @@ bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settin
         err << prefix << result.error << Qt::endl;
         return false;
     }
+    if (result.kept == 0) {
+        err << prefix << "取り込める宛名が1件もありません（名前・郵便番号・住所のある行がありません）。" << Qt::endl;
+        return false;
+    }
+    reportUnreadableRows(text, *atena.CustDataMT, err);
     if (imported)
         *imported = result;
     return true;

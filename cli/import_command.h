@@ -22,11 +22,22 @@ struct ImportFileSettings
     CodeFormat codeFormat = CodeFormat::Number;
     QList<ColumnItem> columns; // empty: recognised from the first rows
     QString appDir; // the program folder whose database is used; empty: this program's
+    // Refuse a file whose recognised columns hold no name or no address (columns given are
+    // taken as they are).
+    bool requireNameAndAddress = false;
 };
+
+// The --columns list: the field of each column from A on, comma-separated words (code, name1,
+// name2, zip, add1, add2, category, print, ignore; empty for none). False with *error set when
+// a word is unknown or the list is too long.
+bool ParseColumnList(const QString &list, QList<ColumnItem> &boxes, QString *error);
 
 // Reads an address file into atena's address list as the import does: the file is checked
 // before the database of settings.appDir is started (and created when missing), then its rows
-// are converted with their barcode fields. What was read is reported on err, each line of it
-// headed by command. False when the file, the folder or the database could not be used.
+// are converted with their barcode fields. The program's own JSON address list (known by its
+// content, whatever its name) is loaded as it is. What was read is reported on err, each line
+// of it headed by command. False when the file, the folder or the database could not be used,
+// and when the file is refused: mostly unreadable, a quote still open at its end, no column
+// for names or addresses (with requireNameAndAddress), or no address row at all.
 bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settings, TAtenaDB &atena, QTextStream &err,
     const QString &command, AddressImportResult *imported = nullptr);

@@ -17,12 +17,15 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 
 const QString Usage
     = QStringLiteral("usage: lumetta-cli render --style NAME --out FILE.pdf [--db APPDIR] [options] ADDRESSFILE\n"
-                     "Imports the address file as 'lumetta-cli import' does, makes the print data of its rows\n"
-                     "marked for printing and draws every page with the style NAME to FILE.pdf.\n"
+                     "Imports the address file (CSV, or the program's JSON list) as 'lumetta-cli import' does,\n"
+                     "makes the print data of its rows marked for printing and draws every page with the style\n"
+                     "NAME to FILE.pdf (an existing FILE.pdf is replaced only by a whole new one).\n"
                      "  --style NAME        the style (書式) to print with, by its exact name\n"
                      "  --out FILE.pdf      the PDF file to write\n"
                      "  --db APPDIR         the program folder whose database holds the styles and sender blocks\n"
@@ -31,11 +34,13 @@ const QString Usage
                      "  --barcode, --no-barcode  print the customer barcode (default) or leave it out\n"
                      "  --custcode          print the customer code\n"
                      "  --copies N          each address N times in a row (1 to 30)\n"
-                     "  --start N           the first label position used on the first sheet\n"
+                     "  --start N           the first label position used on the first sheet (1 to its labels)\n"
                      "  --cut-marks         cut marks on label sheets whose labels reach the paper's edge\n"
                      "  --sender TITLE      the sender block (署名) to print (default: the newest one)\n"
                      "  --content address|both|sender  what is printed (default: address)\n"
                      "  --header yes|no     the address file's first row is a header (default: recognised)\n"
+                     "  --columns LIST      the field of each column as for 'lumetta-cli import'; without it a\n"
+                     "                      file whose name or address column is not recognised is refused\n"
                      "Exit status: 0 the PDF was written, 2 the input or the arguments could not be used.\n");
 
 QString oneLine(QString text)
@@ -71,13 +76,23 @@ bool readCount(const QCommandLineParser &parser, const QCommandLineOption &optio
     return true;
 }
 
-} // namespace
-
-int RunRenderCommand(const QStringList &args)
+// What the arguments ask for.
+struct RenderRequest
 {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    QString addressFile;
+    QString styleName;
+    QString outName;
+    QString senderTitle; // empty: the newest sender block
+    QString contentWord; // as given, for messages
+    bool cutMarksAsked = false;
+    PrintOptions options;
+    PrintRunSettings run;
+    ImportFileSettings import;
+};
 
+// The arguments into a request. Returns -1 to go on, or the exit status (0 after --help).
+int parseArguments(const QStringList &args, RenderRequest &request, QTextStream &out, QTextStream &err)
+{
     QCommandLineParser parser;
     const QCommandLineOption styleOption(QStringLiteral("style"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption outOption(QStringLiteral("out"), QString(), QStringLiteral("FILE"));
@@ -92,10 +107,11 @@ int RunRenderCommand(const QStringList &args)
     const QCommandLineOption senderOption(QStringLiteral("sender"), QString(), QStringLiteral("TITLE"));
     const QCommandLineOption contentOption(QStringLiteral("content"), QString(), QStringLiteral("KIND"));
     const QCommandLineOption headerOption(QStringLiteral("header"), QString(), QStringLiteral("yes|no"));
+    const QCommandLineOption columnsOption(QStringLiteral("columns"), QString(), QStringLiteral("LIST"));
     const QCommandLineOption helpOption(QStringList {QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions(
-        {styleOption, outOption, dbOption, honorificOption, barcodeOption, noBarcodeOption, custCodeOption,
-            copiesOption, startOption, cutMarksOption, senderOption, contentOption, headerOption, helpOption});
+    parser.addOptions({styleOption, outOption, dbOption, honorificOption, barcodeOption, noBarcodeOption,
+        custCodeOption, copiesOption, startOption, cutMarksOption, senderOption, contentOption, headerOption,
+        columnsOption, helpOption});
     if (!parser.parse(QStringList {QStringLiteral("lumetta-cli render")} + args)) {
         err << "render: " << parser.errorText() << "\n" << Usage;
         return 2;
@@ -112,15 +128,21 @@ int RunRenderCommand(const QStringList &args)
         err << "render: --barcode and --no-barcode exclude each other\n";
         return 2;
     }
+    request.addressFile = parser.positionalArguments().first();
+    request.styleName = parser.value(styleOption);
+    request.outName = parser.value(outOption);
+    request.senderTitle = parser.value(senderOption);
+    request.contentWord = parser.value(contentOption);
+    request.cutMarksAsked = parser.isSet(cutMarksOption);
 
-    PrintOptions options;
+    PrintOptions &options = request.options;
     if (parser.isSet(honorificOption))
         options.SamaComboBox = parser.value(honorificOption);
     options.CheckBoxPrintBarCode = !parser.isSet(noBarcodeOption);
     options.CustCodePrintCheckBox = parser.isSet(custCodeOption);
-    options.CutMarkCheckBox = parser.isSet(cutMarksOption);
+    options.CutMarkCheckBox = request.cutMarksAsked;
     if (parser.isSet(contentOption)) {
-        const QString kind = parser.value(contentOption).toLower();
+        const QString kind = request.contentWord.toLower();
         if (kind == u"address")
             options.SignPrintRadioGroup = qint32(PrintContent::AddressOnly);
         else if (kind == u"both")
@@ -132,54 +154,59 @@ int RunRenderCommand(const QStringList &args)
             return 2;
         }
     }
-    PrintRunSettings run;
-    if (!readCount(parser, copiesOption, &run.NumberOfCcuts, err)
-        || !readCount(parser, startOption, &run.PrintPos, err))
+    if (!readCount(parser, copiesOption, &request.run.NumberOfCcuts, err)
+        || !readCount(parser, startOption, &request.run.PrintPos, err))
         return 2;
-    if (run.NumberOfCcuts > MaxNumberOfCcuts) {
+    if (request.run.NumberOfCcuts > MaxNumberOfCcuts) {
         err << "render: --copies takes at most " << MaxNumberOfCcuts << '\n';
         return 2;
     }
-    ImportFileSettings settings;
+
+    ImportFileSettings &import = request.import;
     if (parser.isSet(headerOption)) {
         const QString value = parser.value(headerOption).toLower();
         if (value != u"yes" && value != u"no") {
             err << "render: --header takes yes or no\n";
             return 2;
         }
-        settings.dataStartRow = value == u"yes" ? 1 : 0;
+        import.dataStartRow = value == u"yes" ? 1 : 0;
     }
-    settings.appDir = parser.value(dbOption);
+    if (parser.isSet(columnsOption)) {
+        QString error;
+        if (!ParseColumnList(parser.value(columnsOption), import.columns, &error)) {
+            err << "render: " << error << '\n';
+            return 2;
+        }
+    }
+    // Pages without names or addresses are no print: the columns must be known.
+    import.requireNameAndAddress = true;
+    import.appDir = parser.value(dbOption);
+    return -1;
+}
 
-    TAtenaDB atena;
-    if (!ImportAddressFile(parser.positionalArguments().first(), settings, atena, err, QStringLiteral("render")))
-        return 2;
-    InstallFontSubstitutions();
-
-    // The rules go on before the styles open, so the calculated columns exist.
-    if (atena.EnvelopeStyleQ->isActive())
-        atena.EnvelopeStyleQ->close();
-    if (atena.EnvFontQ->isActive())
-        atena.EnvFontQ->close();
-    StyleRules rules(atena);
-    // Every style this user may print with: own, shared and public ones.
+// Opens every style this user may print with (own, shared and public ones) and goes to the
+// one named.
+bool openStyle(TAtenaDB &atena, const QString &styleName, QTextStream &err)
+{
     atena.EnvelopeStyleQ->setSql(StyleListStatement(StyleListKind::AllStyles));
     atena.EnvelopeStyleQ->setParams(ListStatementParams());
     if (const DataResult opened = atena.EnvelopeStyleQ->open(); !opened) {
         err << "render: the styles cannot be read: " << opened.message << Qt::endl;
-        return 2;
+        return false;
     }
     atena.EnvFontQ->open();
-    const QString styleName = parser.value(styleOption);
     if (!atena.EnvelopeStyleQ->locate(QStringLiteral("EnvelopeName"), styleName)) {
         err << "render: no style named \"" << styleName
             << "\"; the styles are: " << nameList(columnValues(*atena.EnvelopeStyleQ, QStringLiteral("EnvelopeName")))
             << Qt::endl;
-        return 2;
+        return false;
     }
-    const EnvelopeStyleRecord style = rules.CurrentStyle();
+    return true;
+}
 
-    // The sender block: the one named, else the newest (the list's first row).
+// The sender block: the one titled, else the newest (the list's first row).
+bool openSenderBlock(TAtenaDB &atena, const RenderRequest &request, QTextStream &err)
+{
     Dataset &signatures = *atena.SignatureQ;
     if (signatures.isActive())
         signatures.close();
@@ -187,46 +214,42 @@ int RunRenderCommand(const QStringList &args)
     signatures.setParams(ListStatementParams());
     if (const DataResult opened = signatures.open(); !opened) {
         err << "render: the sender blocks cannot be read: " << opened.message << Qt::endl;
-        return 2;
+        return false;
     }
-    const QStringList titles = columnValues(signatures, QStringLiteral("Title"));
-    if (parser.isSet(senderOption)) {
-        const QString title = parser.value(senderOption);
-        if (!signatures.locate(QStringLiteral("Title"), title)) {
-            err << "render: no sender block titled \"" << title << "\"; the sender blocks are: " << nameList(titles)
+    if (!request.senderTitle.isEmpty()) {
+        if (!signatures.locate(QStringLiteral("Title"), request.senderTitle)) {
+            err << "render: no sender block titled \"" << request.senderTitle
+                << "\"; the sender blocks are: " << nameList(columnValues(signatures, QStringLiteral("Title")))
                 << Qt::endl;
-            return 2;
+            return false;
         }
-    } else if (options.content() != PrintContent::AddressOnly && signatures.isEmpty()) {
-        err << "render: --content " << parser.value(contentOption) << " needs a sender block; the database has none"
+    } else if (request.options.content() != PrintContent::AddressOnly && signatures.isEmpty()) {
+        err << "render: --content " << request.contentWord << " needs a sender block; the database has none"
             << Qt::endl;
-        return 2;
+        return false;
     }
+    return true;
+}
 
-    ActionIsLabelPrintOptinSet(style, options, run);
-    if (parser.isSet(cutMarksOption) && !options.CutMarkCheckBox)
-        err << "render: no cut marks: " << CutMarkNotNeededMessage << '\n';
+// The label position to start at must lie on the sheet of the style.
+bool checkStartPosition(const EnvelopeStyleRecord &style, const PrintRunSettings &run, QTextStream &err)
+{
+    const int labels = IsLabel(style) ? std::max(1, int(NumOfCut(style))) : 1;
+    if (run.PrintPos <= labels)
+        return true;
+    err << "render: --start " << run.PrintPos << " は用紙のラベル数を超えています（書式「" << style.EnvelopeName
+        << "」は1枚に " << labels << " 面）。1 から " << labels << " までで指定してください。" << Qt::endl;
+    return false;
+}
 
+// The print command builds the report rows (copies, fillers, the sender-only row) and puts the
+// print data back afterwards. Writing a PDF here is not a print by the user, so the run
+// answers "not printed" and nothing is recorded as printed. The PDF replaces outName only
+// when it was written whole.
+int renderPdf(TAtenaDB &atena, const RenderRequest &request, const PrintOptions &options, PrintRunSettings run,
+    const ReportSetup &setup, QTextStream &err)
+{
     ScriptedDialogs dialogs;
-    if (options.content() != PrintContent::SenderOnly) {
-        const PrintDataResult data = ActionPrintDataSet(atena, std::nullopt);
-        if (!data.result) {
-            err << "render: the print data cannot be made: " << data.result.message << Qt::endl;
-            return 2;
-        }
-    }
-
-    ReportSetup setup;
-    setup.style = style;
-    setup.fonts = LoadItemFonts(rules.CurrentFont(), style.HoriVerti, {}).fonts;
-    setup.options = options;
-    if (options.content() != PrintContent::AddressOnly)
-        setup.sender = CurrentSenderBlock(signatures);
-
-    // The print command builds the report rows (copies, fillers, the sender-only row) and puts
-    // the print data back afterwards. Writing a PDF here is not a print by the user, so the
-    // run answers "not printed" and nothing is recorded as printed.
-    const QString outName = parser.value(outOption);
     ReportStatus status = ReportStatus::failure(QString(), QStringLiteral("the report did not run"));
     int rows = 0;
     const PrintJobResult job = ActionPrint(
@@ -234,7 +257,7 @@ int RunRenderCommand(const QStringList &args)
         [&] {
             const QList<AddressRecord> report = PrintRowsOf(*atena.CustDataPT);
             rows = int(report.size());
-            status = RenderToPdf(outName, setup, report);
+            status = RenderToPdf(request.outName, setup, report);
             return false;
         },
         dialogs);
@@ -251,10 +274,60 @@ int RunRenderCommand(const QStringList &args)
             << Qt::endl;
         return 2;
     }
-    err << "  style: " << style.EnvelopeName << '\n'
+    err << "  style: " << setup.style.EnvelopeName << '\n'
         << "  report rows: " << rows << '\n'
         << "  pages: " << status.pages << '\n'
-        << "  written: " << QFileInfo(outName).absoluteFilePath() << '\n';
+        << "  written: " << QFileInfo(request.outName).absoluteFilePath() << '\n';
     err.flush();
     return 0;
+}
+
+} // namespace
+
+int RunRenderCommand(const QStringList &args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    RenderRequest request;
+    if (const int status = parseArguments(args, request, out, err); status >= 0)
+        return status;
+
+    TAtenaDB atena;
+    if (!ImportAddressFile(request.addressFile, request.import, atena, err, QStringLiteral("render")))
+        return 2;
+    InstallFontSubstitutions();
+
+    if (atena.EnvelopeStyleQ->isActive())
+        atena.EnvelopeStyleQ->close();
+    if (atena.EnvFontQ->isActive())
+        atena.EnvFontQ->close();
+    StyleRules rules(atena); // before the styles open, so the calculated columns exist
+    if (!openStyle(atena, request.styleName, err) || !openSenderBlock(atena, request, err))
+        return 2;
+    const EnvelopeStyleRecord style = rules.CurrentStyle();
+    if (!checkStartPosition(style, request.run, err))
+        return 2;
+
+    PrintOptions options = request.options;
+    PrintRunSettings run = request.run;
+    ActionIsLabelPrintOptinSet(style, options, run);
+    if (request.cutMarksAsked && !options.CutMarkCheckBox)
+        err << "render: no cut marks: " << CutMarkNotNeededMessage << '\n';
+
+    if (options.content() != PrintContent::SenderOnly) {
+        const PrintDataResult data = ActionPrintDataSet(atena, std::nullopt);
+        if (!data.result) {
+            err << "render: the print data cannot be made: " << data.result.message << Qt::endl;
+            return 2;
+        }
+    }
+
+    ReportSetup setup;
+    setup.style = style;
+    setup.fonts = LoadItemFonts(rules.CurrentFont(), style.HoriVerti, {}).fonts;
+    setup.options = options;
+    if (options.content() != PrintContent::AddressOnly)
+        setup.sender = CurrentSenderBlock(*atena.SignatureQ);
+    return renderPdf(atena, request, options, run, setup, err);
 }

@@ -42,6 +42,11 @@ void TAtenaDB::installCalculationRules()
             record.PostCode = row.value(QStringLiteral("PostCode")).toString();
             record.Add1 = row.value(QStringLiteral("Add1")).toString();
             record.Add2 = row.value(QStringLiteral("Add2")).toString();
+            // The other text fields only for the test for unreadable characters.
+            record.CustCode = row.value(QStringLiteral("CustCode")).toString();
+            record.Name1 = row.value(QStringLiteral("Name1")).toString();
+            record.Name2 = row.value(QStringLiteral("Name2")).toString();
+            record.Bunrui = row.value(QStringLiteral("Bunrui")).toString();
             CalcAddressDerivedFields(record, table, m_builder, m_offices);
             row.setValue(QStringLiteral("PostBarCode3"), record.PostBarCode3);
             if (table == AddressTable::CustDataMT)

@@ -200,9 +200,12 @@ QString TrimCell(const QString &cell)
 
 QString CustCodeFromCell(const QString &trimmedCell, CodeFormat format)
 {
-    qint64 value = 0;
-    if (format == CodeFormat::Number && readInteger(trimmedCell, &value))
-        return QString(QStringLiteral("00000") + trimmedCell).right(5);
+    // Only digits are padded: a longer code keeps every digit, a signed number stays as written.
+    const bool digits = !trimmedCell.isEmpty() && std::all_of(trimmedCell.cbegin(), trimmedCell.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'０' && c <= u'９');
+    });
+    if (format == CodeFormat::Number && digits && trimmedCell.size() < CustCodeDigits)
+        return QString(CustCodeDigits - trimmedCell.size(), u'0') + trimmedCell;
     return trimmedCell;
 }
 

@@ -74,8 +74,11 @@ enum class CodeFormat { Number, Text }; // "整理コード": "数字" or "文�
 
 // A cell as it reaches its field: characters up to U+0020 removed at both ends.
 QString TrimCell(const QString &cell);
-// CustCode from the trimmed cell: with Number an integer becomes its last five characters after
-// "00000" (7 → 00007, 123456 → 23456); anything else is kept as it is.
+// Codes of digits are padded to this many with leading zeros.
+inline constexpr qsizetype CustCodeDigits = 5;
+// CustCode from the trimmed cell: with Number a cell of digits shorter than five gets leading
+// zeros (7 → 00007); a longer one keeps all its digits (123456 stays 123456); anything else is
+// kept as it is.
 QString CustCodeFromCell(const QString &trimmedCell, CodeFormat format);
 // PrintB from the trimmed cell: N, n and false (any letter case) give false, everything else
 // (Y, empty, unknown text) true.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <optional>
@@ -185,6 +186,89 @@ std::optional<QByteArray> jisToShiftJis(QByteArrayView jis)
     return out;
 }
 
+// UTF-16 without a byte-order mark: the line breaks, commas, digits and Latin letters of an
+// address list leave a zero byte in every other place, and seldom one in the places between.
+// Gives CodePageUtf16Le or CodePageUtf16Be, or CodePageBinary when the bytes are not UTF-16.
+int utf16WithoutMark(const uchar *b, qsizetype n)
+{
+    const qsizetype units = n / 2;
+    qsizetype zeros[2] = {0, 0}; // zero bytes at even and at odd places
+    for (qsizetype i = 0; i < units * 2; ++i)
+        zeros[i % 2] += b[i] == 0 ? 1 : 0;
+    // The high byte of an ASCII character is the zero: the second byte of a unit in little endian.
+    const int high = zeros[1] > zeros[0] ? 1 : 0;
+    if (zeros[high] * 8 < units || zeros[1 - high] * 4 > zeros[high])
+        return CodePageBinary;
+    for (qsizetype k = 0; k < units; ++k) {
+        const uchar hi = b[2 * k + high];
+        const uchar lo = b[2 * k + 1 - high];
+        if (hi == 0 && lo < 0x20 && lo != '\t' && lo != '\n' && lo != '\r')
+            return CodePageBinary; // a control character: binary data with zero bytes
+    }
+    return high == 1 ? CodePageUtf16Le : CodePageUtf16Be;
+}
+
+// Characters that Japanese address text holds beyond ASCII: Latin-1 letters, punctuation and
+// symbols (①, 〒), kana, kanji and the full- and half-width forms.
+bool isJapaneseTextChar(char32_t c)
+{
+    return (c >= 0xA0 && c <= 0xFF) || (c >= 0x2000 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF)
+        || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// A line of valid UTF-8 that holds Japanese text (at least one character of three bytes, and
+// nothing outside the characters above). A Shift-JIS or EUC-JP line is practically never that,
+// so such a line in a Shift-JIS or EUC-JP file was written in UTF-8.
+bool isJapaneseUtf8(QByteArrayView line)
+{
+    const auto *p = reinterpret_cast<const uchar *>(line.data());
+    const qsizetype n = line.size();
+    bool threeBytes = false;
+    for (qsizetype i = 0; i < n;) {
+        const uchar c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = inRange(c, 0xC2, 0xDF) ? 2 : inRange(c, 0xE0, 0xEF) ? 3 : inRange(c, 0xF0, 0xF4) ? 4 : 0;
+        if (length == 0 || i + length > n)
+            return false;
+        char32_t code = c & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            if (!inRange(p[i + k], 0x80, 0xBF))
+                return false;
+            code = (code << 6) | (p[i + k] & 0x3F);
+        }
+        if (!isJapaneseTextChar(code))
+            return false;
+        threeBytes = threeBytes || length == 3;
+        i += length;
+    }
+    return threeBytes;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// Each line of bytes with its line break, in order.
+QList<QByteArrayView> splitLines(QByteArrayView bytes)
+{
+    QList<QByteArrayView> lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        if (end < bytes.size())
+            end += (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1;
+        lines.append(bytes.sliced(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
 struct Decoded
 {
     QString text;
@@ -203,10 +287,11 @@ Decoded decode(QByteArrayView bytes, int codePage)
     };
     switch (codePage) {
     case CodePageUtf16Le:
-        run(bytes.sliced(2), "UTF-16LE", Units::Utf16);
+        // A file without its byte-order mark is recognised by its zero bytes.
+        run(bytes.startsWith("\xFF\xFE") ? bytes.sliced(2) : bytes, "UTF-16LE", Units::Utf16);
         break;
     case CodePageUtf16Be:
-        run(bytes.sliced(2), "UTF-16BE", Units::Utf16);
+        run(bytes.startsWith("\xFE\xFF") ? bytes.sliced(2) : bytes, "UTF-16BE", Units::Utf16);
         break;
     case CodePageUtf8Bom:
         run(bytes.sliced(3), "UTF-8", Units::Utf8);
@@ -234,6 +319,74 @@ Decoded decode(QByteArrayView bytes, int codePage)
         run(bytes, "WINDOWS-1252", Units::Single);
         break;
     }
+    return d;
+}
+
+// Read as UTF-8, the line gives more unreadable characters than readable ones beyond ASCII,
+// and more than one: it was not written in UTF-8 (a UTF-8 line with one broken or cut
+// character gives one).
+bool isMostlyBrokenUtf8(QByteArrayView line)
+{
+    qsizetype bad = 0;
+    const std::optional<QString> text = iconvDecode(line, "UTF-8", Units::Utf8, &bad);
+    if (!text)
+        return false;
+    const qsizetype readable = std::count_if(
+        text->cbegin(), text->cend(), [](QChar c) { return c.unicode() >= 0x80 && c != QChar::ReplacementCharacter; });
+    return bad >= 2 && bad > readable;
+}
+
+// A list put together from files of different encodings: lines of UTF-8 in a Shift-JIS or
+// EUC-JP file, or lines of those in a UTF-8 file. Each line is read in the encoding it was
+// written in; a line that reads whole in neither keeps the file's own code page, its unreadable
+// characters replaced. *otherLines counts the lines read in another encoding than the file's.
+Decoded decodeLineByLine(QByteArrayView bytes, int codePage, qsizetype *otherLines)
+{
+    const bool utf8File = codePage == CodePageUtf8 || codePage == CodePageUtf8Bom;
+    if (codePage == CodePageUtf8Bom)
+        bytes = bytes.sliced(3);
+    Decoded d;
+    // Runs of lines read alike are decoded together.
+    qsizetype runStart = 0;
+    qsizetype runEnd = 0;
+    auto flush = [&] {
+        if (runEnd > runStart) {
+            Decoded part = decode(bytes.sliced(runStart, runEnd - runStart), utf8File ? CodePageUtf8 : codePage);
+            d.text += part.text;
+            d.badChars += part.badChars;
+            if (d.missingCodec.isEmpty())
+                d.missingCodec = part.missingCodec;
+        }
+        runStart = runEnd;
+    };
+    for (const QByteArrayView line : splitLines(bytes)) {
+        const qsizetype lineStart = line.data() - bytes.data();
+        std::optional<QString> other;
+        if (!isAscii(line)) {
+            if (!utf8File) {
+                if (isJapaneseUtf8(line))
+                    other = iconvDecode(line, "UTF-8", Units::Utf8, nullptr);
+            } else if (!iconvDecode(line, "UTF-8", Units::Utf8, nullptr) && isMostlyBrokenUtf8(line)) {
+                // The detector's guess first: EUC-JP text is mostly valid CP932 as well (as
+                // half-width kana), the other way round seldom. 髙 (FB FC) makes Shift-JIS look
+                // like EUC-JP, so the other one is tried too.
+                const bool eucFirst = DetectEncoding(line.data(), line.size()) == CodePageEucJp;
+                other = iconvDecode(line, eucFirst ? "EUC-JP-MS" : "CP932", Units::Single, nullptr);
+                if (!other)
+                    other = iconvDecode(line, eucFirst ? "CP932" : "EUC-JP-MS", Units::Single, nullptr);
+            }
+        }
+        if (!other) {
+            runEnd = lineStart + line.size();
+            continue;
+        }
+        runEnd = lineStart;
+        flush();
+        d.text += *other;
+        ++*otherLines;
+        runStart = runEnd = lineStart + line.size();
+    }
+    flush();
     return d;
 }
 
@@ -271,36 +424,49 @@ void normaliseLineBreaks(QString &text)
     text = std::move(out);
 }
 
+// The lines that hold an unreadable character (U+FFFD), for the report.
+void noteUnreadableLines(AddressText &result)
+{
+    if (result.badChars == 0)
+        return;
+    const QStringView text(result.text);
+    qsizetype line = 1;
+    bool counted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\n') {
+            ++line;
+            counted = false;
+        } else if (c == QChar::ReplacementCharacter && !counted) {
+            counted = true;
+            ++result.unreadableLineCount;
+            if (result.firstUnreadableLines.size() < UnreadableLinesReported)
+                result.firstUnreadableLines.append(line);
+        }
+    }
+}
+
 bool isBlank(QChar c)
 {
     return c.unicode() <= 0x20;
 }
 
+QStringView trimmedEnd(QStringView text)
+{
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
 void splitRecordInto(QStringView r, qsizetype maxCells, QStringList &cells)
 {
     const qsizetype n = r.size();
-    auto full = [&] { return maxCells > 0 && cells.size() >= maxCells; };
-
-    if (!r.contains(u'"')) {
-        qsizetype start = 0;
-        while (!full()) {
-            const qsizetype comma = r.indexOf(u',', start);
-            if (comma < 0) {
-                cells.append(r.sliced(start).toString());
-                break;
-            }
-            cells.append(r.sliced(start, comma - start).toString());
-            start = comma + 1;
-        }
-        return;
-    }
-
     qsizetype i = 0;
-    while (i < n && isBlank(r[i]))
-        ++i;
-    while (i < n && !full()) {
-        if (r[i] == u'"') {
-            QString cell;
+    while (maxCells <= 0 || cells.size() < maxCells) {
+        while (i < n && isBlank(r[i]))
+            ++i;
+        QString cell;
+        if (i < n && r[i] == u'"') {
             qsizetype start = ++i;
             for (;;) {
                 const qsizetype quote = r.indexOf(u'"', i);
@@ -318,33 +484,28 @@ void splitRecordInto(QStringView r, qsizetype maxCells, QStringList &cells)
                 i = quote + 1;
                 break;
             }
-            cells.append(cell);
-        } else {
-            const qsizetype start = i;
-            while (i < n && !isBlank(r[i]) && r[i] != u',')
-                ++i;
-            cells.append(r.sliced(start, i - start).toString());
         }
-        while (i < n && isBlank(r[i]))
-            ++i;
-        if (i < n && r[i] == u',') {
-            ++i;
-            while (i < n && isBlank(r[i]))
-                ++i;
-            if (i == n && !full())
-                cells.append(QString()); // a comma at the end gives a last, empty cell
-        }
+        // Up to the next comma: the whole of an unquoted cell, or what follows a closing quote.
+        const qsizetype comma = i < n ? r.indexOf(u',', i) : -1;
+        const qsizetype end = comma < 0 ? n : comma;
+        cell.append(trimmedEnd(r.sliced(i, end - i)));
+        cells.append(std::move(cell));
+        if (comma < 0)
+            return;
+        i = comma + 1;
     }
 }
 
 // Calls take(record) for every record of text and returns the number of lines. Records of one
-// line are views into text; only records joined over lines are built anew.
-template <typename Take> qsizetype forEachRecord(QStringView text, Take &&take)
+// line are views into text; only records joined over lines are built anew. Each joined record
+// is noted in *joined when that is given.
+template <typename Take> qsizetype forEachRecord(QStringView text, Take &&take, QList<JoinedLines> *joined = nullptr)
 {
     const QChar *p = text.data();
     const qsizetype n = text.size();
     qsizetype lines = 0;
-    QString joined;
+    QString record;
+    JoinedLines join;
     bool joining = false;
     qsizetype pos = 0;
     while (pos < n) {
@@ -368,20 +529,28 @@ template <typename Take> qsizetype forEachRecord(QStringView text, Take &&take)
             if (!odd) {
                 take(line);
             } else {
-                joined = line.toString();
+                record = line.toString();
+                join = {lines, 1, true};
                 joining = true;
             }
         } else {
-            joined.append(u' ');
-            joined.append(line);
+            record.append(u' ');
+            record.append(line);
+            ++join.lineCount;
             if (odd) {
-                take(QStringView(joined));
+                take(QStringView(record));
+                if (joined)
+                    joined->append(join);
                 joining = false;
             }
         }
     }
-    if (joining)
-        take(QStringView(joined)); // the last line left a quote open: keep what there is
+    if (joining) {
+        take(QStringView(record)); // the last line left a quote open: keep what there is
+        join.closed = false;
+        if (joined)
+            joined->append(join);
+    }
     return lines;
 }
 
@@ -399,6 +568,10 @@ int DetectEncoding(const char *bytes, qsizetype size)
         return CodePageUtf16Be;
     if (n > 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
         return CodePageUtf8Bom;
+    if (std::find(b, b + n, uchar(0)) != b + n) {
+        if (const int utf16 = utf16WithoutMark(b, n); utf16 != CodePageBinary)
+            return utf16;
+    }
 
     int result = CodePageAscii;
     for (qsizetype i = 0; (result == CodePageAscii || result == CodePageUndecided) && i < n - 2; ++i) {
@@ -494,7 +667,27 @@ AddressText DecodeAddressBytes(const QByteArray &bytes)
     }
 
     result.codePage = codePage;
-    if (checked) {
+    const bool legacy = codePage == CodePageShiftJis || codePage == CodePageEucJp;
+    bool mixed = false;
+    if (legacy) {
+        const QList<QByteArrayView> lines = splitLines(bytes);
+        mixed = std::any_of(lines.cbegin(), lines.cend(), isJapaneseUtf8);
+    } else if ((codePage == CodePageUtf8 || codePage == CodePageUtf8Bom) && !checked) {
+        checked = iconvDecode(codePage == CodePageUtf8Bom ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes),
+            "UTF-8", Units::Utf8, nullptr);
+        mixed = !checked;
+    }
+    if (mixed) {
+        checked.reset();
+        Decoded decoded = decodeLineByLine(bytes, codePage, &result.otherEncodingLines);
+        if (!decoded.missingCodec.isEmpty()) {
+            result.error = QStringLiteral("文字コード ") + decoded.missingCodec
+                + QStringLiteral(" のファイルを読み込めません。");
+            return result;
+        }
+        result.badChars = decoded.badChars;
+        result.text = std::move(decoded.text);
+    } else if (checked) {
         result.text = std::move(*checked);
     } else {
         Decoded decoded = decode(bytes, codePage);
@@ -507,6 +700,7 @@ AddressText DecodeAddressBytes(const QByteArray &bytes)
         result.text = std::move(decoded.text);
     }
     normaliseLineBreaks(result.text);
+    noteUnreadableLines(result);
     return result;
 }
 
@@ -535,7 +729,16 @@ AddressText LoadTextWithEncoding(const QString &fileName)
             = QStringLiteral("ファイルを読み込めません。\r\n") + shown + QStringLiteral("\r\n") + file.errorString();
         return result;
     }
-    return DecodeAddressBytes(bytes);
+    result = DecodeAddressBytes(bytes);
+    if (result.ok() && IsMostlyUnreadable(result.text)) {
+        // Random or compressed bytes decode into as many unreadable characters as letters.
+        result.error = QStringLiteral("ファイルの大部分が文字として読めません（読めない文字 %1 文字）。"
+                                      "宛名のテキストファイルではないか、対応していない文字コードです。\r\n")
+                           .arg(UnreadableCharacterCount(result.text))
+            + shown;
+        result.text.clear();
+    }
+    return result;
 }
 
 QStringList AddressRecords(QStringView text, qsizetype *lineCount)
@@ -557,10 +760,51 @@ QStringList SplitAddressRecord(QStringView record, qsizetype maxCells)
 AddressCells SplitAddressText(QStringView text, qsizetype maxCells)
 {
     AddressCells result;
-    result.lineCount = forEachRecord(text, [&](QStringView record) {
-        QStringList cells;
-        splitRecordInto(record, maxCells, cells);
-        result.rows.append(std::move(cells));
-    });
+    result.lineCount = forEachRecord(
+        text,
+        [&](QStringView record) {
+            QStringList cells;
+            splitRecordInto(record, maxCells, cells);
+            result.rows.append(std::move(cells));
+        },
+        &result.joined);
     return result;
+}
+
+QStringList JoinedLinesMessages(const QList<JoinedLines> &joined, qsizetype shown)
+{
+    QStringList messages;
+    for (const JoinedLines &j : joined.first(std::min(shown, joined.size()))) {
+        if (j.closed)
+            messages << QStringLiteral("%1行目で開いた引用符が%2行目で閉じ、%3行を1件にまとめました。")
+                            .arg(j.firstLine)
+                            .arg(j.firstLine + j.lineCount - 1)
+                            .arg(j.lineCount);
+        else
+            messages << QStringLiteral(
+                "%1行目で開いた引用符がファイルの終わりまで閉じていません（%2行を1件にまとめました）。")
+                            .arg(j.firstLine)
+                            .arg(j.lineCount);
+    }
+    if (joined.size() > shown)
+        messages << QStringLiteral("ほかに%1件、複数行を1件にまとめました。").arg(joined.size() - shown);
+    return messages;
+}
+
+qsizetype UnreadableCharacterCount(QStringView text)
+{
+    return std::count_if(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0xFFFD || ((u < 0x20 || u == 0x7F) && u != u'\t' && u != u'\r' && u != u'\n');
+    });
+}
+
+bool IsMostlyUnreadable(QStringView text)
+{
+    const qsizetype unreadable = UnreadableCharacterCount(text);
+    if (unreadable == 0)
+        return false;
+    const qsizetype blanks = std::count_if(text.begin(), text.end(),
+        [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\u3000'; });
+    return unreadable * 3 > text.size() - blanks;
 }

@@ -186,7 +186,10 @@ private slots:
         QTest::addColumn<QString>("asText");
         QTest::newRow("7") << QStringLiteral("7") << QStringLiteral("00007") << QStringLiteral("7");
         QTest::newRow("0007") << QStringLiteral("0007") << QStringLiteral("00007") << QStringLiteral("0007");
-        QTest::newRow("123456") << QStringLiteral("123456") << QStringLiteral("23456") << QStringLiteral("123456");
+        // Padded to five digits, never cut: a longer code keeps every digit.
+        QTest::newRow("123456") << QStringLiteral("123456") << QStringLiteral("123456") << QStringLiteral("123456");
+        QTest::newRow("full-width 12") << QStringLiteral("１２") << QStringLiteral("000１２") << QStringLiteral("１２");
+        QTest::newRow("signed stays") << QStringLiteral("-12") << QStringLiteral("-12") << QStringLiteral("-12");
         QTest::newRow("blanks around") << QStringLiteral(" 12 ") << QStringLiteral("00012") << QStringLiteral("12");
         QTest::newRow("not a number") << QStringLiteral("A-12") << QStringLiteral("A-12") << QStringLiteral("A-12");
         QTest::newRow("empty") << QString() << QString() << QString();
@@ -203,6 +206,21 @@ private slots:
             QVERIFY(ConvertAddressRows(rows, optionsFor(rows, 1, format), *list).ok());
             QCOMPARE(text(*list, 0, "CustCode"), expected);
         }
+    }
+
+    void customerCodesOfAFile()
+    {
+        const AddressText read = LoadTextWithEncoding(QStringLiteral(LUMETTA_TEST_DATA "/import/long_codes.csv"));
+        QVERIFY(read.ok());
+        const QList<QStringList> rows = SplitAddressText(read.text).rows;
+        auto list = addressList();
+        QVERIFY(ConvertAddressRows(rows, optionsFor(rows, 1, CodeFormat::Number), *list).ok());
+        QStringList codes;
+        for (int pos = 0; pos < list->rowCount(); ++pos)
+            codes << text(*list, pos, "CustCode");
+        QCOMPARE(codes,
+            (QStringList {
+                QStringLiteral("00007"), QStringLiteral("123456"), QStringLiteral("1234567"), QStringLiteral("-12")}));
     }
 
     void printFlags_data()
@@ -338,7 +356,7 @@ private slots:
                                      QString(), QString(), QString(), QString(), QStringLiteral("メモ")},
             {QStringLiteral("1"), QStringLiteral("様"), QStringLiteral("山田"), QStringLiteral("100-0001"),
                 QStringLiteral("東京都")}});
-        StringGrid grid = AddressCellsToGrid(AddressCells {2, rows});
+        StringGrid grid = AddressCellsToGrid(AddressCells {2, rows, {}});
         NumberGridRows(grid, 1);
         QCOMPARE(grid.cell(0, 0), QString());
         QCOMPARE(grid.cell(0, 1), QStringLiteral("1"));

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(JoinedLines)
+
 using Rows = QList<QStringList>;
 
 namespace {
@@ -41,6 +43,9 @@ private slots:
         QTest::addColumn<qsizetype>("badChars");
         QTest::addColumn<qsizetype>("lineCount");
         QTest::addColumn<Rows>("rows");
+        QTest::addColumn<QList<JoinedLines>>("joined");
+        QTest::addColumn<QList<qsizetype>>("unreadableLines");
+        QTest::addColumn<qsizetype>("otherEncodingLines");
 
         QFile json(fixturePath(QStringLiteral("expected.json")));
         QVERIFY(json.open(QIODevice::ReadOnly));
@@ -51,9 +56,16 @@ private slots:
             Rows rows;
             for (const QJsonValue &row : e[u"rows"].toArray())
                 rows.append(row.toVariant().toStringList());
+            QList<JoinedLines> joined;
+            for (const QJsonValue &j : e[u"joined"].toArray())
+                joined.append({j[0].toInt(), j[1].toInt(), j[2].toBool()});
+            QList<qsizetype> unreadable;
+            for (const QJsonValue &line : e[u"unreadableLines"].toArray())
+                unreadable.append(line.toInt());
             QTest::newRow(qPrintable(it.key()))
                 << it.key() << e[u"codePage"].toInt() << e[u"undecided"].toBool() << qsizetype(e[u"badChars"].toInt())
-                << qsizetype(e[u"lineCount"].toInt()) << rows;
+                << qsizetype(e[u"lineCount"].toInt()) << rows << joined << unreadable
+                << qsizetype(e[u"otherEncodingLines"].toInt());
         }
     }
     void fixtures()
@@ -64,6 +76,9 @@ private slots:
         QFETCH(qsizetype, badChars);
         QFETCH(qsizetype, lineCount);
         QFETCH(Rows, rows);
+        QFETCH(QList<JoinedLines>, joined);
+        QFETCH(QList<qsizetype>, unreadableLines);
+        QFETCH(qsizetype, otherEncodingLines);
 
         const AddressText text = LoadTextWithEncoding(fixturePath(file));
         QVERIFY2(text.ok(), qPrintable(text.error));
@@ -71,12 +86,61 @@ private slots:
         QCOMPARE(text.undecided, undecided);
         QCOMPARE(text.badChars, badChars);
         QCOMPARE(text.text.isEmpty(), codePage == CodePageBinary);
+        QCOMPARE(text.firstUnreadableLines, unreadableLines);
+        QCOMPARE(text.unreadableLineCount, unreadableLines.size());
+        QCOMPARE(text.otherEncodingLines, otherEncodingLines);
 
         const AddressCells cells = SplitAddressText(text.text);
         QCOMPARE(cells.lineCount, lineCount);
         QCOMPARE(cells.rows.size(), rows.size());
         for (qsizetype r = 0; r < rows.size(); ++r)
             QCOMPARE(cells.rows[r], rows[r]);
+        QCOMPARE(cells.joined, joined);
+    }
+
+    // Joined records are told with the line the quote opened on and how many lines it took.
+    void joinedLinesMessages()
+    {
+        const AddressCells cells
+            = SplitAddressText(LoadTextWithEncoding(fixturePath(QStringLiteral("unbalanced_quote.csv"))).text);
+        QVERIFY(cells.quoteOpenAtEnd());
+        QCOMPARE(JoinedLinesMessages(cells.joined),
+            QStringList {QStringLiteral(
+                "2行目で開いた引用符がファイルの終わりまで閉じていません（30行を1件にまとめました）。")});
+        const QList<JoinedLines> many(7, JoinedLines {3, 2, true});
+        const QStringList messages = JoinedLinesMessages(many, 5);
+        QCOMPARE(messages.size(), 6);
+        QCOMPARE(messages.first(), QStringLiteral("3行目で開いた引用符が4行目で閉じ、2行を1件にまとめました。"));
+        QCOMPARE(messages.last(), QStringLiteral("ほかに2件、複数行を1件にまとめました。"));
+        QVERIFY(!SplitAddressText(QStringLiteral("\"a\r\nb\"\r\n")).quoteOpenAtEnd());
+    }
+
+    // Random bytes decode into about as many unreadable characters as letters, whatever the
+    // encoding taken: the file is refused rather than read as an empty list.
+    void mostlyUnreadableFileIsRefused()
+    {
+        QTemporaryDir dir;
+        QByteArray noise;
+        quint32 state = 12345;
+        for (int i = 0; i < 20000; ++i) {
+            state = state * 1664525u + 1013904223u;
+            noise.append(char(state >> 24));
+        }
+        noise[0] = char(0xF1); // decides EUC-JP before any control byte is seen
+        QFile file(dir.filePath(QStringLiteral("noise.csv")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(noise);
+        file.close();
+        QCOMPARE(DecodeAddressBytes(noise).codePage, int(CodePageEucJp));
+        const AddressText text = LoadTextWithEncoding(file.fileName());
+        QVERIFY(!text.ok());
+        QVERIFY2(
+            text.error.startsWith(QStringLiteral("ファイルの大部分が文字として読めません")), qPrintable(text.error));
+        QVERIFY(text.text.isEmpty());
+
+        // A few broken characters in an address list are no reason to refuse it.
+        QVERIFY(!IsMostlyUnreadable(QStringLiteral("1,山田\ufffd,100-0001,東京都\r\n")));
+        QVERIFY(IsMostlyUnreadable(QStringLiteral("\ufffd\u0001a\ufffd \r\n")));
     }
 
     // The detector's steps on small samples, at the boundaries of its byte ranges.
@@ -110,6 +174,14 @@ private slots:
         QTest::newRow("E1 + 0xA1 is undecided") << (pad + bytesOf({0xE1, 0xA1}) + pad) << int(CodePageUndecided);
         QTest::newRow("undecided goes on to a deciding byte")
             << (pad + bytesOf({0xB1, 0xB2, 0x81, 0x40}) + pad) << int(CodePageShiftJis);
+        QTest::newRow("UTF-16 LE without mark, kanji with a zero low byte")
+            << bytesOf({0x00, 0x4E, 0x2C, 0x00, 0x31, 0x00, 0x0D, 0x00, 0x0A, 0x00}) << int(CodePageUtf16Le);
+        QTest::newRow("UTF-16 BE without mark")
+            << bytesOf({0x5C, 0x71, 0x00, 0x2C, 0x00, 0x31, 0x00, 0x0A}) << int(CodePageUtf16Be);
+        QTest::newRow("zero bytes at both places are binary")
+            << QByteArray("a\0\0b,\0c\0\0d,e\0f\0\0", 16) << int(CodePageBinary);
+        QTest::newRow("UTF-16 LE of control characters is binary")
+            << QByteArray("a\0\x01\0b\0c\0", 8) << int(CodePageBinary);
         QTest::newRow("three-byte UTF-8 first") << QByteArray("a,東京,b\r\n") << int(CodePageUtf8);
         QTest::newRow("two-byte UTF-8 first is not recognised")
             << QByteArray("Jos\xc3\xa9,東京\r\n") << int(CodePageShiftJis);
@@ -128,17 +200,21 @@ private slots:
         QTest::newRow("blank inside an unquoted record")
             << QStringLiteral("山田,太郎 花子,東京")
             << QStringList {QStringLiteral("山田"), QStringLiteral("太郎 花子"), QStringLiteral("東京")};
-        QTest::newRow("blank outside quotes separates") << QStringLiteral("\"山田\",太郎 花子,東京")
-                                                        << QStringList {QStringLiteral("山田"), QStringLiteral("太郎"),
-                                                               QStringLiteral("花子"), QStringLiteral("東京")};
+        QTest::newRow("blank in an unquoted cell of a quoted record")
+            << QStringLiteral("\"山田\",太郎 花子,東京")
+            << QStringList {QStringLiteral("山田"), QStringLiteral("太郎 花子"), QStringLiteral("東京")};
+        QTest::newRow("address with a blank keeps its second half")
+            << QStringLiteral("\"1\",山田 太郎,273-0102,千葉県鎌ケ谷市右京塚 東3丁目-20-5")
+            << QStringList {QStringLiteral("1"), QStringLiteral("山田 太郎"), QStringLiteral("273-0102"),
+                   QStringLiteral("千葉県鎌ケ谷市右京塚 東3丁目-20-5")};
         QTest::newRow("ideographic space never separates") << QStringLiteral(
             "\"山田\",太郎　花子") << QStringList {QStringLiteral("山田"), QStringLiteral("太郎　花子")};
-        QTest::newRow("tab separates only outside quotes and only in quoted records") << QStringLiteral(
-            "\"a\tb\",c\td") << QStringList {QStringLiteral("a\tb"), QStringLiteral("c"), QStringLiteral("d")};
+        QTest::newRow("tab never separates")
+            << QStringLiteral("\"a\tb\",c\td") << QStringList {QStringLiteral("a\tb"), QStringLiteral("c\td")};
         QTest::newRow("tab stays in an unquoted record")
             << QStringLiteral("a\tb,c") << QStringList {QStringLiteral("a\tb"), QStringLiteral("c")};
-        QTest::newRow("blanks kept in an unquoted record")
-            << QStringLiteral(" a , b ") << QStringList {QStringLiteral(" a "), QStringLiteral(" b ")};
+        QTest::newRow("blanks around commas dropped")
+            << QStringLiteral(" a , b c ") << QStringList {QStringLiteral("a"), QStringLiteral("b c")};
         QTest::newRow("empty record") << QString() << QStringList {QString()};
         QTest::newRow("unquoted empty cells and trailing comma") << QStringLiteral(
             ",a,,b,") << QStringList {QString(), QStringLiteral("a"), QString(), QStringLiteral("b"), QString()};
@@ -146,8 +222,11 @@ private slots:
             << QStringLiteral("  \"a\" ,  \"b\"  ") << QStringList {QStringLiteral("a"), QStringLiteral("b")};
         QTest::newRow("quoted: doubled quotes") << QStringLiteral("\"say \"\"hi\"\"\",\"\"\"\"")
                                                 << QStringList {QStringLiteral("say \"hi\""), QStringLiteral("\"")};
-        QTest::newRow("quoted: text after the closing quote is its own cell") << QStringLiteral(
-            "\"ab\"cd,e") << QStringList {QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("e")};
+        QTest::newRow("quoted: text after the closing quote stays in the cell")
+            << QStringLiteral("\"ab\"cd,\"佐藤\" 次郎 ,e")
+            << QStringList {QStringLiteral("abcd"), QStringLiteral("佐藤 次郎"), QStringLiteral("e")};
+        QTest::newRow("quoted: comma inside quotes after a blank") << QStringLiteral(
+            "a, \"b, c\" ,d") << QStringList {QStringLiteral("a"), QStringLiteral("b, c"), QStringLiteral("d")};
         QTest::newRow("quoted: empty cells")
             << QStringLiteral("\"a\",,\"\",b,")
             << QStringList {QStringLiteral("a"), QString(), QString(), QStringLiteral("b"), QString()};
@@ -155,8 +234,8 @@ private slots:
             << QStringLiteral("\"a\", ") << QStringList {QStringLiteral("a"), QString()};
         QTest::newRow("quoted: comma inside quotes") << QStringLiteral(
             "\"東京都,千代田区\",1") << QStringList {QStringLiteral("東京都,千代田区"), QStringLiteral("1")};
-        QTest::newRow("quoted: quote inside an unquoted cell is kept") << QStringLiteral(
-            "ab\"c d\",e") << QStringList {QStringLiteral("ab\"c"), QStringLiteral("d\""), QStringLiteral("e")};
+        QTest::newRow("quoted: quote inside an unquoted cell is kept")
+            << QStringLiteral("ab\"c d\",e") << QStringList {QStringLiteral("ab\"c d\""), QStringLiteral("e")};
         QTest::newRow("quoted: a quote never closed runs to the end, nothing lost")
             << QStringLiteral("1,\"東京 都") << QStringList {QStringLiteral("1"), QStringLiteral("東京 都")};
     }

@@ -126,6 +126,104 @@ private slots:
                        "\"00003\",\"鈴木\",\"\",\"\",\"\",\"\",\"\",\"Y\"\r\n"));
     }
 
+    // Only commas separate cells, so a blank in an unquoted cell of a partly quoted row stays
+    // in it and the address keeps its second half.
+    void partlyQuotedRowsKeepTheirCells()
+    {
+        const Run run = import(withDb({Fixtures + QStringLiteral("partly_quoted.csv")}));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QJsonArray rows = rowsOf(run.out);
+        QCOMPARE(rows.size(), 3);
+        const QJsonObject first = rows.at(0).toObject();
+        QCOMPARE(first.value(QStringLiteral("Name1")).toString(), QStringLiteral("山田 太郎"));
+        QCOMPARE(first.value(QStringLiteral("PostCode")).toString(), QStringLiteral("273-0102"));
+        QCOMPARE(first.value(QStringLiteral("Add1")).toString(), QStringLiteral("千葉県鎌ケ谷市右京塚 東3丁目-20-5"));
+        QCOMPARE(first.value(QStringLiteral("PostBarCode3")).toString(), QStringLiteral("27301023-20-5B604"));
+        QCOMPARE(rows.at(1).toObject().value(QStringLiteral("Name1")).toString(), QStringLiteral("鈴木 花子"));
+    }
+
+    // UTF-16 without a byte-order mark is known by its zero bytes.
+    void utf16WithoutMark_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("LE") << QStringLiteral("utf16le_nobom.csv") << QStringLiteral("UTF-16 LE");
+        QTest::newRow("BE") << QStringLiteral("utf16be_nobom.csv") << QStringLiteral("UTF-16 BE");
+    }
+    void utf16WithoutMark()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, encoding);
+        const Run run = import(withDb({Fixtures + file}));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("encoding: ") + encoding), qPrintable(run.err));
+        const QJsonArray rows = rowsOf(run.out);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(1).toObject().value(QStringLiteral("Name1")).toString(), QStringLiteral("髙橋花子"));
+    }
+
+    // Lines of another encoding are read in theirs; a line that no encoding reads whole keeps
+    // its unreadable character, is reported by its line and gets no barcode.
+    void mixedEncodingsMarkUnreadableRows()
+    {
+        const Run run = import(withDb({Fixtures + QStringLiteral("mixed_cp932_utf8.csv")}));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("別の文字コードの行: 1 行")), qPrintable(run.err));
+        QVERIFY2(
+            run.err.contains(QStringLiteral("読めない文字を含む行: 1 行（4 行目）; 宛名 1 件は「読めない文字エラー」")),
+            qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("barcode errors: 1\n")), qPrintable(run.err));
+        const QJsonArray rows = rowsOf(run.out);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(1).toObject().value(QStringLiteral("Name1")).toString(), QStringLiteral("髙橋花子"));
+        QVERIFY(!rows.at(1).toObject().value(QStringLiteral("PostBarCode3")).toString().contains(u"エラー"));
+        QCOMPARE(rows.at(2).toObject().value(QStringLiteral("PostBarCode3")).toString(),
+            QStringLiteral("読めない文字エラー"));
+    }
+
+    // The program's own JSON list is read as a list, never as CSV text.
+    void jsonAddressList()
+    {
+        const QString json = m_out.filePath(QStringLiteral("again.json"));
+        QVERIFY(import(withDb({Fixtures + QStringLiteral("cp932.csv"), QStringLiteral("--json"), json})).exitCode == 0);
+        const QString renamed = m_out.filePath(QStringLiteral("list.csv")); // the name does not decide
+        QFile::remove(renamed);
+        QVERIFY(QFile::copy(json, renamed));
+        const Run run = import(withDb({renamed}));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("宛名リストの JSON として読みます")), qPrintable(run.err));
+        QCOMPARE(rowsOf(run.out), rowsOf(readAll(json)));
+    }
+
+    // A refused file leaves an output file of an earlier run exactly as it was.
+    void refusedInputKeepsTheOutput_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("random bytes") << QStringLiteral("noise.csv")
+                                      << QStringLiteral("ファイルの大部分が文字として読めません");
+        QTest::newRow("quote open to the end")
+            << QStringLiteral("unbalanced_quote.csv")
+            << QStringLiteral("2行目で開いた引用符がファイルの終わりまで閉じていません（30行を1件にまとめました）");
+        QTest::newRow("other JSON") << QStringLiteral("other.json") << QStringLiteral("宛名リスト");
+        QTest::newRow("no address row") << QStringLiteral("codes_only.csv")
+                                        << QStringLiteral("取り込める宛名が1件もありません");
+    }
+    void refusedInputKeepsTheOutput()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        const QString out = m_out.filePath(QStringLiteral("kept.json"));
+        QFile::remove(out);
+        QVERIFY(import(withDb({Fixtures + QStringLiteral("cp932.csv"), QStringLiteral("--json"), out})).exitCode == 0);
+        const QByteArray before = readAll(out);
+        QCOMPARE(rowsOf(before).size(), 3);
+        const Run run = import(withDb({Fixtures + file, QStringLiteral("--json"), out}));
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QCOMPARE(readAll(out), before);
+    }
+
     void badInputWritesNothing_data()
     {
         QTest::addColumn<QStringList>("args");

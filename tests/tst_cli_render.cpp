@@ -192,6 +192,71 @@ private slots:
         QVERIFY2(!text.contains(QStringLiteral("宛名")), qPrintable(text));
     }
 
+    // The program's JSON list prints its addresses; a list whose name and address columns are
+    // not recognised is refused unless --columns names them; a refused run keeps the old PDF.
+    void listsThatAreNotPlainCsv()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+        const QString json = dir.filePath(QStringLiteral("list.json"));
+        QProcess import;
+        import.start(QStringLiteral(LUMETTA_CLI),
+            {QStringLiteral("import"), writeAddresses(dir.path(), 13), QStringLiteral("--json"), json,
+                QStringLiteral("--db"), dir.path()});
+        QVERIFY(import.waitForFinished(60000) && import.exitCode() == 0);
+        const QStringList base {
+            QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), LabelStyle, QStringLiteral("--out"), pdf};
+
+        Run run = render(base + QStringList {json});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(pdfPages(pdf), 2);
+        const QString text = tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY2(text.contains(QStringLiteral("宛名 太郎13")) && !text.contains(u'{'), qPrintable(text));
+
+        QFile pdfFile(pdf);
+        QVERIFY(pdfFile.open(QIODevice::ReadOnly));
+        const QByteArray before = pdfFile.readAll();
+        pdfFile.close();
+        const QString unknown = QStringLiteral(LUMETTA_TEST_DATA "/import/unknown_headers.csv");
+        run = render(base + QStringList {unknown});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("名前または住所の列を見出しから判別できません")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("--columns")), qPrintable(run.err));
+        QVERIFY(pdfFile.open(QIODevice::ReadOnly));
+        QCOMPARE(pdfFile.readAll(), before);
+        pdfFile.close();
+
+        run = render(base + QStringList {QStringLiteral("--columns"), QStringLiteral("code,name1,zip,add1"), unknown});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("宛名 花子")));
+    }
+
+    // The first label position must lie on the sheet of the style.
+    void startBeyondTheSheet_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("last label of 12") << LabelStyle << QStringLiteral("12") << 0;
+        QTest::newRow("13 of 12") << LabelStyle << QStringLiteral("13") << 2;
+        QTest::newRow("2 on a postcard") << PostcardStyle << QStringLiteral("2") << 2;
+    }
+    void startBeyondTheSheet()
+    {
+        QFETCH(QString, style);
+        QFETCH(QString, start);
+        QFETCH(int, exitCode);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("start.pdf"));
+        const Run run = render({QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), style,
+            QStringLiteral("--out"), pdf, QStringLiteral("--start"), start, writeAddresses(dir.path(), 1)});
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+        QCOMPARE(QFile::exists(pdf), exitCode == 0);
+        if (exitCode != 0)
+            QVERIFY2(run.err.contains(QStringLiteral("--start %1 は用紙のラベル数を超えています").arg(start)),
+                qPrintable(run.err));
+    }
+
     void badArguments_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -210,6 +275,13 @@ private slots:
             QStringLiteral("--out"), QStringLiteral("x.pdf"), QStringLiteral("--copies"), QStringLiteral("31"),
             QStringLiteral("a.csv")}
                                    << QStringLiteral("--copies takes at most 30");
+        QTest::newRow("copies not a number") << QStringList {QStringLiteral("--style"), QStringLiteral("s"),
+            QStringLiteral("--out"), QStringLiteral("x.pdf"), QStringLiteral("--copies"), QStringLiteral("two"),
+            QStringLiteral("a.csv")} << QStringLiteral("--copies takes a whole number from 1");
+        QTest::newRow("unknown column word") << QStringList {QStringLiteral("--style"), QStringLiteral("s"),
+            QStringLiteral("--out"), QStringLiteral("x.pdf"), QStringLiteral("--columns"),
+            QStringLiteral("code,street"), QStringLiteral("a.csv")}
+                                             << QStringLiteral("unknown field 'street'");
     }
     void badArguments()
     {

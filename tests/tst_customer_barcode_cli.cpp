@@ -126,6 +126,26 @@ private slots:
         QVERIFY(run.lines.first().startsWith(u"FD")); // start code: long, descender
         QVERIFY(run.lines.first().endsWith(u"DF")); // stop code: descender, long
     }
+
+    // A character the symbol cannot hold is an error, not a bar pattern with the character left out.
+    void symbolWithCharactersItCannotHold_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("small letter") << QStringLiteral("1000013a") << QStringLiteral("a");
+        QTest::newRow("full-width digit") << QStringLiteral("１000013") << QStringLiteral("１");
+        QTest::newRow("kanji and symbols") << QStringLiteral("100#0013丁目#") << QStringLiteral("#丁目");
+    }
+    void symbolWithCharactersItCannotHold()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, shown);
+        const Run run = runCli({QStringLiteral("--symbol"), code});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.lines.isEmpty());
+        QVERIFY2(run.errors.contains(QStringLiteral("「") + shown + QStringLiteral("」はバーコードにできない文字です")),
+            qPrintable(run.errors));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCustomerBarcodeCli)

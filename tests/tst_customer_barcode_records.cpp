@@ -54,7 +54,23 @@ private slots:
         QTest::newRow("full-width zip passes")
             << QStringLiteral("２６３００２３") << midori << QStringLiteral("郵便ビル403号")
             << QStringLiteral("26300233-30-8-403") << midoriString;
+        // Full-width digits and the dashes typed for a hyphen are folded before the zip test.
+        const QString sapporo = QStringLiteral("札幌市中央区南四条西 29丁目1524-23");
+        const QString sapporoData = QStringLiteral("064080429-1524-23-2-"); // the 20 characters of the symbol
+        const QString sapporoString = QStringLiteral("(064080429-1524-23-2-3)"); // Japan Post p20
+        for (const QString &zip : {QStringLiteral("０６４－０８０４"), QStringLiteral("064ー0804"),
+                 QStringLiteral("064‐0804"), QStringLiteral("064−0804"), QStringLiteral(" ０６４０８０４ ")})
+            QTest::newRow(qPrintable(QStringLiteral("folded zip ") + zip))
+                << zip << sapporo << QStringLiteral("第2郵便ハウス501") << sapporoData << sapporoString;
         QTest::newRow("two hyphens") << QStringLiteral("123-45-67") << midori << QString() << Digits << Digits;
+        QTest::newRow("two full-width hyphens")
+            << QStringLiteral("１２３－４５－６７") << midori << QString() << Digits << Digits;
+        // A character that could not be read from the file: no barcode from a mangled address.
+        const QString unreadable = QStringLiteral("読めない文字エラー");
+        QTest::newRow("unreadable address") << QStringLiteral("330-0063") << QStringLiteral("埼玉県\ufffdSYA3-15-1")
+                                            << QString() << unreadable << unreadable;
+        QTest::newRow("unreadable zip") << QStringLiteral("330\ufffd0063") << midori << QString() << unreadable
+                                        << unreadable;
         QTest::newRow("blank zip") << QString() << QString() << QString() << Digits << Digits;
         QTest::newRow("six digits") << QStringLiteral("123456") << QString() << QString() << Digits << Digits;
         QTest::newRow("letters") << QStringLiteral("12345A7") << midori << QString() << Digits << Digits;
@@ -99,7 +115,8 @@ private slots:
     {
         QCOMPARE(NormalizedPostCode(QStringLiteral(" 123-4567 ")), QStringLiteral("1234567"));
         QCOMPARE(NormalizedPostCode(QStringLiteral("123-45-67")), QStringLiteral("12345-67"));
-        QCOMPARE(NormalizedPostCode(QStringLiteral("１２３４５６７")), QStringLiteral("１２３４５６７"));
+        QCOMPARE(NormalizedPostCode(QStringLiteral("１２３４５６７")), QStringLiteral("1234567"));
+        QCOMPARE(NormalizedPostCode(QStringLiteral("０６４－０８０４")), QStringLiteral("0640804"));
     }
 
     // The office codes come from the table; a failed load stands for a failed query.
@@ -168,6 +185,17 @@ private slots:
         QVERIFY(printRow.PostBarCode2.isEmpty());
         QCOMPARE(printRow.Add1Kanji, QStringLiteral("東京都千代田区霞が関一-三-二"));
         QCOMPARE(printRow.Add2Kanji, QStringLiteral("ＡＢ一二"));
+
+        // An unreadable character anywhere in the row marks it like a barcode error.
+        for (QString AddressRecord::*field :
+            {&AddressRecord::Name1, &AddressRecord::Name2, &AddressRecord::CustCode, &AddressRecord::Bunrui}) {
+            AddressRecord mangled = record;
+            mangled.*field = QStringLiteral("山\ufffd");
+            CalcAddressDerivedFields(mangled, AddressTable::CustDataMT, builder, m_offices);
+            QCOMPARE(mangled.PostBarCode3, BarcodeError::Unreadable);
+            QCOMPARE(mangled.PostBarCode2, BarcodeError::Unreadable);
+            QVERIFY(HasBarcodeError(mangled.PostBarCode3));
+        }
     }
 };
 

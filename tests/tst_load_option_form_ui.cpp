@@ -338,6 +338,8 @@ private slots:
                                     << QString();
         QTest::newRow("binary") << Fixtures + QStringLiteral("binary.csv") << QString()
                                 << QStringLiteral("読込件数=0件");
+        QTest::newRow("random bytes") << Fixtures + QStringLiteral("noise.csv")
+                                      << QStringLiteral("ファイルの大部分が文字として読めません") << QString();
     }
     void badInputLeavesAnEmptyGridAndTheListAlone()
     {
@@ -363,6 +365,27 @@ private slots:
         QVERIFY(!form->ActionLoadAndPrint->isEnabled());
         QCOMPARE(m_list->recordCount(), 1);
         QCOMPARE(m_list->valueAt(0, QStringLiteral("Name1")).toString(), QStringLiteral("前のリスト"));
+    }
+
+    // A quote left open to the end of the file swallows every later line: the window says
+    // where it opened and how many lines it joined. Quoted line breaks are only counted.
+    void joinedLinesAreReported()
+    {
+        auto form = openOn(Fixtures + QStringLiteral("unbalanced_quote.csv"));
+        QCOMPARE(m_folder->dialogs.calls.size(), 1);
+        QCOMPARE(m_folder->dialogs.calls.first().kind, MsgKind::Warning);
+        QVERIFY2(m_folder->dialogs.messages().first().startsWith(QStringLiteral(
+                     "2行目で開いた引用符がファイルの終わりまで閉じていません（30行を1件にまとめました）。")),
+            qPrintable(m_folder->dialogs.messages().first()));
+        QCOMPARE(form->statusText(2), QStringLiteral("複数行の宛名=1件"));
+        QCOMPARE(form->statusText(1), QStringLiteral("読込件数=2件"));
+
+        m_folder->dialogs.calls.clear();
+        form->SpecifyOpenFileName = Fixtures + QStringLiteral("cp932.csv");
+        form->hide();
+        form->show();
+        QVERIFY(m_folder->dialogs.calls.isEmpty());
+        QCOMPARE(form->statusText(2), QString());
     }
 
     void unreadableCharactersAreCountedInTheStatusBar()

@@ -75,12 +75,19 @@ def lines_text(rows, quote=False, end=CRLF, final_break=True):
 fixtures = {}  # file name -> (bytes, expected dict)
 
 
-def add(name, data, code_page, rows, lines=None, undecided=False, bad_chars=0):
+def add(name, data, code_page, rows, lines=None, undecided=False, bad_chars=0, joined=(),
+        unreadable_lines=(), other_lines=0):
+    """joined: (first line, lines, closed) of each record made of several lines;
+    unreadable_lines: the lines holding a character that cannot be read;
+    other_lines: lines read in another encoding than the file's."""
     fixtures[name] = (data, {
         "codePage": code_page,
         "undecided": undecided,
         "badChars": bad_chars,
         "lineCount": len(rows) if lines is None else lines,
+        "joined": [list(j) for j in joined],
+        "unreadableLines": list(unreadable_lines),
+        "otherEncodingLines": other_lines,
         "rows": [r[:GRID_COLUMNS] for r in rows],
     })
 
@@ -94,6 +101,9 @@ add("utf16le.csv", codecs.BOM_UTF16_LE + text.encode("utf-16-le"), 1200, table)
 add("utf16be.csv", codecs.BOM_UTF16_BE + text.encode("utf-16-be"), 1201, table)
 # Unix line ends and no break after the last line.
 add("utf8.csv", lines_text(table, end="\n", final_break=False).encode("utf-8"), 65002, table)
+# UTF-16 without a byte-order mark, as some export tools write it: known by its zero bytes.
+add("utf16le_nobom.csv", text.encode("utf-16-le"), 1200, table)
+add("utf16be_nobom.csv", text.encode("utf-16-be"), 1201, table)
 
 # UTF-8 whose first non-ASCII character takes two bytes (é), followed by Japanese text.
 latin = [["No", "Name", "Zip", "Address1", "Address2"],
@@ -135,7 +145,51 @@ add("eucjp_undecided.csv", lines_text(euc_rare).encode("euc_jp"), 20932, euc_rar
 bad = (encode_cp932(lines_text([HEADER]) + "1,山田") + b"\x85\x40"
        + encode_cp932(",100-0001,東京都") + b"\xfd" + encode_cp932("," + CRLF))
 add("cp932_invalid.csv", bad, 932,
-    [HEADER, ["1", "山田\ufffd", "100-0001", "東京都\ufffd", ""]], bad_chars=2)
+    [HEADER, ["1", "山田\ufffd", "100-0001", "東京都\ufffd", ""]], bad_chars=2, unreadable_lines=[2])
+
+# A list pasted together from a Shift-JIS file and a UTF-8 file: each line is read in its own
+# encoding. The last line is broken in either (85 40 is no CP932 character): it keeps the
+# file's encoding and its unreadable character.
+mixed_rows = [
+    ["1", "山田太郎", "100-0001", "東京都千代田区千代田１－１", "皇居前ビル３Ｆ"],
+    ["2", "髙橋花子", "530-0001", "大阪府大阪市北区梅田３－１－１", "梅田①号室"],
+    ["3", "佐藤次郎", "330-0063", "埼玉県さいたま市浦和区高砂3-15-1", ""],
+]
+mixed = (encode_cp932(lines_text([HEADER, mixed_rows[0]])) + lines_text([mixed_rows[1]]).encode("utf-8")
+         + encode_cp932("3,佐藤") + b"\x85\x40" + encode_cp932(",330-0063,埼玉県さいたま市浦和区高砂3-15-1," + CRLF))
+add("mixed_cp932_utf8.csv", mixed, 932,
+    [HEADER, mixed_rows[0], mixed_rows[1], ["3", "佐藤\ufffd", "330-0063", "埼玉県さいたま市浦和区高砂3-15-1", ""]],
+    bad_chars=1, unreadable_lines=[4], other_lines=1)
+# The other way round: a UTF-8 list with a Shift-JIS line, and a UTF-8 line cut inside 郎.
+mixed8 = (lines_text([HEADER, mixed_rows[0]]).encode("utf-8") + encode_cp932(lines_text([mixed_rows[1]]))
+          + "3,佐藤次".encode("utf-8") + "郎".encode("utf-8")[:2]
+          + ",330-0063,埼玉県さいたま市浦和区高砂3-15-1,".encode("utf-8") + CRLF.encode())
+add("mixed_utf8_cp932.csv", mixed8, 65002,
+    [HEADER, mixed_rows[0], mixed_rows[1], ["3", "佐藤次\ufffd", "330-0063", "埼玉県さいたま市浦和区高砂3-15-1", ""]],
+    bad_chars=1, unreadable_lines=[4], other_lines=1)
+
+# Cells as spreadsheet programs write them when they quote only some fields: blanks inside an
+# unquoted cell belong to it, blanks around commas and quoted fields are dropped, and text
+# after a closing quote stays in its cell.
+partly = (
+    "番号,氏名,郵便番号,住所1,住所2" + CRLF
+    + '"1",山田 太郎,273-0102,千葉県鎌ケ谷市右京塚 東3丁目-20-5,郵便・A&bコーポB604号' + CRLF
+    + ' "2" , 鈴木 花子 ,"100-0001", 東京都千代田区 千代田1-1 ,' + CRLF
+    + '3,"佐藤" 次郎,"060-0001",札幌市,"" ' + CRLF
+)
+add("partly_quoted.csv", encode_cp932(partly), 932, [
+    HEADER,
+    ["1", "山田 太郎", "273-0102", "千葉県鎌ケ谷市右京塚 東3丁目-20-5", "郵便・A&bコーポB604号"],
+    ["2", "鈴木 花子", "100-0001", "東京都千代田区 千代田1-1", ""],
+    ["3", "佐藤 次郎", "060-0001", "札幌市", ""],
+])
+
+# A quote opened on line 2 and never closed: the rest of the file becomes one record.
+unbalanced_rows = [[str(n), f"宛名{n}", "100-0001", f"東京都千代田区千代田{n}", ""] for n in range(1, 31)]
+unbalanced = lines_text([HEADER]) + lines_text(unbalanced_rows).replace("宛名1,", '"宛名1,', 1)
+add("unbalanced_quote.csv", encode_cp932(unbalanced), 932,
+    [HEADER, ["1", unbalanced.split(CRLF, 1)[1].rstrip(CRLF).replace(CRLF, " ")[3:]]],
+    lines=31, joined=[(2, 30, False)])
 
 # Quoted fields over lines, doubled quotes, blanks outside quotes, and a last line that leaves
 # a quote open.
@@ -150,9 +204,9 @@ multiline = (
 add("quoted_multiline.csv", encode_cp932(multiline), 932, [
     ["番号", "氏名", "住所1"],
     ["1", "山田 太郎", "東京都千代田区 千代田１－１"],
-    ["2", "鈴木", "花子", '大阪府 "梅田" ビル'],
+    ["2", "鈴木 花子", '大阪府 "梅田" ビル'],
     ["3", "佐藤", "札幌市 中央区"],
-], lines=6)
+], lines=6, joined=[(2, 2, True), (5, 2, False)])
 
 # Fifteen fields a record: the grid keeps the first twelve.
 wide = [[f"列{c}" for c in "ABCDEFGHIJKLMNO"],
