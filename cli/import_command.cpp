@@ -255,7 +255,8 @@ bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settin
     }
     ScriptedDialogs dialogs;
     SetAppDialogs(&dialogs);
-    const bool started = atena.StartUp();
+    // Reading alone: a program folder that cannot be written still serves.
+    const bool started = atena.StartUp(DataAccess::ReadOnlyIfNeeded);
     for (const QString &message : dialogs.messages())
         err << prefix << oneLine(message) << '\n';
     SetAppDialogs(nullptr);
