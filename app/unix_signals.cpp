@@ -5,10 +5,15 @@
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+// The signals that end the program through its shutdown. SIGHUP comes when the terminal is
+// closed or the session ends.
+constexpr int EndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void handleSignal(int signalNumber)
 {
@@ -29,14 +34,21 @@ UnixSignalWatcher::UnixSignalWatcher(QObject *parent)
     action.sa_handler = handleSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (const int signalNumber : EndingSignals) {
+        struct sigaction before = {};
+        sigaction(signalNumber, nullptr, &before);
+        // A hang-up ignored from the start (nohup) stays ignored.
+        if (signalNumber == SIGHUP && before.sa_handler == SIG_IGN)
+            continue;
+        sigaction(signalNumber, &action, nullptr);
+        m_handled.append(signalNumber);
+    }
 }
 
 UnixSignalWatcher::~UnixSignalWatcher()
 {
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGINT, SIG_DFL);
+    for (const int signalNumber : std::as_const(m_handled))
+        signal(signalNumber, SIG_DFL);
 }
 
 void UnixSignalWatcher::readSignal()

@@ -1,7 +1,8 @@
 #pragma once
-// Turns SIGTERM and SIGINT into a Qt signal on the main thread, so that a logout or a kill
-// runs the program's normal shutdown.
+// Turns SIGTERM, SIGINT and SIGHUP into a Qt signal on the main thread, so that a logout, a
+// kill or a closed terminal runs the program's normal shutdown.
 
+#include <QList>
 #include <QObject>
 
 class QSocketNotifier;
@@ -19,4 +20,5 @@ signals:
 private:
     void readSignal();
     QSocketNotifier *m_notifier = nullptr;
+    QList<int> m_handled;
 };

@@ -165,7 +165,8 @@ bool startDatabase(const QString &appDir, TAtenaDB &atena, QTextStream &err, con
     }
     ScriptedDialogs dialogs;
     SetAppDialogs(&dialogs);
-    const bool started = atena.StartUp();
+    // Reading alone: a program folder that cannot be written still serves.
+    const bool started = atena.StartUp(DataAccess::ReadOnlyIfNeeded);
     for (const QString &message : dialogs.messages())
         err << prefix << oneLine(message) << '\n';
     SetAppDialogs(nullptr);

@@ -3,6 +3,7 @@
 #include "common/app_paths.h"
 #include "common/ini_file.h"
 
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
@@ -13,9 +14,11 @@
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QSaveFile>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -50,16 +53,59 @@ SharedFileLock::~SharedFileLock()
     release();
 }
 
-bool SharedFileLock::acquire(const QString &path)
+SharedFileLock::OpenResult SharedFileLock::open(const QString &path)
 {
     release();
     const QByteArray lockPath = QFile::encodeName(LockFilePath(path));
     m_fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (m_fd >= 0)
+        return OpenResult::Opened;
+    if (errno != EACCES && errno != EROFS && errno != EPERM)
+        return OpenResult::Failed;
+    m_fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+    if (m_fd >= 0)
+        return OpenResult::Opened;
+    return errno == ENOENT ? OpenResult::Missing : OpenResult::Failed;
+}
+
+bool SharedFileLock::lockShared(int timeoutMs)
+{
     if (m_fd < 0)
         return false;
-    if (::flock(m_fd, LOCK_SH) != 0) {
-        ::close(m_fd);
-        m_fd = -1;
+    if (timeoutMs < 0) {
+        int rc;
+        while ((rc = ::flock(m_fd, LOCK_SH)) != 0 && errno == EINTR) { }
+        m_locked = rc == 0;
+        return m_locked;
+    }
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (::flock(m_fd, LOCK_SH | LOCK_NB) == 0) {
+            m_locked = true;
+            return true;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+}
+
+bool SharedFileLock::tryExclusive()
+{
+    if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
+        return false;
+    m_locked = true;
+    return true;
+}
+
+bool SharedFileLock::acquire(const QString &path)
+{
+    if (open(path) != OpenResult::Opened)
+        return false;
+    if (!lockShared()) {
+        release();
         return false;
     }
     return true;
@@ -71,6 +117,7 @@ void SharedFileLock::release()
         ::close(m_fd);
         m_fd = -1;
     }
+    m_locked = false;
 }
 
 QString FindFileNoCase(const QString &folder, const QString &name)

@@ -10,7 +10,8 @@
 bool IsFileInUse(const QString &path);
 
 // Holds a shared lock on path + ".lock" while the database is connected, so that other copies
-// see the file as in use. Released on destruction or release().
+// see the file as in use. Released on destruction or release(). A copy that creates or
+// replaces the database holds the lock exclusively meanwhile.
 class SharedFileLock
 {
 public:
@@ -19,12 +20,25 @@ public:
     SharedFileLock(const SharedFileLock &) = delete;
     SharedFileLock &operator=(const SharedFileLock &) = delete;
 
+    // Opens the lock file without locking it: created when missing; opened for reading alone
+    // where it cannot be written (a lock needs no write access). Missing: there is none and
+    // none can be made (a read-only folder).
+    enum class OpenResult { Opened, Missing, Failed };
+    OpenResult open(const QString &path);
+    // The shared lock, waiting while another copy holds the file exclusively: at most
+    // timeoutMs, or for ever when it is negative. False on time-out.
+    bool lockShared(int timeoutMs = -1);
+    // The exclusive lock without waiting; false while any other copy holds the file.
+    bool tryExclusive();
+    // Opens and takes the shared lock, waiting as long as it takes.
     bool acquire(const QString &path);
     void release();
-    bool isHeld() const { return m_fd >= 0; }
+    bool isOpen() const { return m_fd >= 0; }
+    bool isHeld() const { return m_fd >= 0 && m_locked; }
 
 private:
     int m_fd = -1;
+    bool m_locked = false;
 };
 
 QString LockFilePath(const QString &path);

@@ -4,6 +4,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -119,37 +120,54 @@ QSqlDatabase Database::addConnection(const QString &driver)
     return QSqlDatabase::addDatabase(driver, m_name);
 }
 
-bool Database::openSqlite(const QString &path)
+bool Database::openSqlite(const QString &path, Access access)
 {
-    return openWith(path, true);
+    return openWith(path, true, access);
 }
 bool Database::createSqlite(const QString &path)
 {
-    return openWith(path, false);
+    return openWith(path, false, Access::ReadWrite);
 }
 
-bool Database::openWith(const QString &path, bool mustExist)
+void Database::setEngineError(const QSqlError &error)
+{
+    m_lastError = error.text();
+    m_lastEngineMessage = error.databaseText();
+    m_lastErrorCode = error.nativeErrorCode().toInt() & 0xff; // extended codes keep the primary one low
+}
+
+bool Database::openWith(const QString &path, bool mustExist, Access access)
 {
     close();
     m_path = path;
+    m_lastErrorCode = 0;
+    m_lastEngineMessage.clear();
     if (mustExist && !QFileInfo(path).isFile()) {
         m_lastError = QStringLiteral("file not found: %1").arg(path);
         return false;
     }
     QSqlDatabase db = addConnection(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(path);
+    // An existing file is named by a URI whose mode keeps the engine from creating a new, empty
+    // file when this one has gone meanwhile.
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs);
+    if (mustExist) {
+        const QString mode = access == Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw");
+        db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) + mode);
+        options += QStringLiteral(";QSQLITE_OPEN_URI");
+    } else {
+        db.setDatabaseName(path);
+    }
     // Other copies of the program share the file: wait for their locks instead of failing.
-    db.setConnectOptions(mustExist ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READWRITE")
-                                   : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(options);
     if (!db.open()) {
-        m_lastError = db.lastError().text();
+        setEngineError(db.lastError());
         return false;
     }
     m_dialect = SqlDialect::Sqlite;
     // SQLite opens anything lazily; reading the schema proves that the file is a database.
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        m_lastError = probe.lastError().text();
+        setEngineError(probe.lastError());
         probe = QSqlQuery();
         db.close();
         return false;
@@ -199,6 +217,17 @@ void Database::close()
         db.close();
 }
 
+bool Database::isReadOnly() const
+{
+    if (!isOpen() || m_dialect != SqlDialect::Sqlite)
+        return false;
+    const QVariant handle = connection().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+    return sqlite3_db_readonly(h, "main") == 1;
+}
+
 bool Database::isOpen() const
 {
     return QSqlDatabase::contains(m_name) && connection().isOpen();
@@ -226,7 +255,7 @@ bool Database::runStatement(QSqlQuery &query, const QString &sql, const QVariant
     const bool ok = SqlParameterNames(sql).isEmpty() ? query.exec(sql)
                                                      : query.prepare(sql) && bindParams(query, params) && query.exec();
     if (!ok && query.lastError().isValid())
-        m_lastError = query.lastError().text();
+        setEngineError(query.lastError());
     return ok;
 }
 
@@ -234,7 +263,7 @@ bool Database::runRaw(const QString &sql)
 {
     QSqlQuery query(connection());
     if (!query.exec(sql)) {
-        m_lastError = query.lastError().text();
+        setEngineError(query.lastError());
         return false;
     }
     return true;

@@ -27,8 +27,11 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens an existing SQLite file; never creates one (a missing file is an error here).
-    bool openSqlite(const QString &path);
+    // Opens an existing SQLite file; never creates one (a missing file is an error here). A
+    // read-only open never writes the file; a read-write one falls back to reading when the
+    // file cannot be written (isReadOnly() tells).
+    enum class Access { ReadWrite, ReadOnly };
+    bool openSqlite(const QString &path, Access access = Access::ReadWrite);
     // Creates a new SQLite file (the caller checked that none exists) and opens it.
     bool createSqlite(const QString &path);
     // Opens a PostgreSQL database on a server; the password comes from the caller's settings.
@@ -38,6 +41,14 @@ public:
     bool isOpen() const;
     QString filePath() const { return m_path; }
     QString lastError() const { return m_lastError; }
+    // The engine's result code of the last failure (SQLite's primary code; 0 when the last
+    // failure did not come from the engine) and the engine's own words for it.
+    int lastErrorCode() const { return m_lastErrorCode; }
+    QString lastEngineMessage() const { return m_lastEngineMessage; }
+    // Whether the open connection can only read (opened so, or the file is not writable).
+    bool isReadOnly() const;
+    // How long a statement waits for another connection's lock before it fails (default 10 s).
+    void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
     SqlDialect dialect() const { return m_dialect; }
     QSqlDatabase connection() const;
     QString connectionName() const { return m_name; }
@@ -65,7 +76,8 @@ public:
     bool inTransaction() const { return m_inTransaction; }
 
 private:
-    bool openWith(const QString &path, bool mustExist);
+    bool openWith(const QString &path, bool mustExist, Access access);
+    void setEngineError(const QSqlError &error);
     QSqlDatabase addConnection(const QString &driver);
     bool runStatement(QSqlQuery &query, const QString &sql, const QVariantMap &params);
     bool prepareTranslated(QSqlQuery &query, const QString &accessSql);
@@ -77,6 +89,9 @@ private:
     QString m_name;
     QString m_path;
     QString m_lastError;
+    int m_lastErrorCode = 0;
+    QString m_lastEngineMessage;
+    int m_busyTimeoutMs = 10000;
     SqlDialect m_dialect = SqlDialect::Sqlite;
     bool m_inTransaction = false;
 };

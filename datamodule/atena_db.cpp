@@ -9,13 +9,133 @@
 #include "data/schema.h"
 #include "datamodule/memory_tables.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 const QString VersionClass = QStringLiteral("バージョン");
+
+// How long a start waits while another copy creates or compacts the database.
+constexpr int LockWaitMs = 30000;
+
+// SQLite's primary result codes that the start tells apart.
+constexpr int SqliteBusy = 5;
+constexpr int SqliteLocked = 6;
+constexpr int SqliteReadOnly = 8;
+constexpr int SqliteCorrupt = 11;
+constexpr int SqliteNotADatabase = 26;
+
+QString connectFailedMessage(const QString &reason)
+{
+    return QStringLiteral("データベースに接続できません！！\r\nプログラムを終了します\r\n\r\n") + reason;
+}
+
+QString inUseReason(const QString &path)
+{
+    return QStringLiteral("他のプログラムがデータベースを使用中です。しばらくしてからやり直してください。\r\n") + path;
+}
+
+QString folderReadOnlyReason(const QString &folder)
+{
+    return QStringLiteral("データベースのフォルダーが読み取り専用です。書き込む処理はできません。\r\n") + folder;
+}
+
+QString notWritableReason(const QString &path)
+{
+    return QStringLiteral("データベースに書き込めません（読み取り専用のファイルです）。\r\n") + path;
+}
+
+// The reason of an engine failure: in use, damaged (with the engine's words) or other.
+QString engineReason(int code, const QString &engineMessage, const QString &path)
+{
+    switch (code) {
+    case SqliteBusy:
+    case SqliteLocked:
+        return inUseReason(path);
+    case SqliteCorrupt:
+    case SqliteNotADatabase:
+        return QStringLiteral("データベースが壊れています（%1）。\r\n").arg(engineMessage) + path;
+    case SqliteReadOnly:
+        return notWritableReason(path);
+    default:
+        return QStringLiteral("データベースを開けません（%1）。\r\n").arg(engineMessage) + path;
+    }
+}
+
+QString engineReason(const Database &db, const QString &path)
+{
+    return engineReason(
+        db.lastErrorCode(), db.lastEngineMessage().isEmpty() ? db.lastError() : db.lastEngineMessage(), path);
+}
+
+QString engineReason(const QSqlError &error, const QString &path)
+{
+    return engineReason(error.nativeErrorCode().toInt() & 0xff, error.databaseText(), path);
+}
+
+// Writable by this process: the system's own answer, which also holds for a read-only mount.
+bool isFolderWritable(const QString &folder)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) == 0;
+}
+
+// Moves a finished file into place; never replaces a file that is already there.
+bool moveIntoPlace(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    // File systems without that rename (some network shares): a hard link refuses an
+    // existing name as well.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    // Last resort, safe under the exclusive lock after the check that the file is missing.
+    return !QFileInfo::exists(to) && std::rename(source.constData(), target.constData()) == 0;
+}
+
+// Tables and columns that every version of this program's database has had, from the oldest
+// one that the upgrade converts. failed: the engine could not read the schema.
+bool hasProgramTables(const QSqlDatabase &db, QSqlError *failed)
+{
+    const struct
+    {
+        const char *table;
+        const char *column;
+    } marks[] = {{"EnvelopeStyle", "EnvelopeName"}, {"EnvFont", "EnvID"}, {"Signature", "Title"},
+        {"ConstDef", "Class1"}, {"ConstDef", "S1"}, {"PastRecord", "OpenTimeStamp"}};
+    for (const auto &mark : marks) {
+        QSqlQuery columns(db);
+        if (!columns.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(mark.table)))) {
+            *failed = columns.lastError();
+            return false;
+        }
+        bool found = false;
+        while (!found && columns.next())
+            found = columns.value(1).toString() == QLatin1String(mark.column);
+        if (!found)
+            return false;
+    }
+    return true;
+}
 
 QString isoTime(const QDateTime &time)
 {
@@ -126,15 +246,40 @@ void TAtenaDB::LoadUserHistoryFiles()
     for (const auto &entry : files) {
         entry.table->open();
         const QString path = UserJsonPath(entry.file);
-        if (QFileInfo::exists(path) && !entry.table->load(path))
-            entry.table->emptyTable(); // an unreadable history starts empty
+        if (!QFileInfo::exists(path))
+            continue;
+        if (const DataResult loaded = entry.table->load(path); !loaded) {
+            entry.table->emptyTable();
+            keepDamagedHistoryFile(path, loaded.message);
+        }
     }
+}
+
+void TAtenaDB::keepDamagedHistoryFile(const QString &path, const QString &error)
+{
+    // The user's history is not lost to the empty one written at the end: the file is kept
+    // under a dated name, or, where it cannot be renamed, left alone for this run.
+    const QString kept
+        = path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString text = QStringLiteral("履歴ファイルを読み込めませんでした。空の履歴で始めます。\r\n") + error
+        + QStringLiteral("\r\n");
+    if (!QFileInfo::exists(kept) && QFile::rename(path, kept)) {
+        text += QStringLiteral("元のファイルは次の名前で残しました。\r\n") + kept;
+    } else {
+        m_keptHistoryFiles.append(path);
+        text += QStringLiteral("元のファイルはそのまま残し、この実行中は上書きしません。\r\n") + path;
+    }
+    AppDialogs().message(MsgKind::Warning, text, MsgButton::Ok);
 }
 
 bool TAtenaDB::SaveUserHistoryFiles()
 {
-    const bool history = UsedFileListMemT->save(UserJsonPath(UsedFileListJsonName())).ok();
-    const bool options = PrintOptionMemT->save(UserJsonPath(PrintOptionJsonName())).ok();
+    auto save = [this](MemTable *table, const QString &name) {
+        const QString path = UserJsonPath(name);
+        return m_keptHistoryFiles.contains(path) || table->save(path).ok();
+    };
+    const bool history = save(UsedFileListMemT, UsedFileListJsonName());
+    const bool options = save(PrintOptionMemT, PrintOptionJsonName());
     return history && options;
 }
 
@@ -153,9 +298,15 @@ bool TAtenaDB::Connect()
     if (m_db.isOpen())
         return true;
     // The shared lock tells other copies that this one uses the file (compaction waits for it).
-    if (!m_lock.acquire(DatabaseFilePath()))
+    // A read-only folder without lock file is used without one: no copy can write there.
+    const SharedFileLock::OpenResult lock = m_lock.open(DatabaseFilePath());
+    if (lock == SharedFileLock::OpenResult::Failed || (lock == SharedFileLock::OpenResult::Missing && !m_readOnly))
         return false;
-    if (!m_db.openSqlite(DatabaseFilePath())) {
+    if (m_lock.isOpen() && !m_lock.lockShared(LockWaitMs)) {
+        m_lock.release();
+        return false;
+    }
+    if (!m_db.openSqlite(DatabaseFilePath(), m_readOnly ? Database::Access::ReadOnly : Database::Access::ReadWrite)) {
         m_lock.release();
         return false;
     }
@@ -168,45 +319,126 @@ void TAtenaDB::CloseConnection()
     m_lock.release();
 }
 
-bool TAtenaDB::createDatabase(QString *error)
+bool TAtenaDB::lockDatabase(DataAccess access, QString *reason)
 {
-    if (!QDir().mkpath(DataBaseDir)) {
-        *error = QStringLiteral("cannot create %1").arg(DataBaseDir);
+    const QString path = DatabaseFilePath();
+    QDir().mkpath(DataBaseDir);
+    m_readOnly = !isFolderWritable(DataBaseDir);
+    if (m_readOnly && access == DataAccess::ReadWrite) {
+        *reason = folderReadOnlyReason(DataBaseDir);
         return false;
     }
-    if (!m_lock.acquire(DatabaseFilePath())) {
-        *error = QStringLiteral("cannot lock %1").arg(DatabaseFilePath());
+    const SharedFileLock::OpenResult lock = m_lock.open(path);
+    if (lock == SharedFileLock::OpenResult::Failed || (lock == SharedFileLock::OpenResult::Missing && !m_readOnly)) {
+        *reason = QStringLiteral("ロックファイルを開けません。\r\n") + LockFilePath(path);
         return false;
     }
-    if (!m_db.createSqlite(DatabaseFilePath()) || !CreateDatabaseFromSchema(m_db, error)) {
-        if (error->isEmpty())
-            *error = m_db.lastError();
-        CloseConnection();
-        QFile::remove(DatabaseFilePath()); // a half-made new file is no use to anyone
+    // Copies that start together on a new folder: the one that gets the lock alone creates
+    // the file; the others wait for it and then use the same file.
+    const QDeadlineTimer deadline(LockWaitMs);
+    for (;;) {
+        if (QFileInfo::exists(path)) {
+            if (!m_lock.isOpen() || m_lock.lockShared(0))
+                return true;
+        } else if (m_readOnly) {
+            *reason
+                = QStringLiteral("データベースがありません。フォルダーが読み取り専用のため作成できません。\r\n") + path;
+            return false;
+        } else if (m_lock.tryExclusive()) {
+            const bool created = QFileInfo::exists(path) || createDatabaseFile(reason);
+            if (created && m_lock.lockShared())
+                return true;
+            m_lock.release();
+            return false;
+        }
+        if (deadline.hasExpired()) {
+            m_lock.release();
+            *reason = inUseReason(path);
+            return false;
+        }
+        QThread::msleep(50);
+    }
+}
+
+bool TAtenaDB::createDatabaseFile(QString *reason)
+{
+    // The new database is made whole in a file of this copy's own and then moved into place,
+    // so no other copy ever sees half of it. Only that file is removed when something fails.
+    const QString path = DatabaseFilePath();
+    const QString temp = path
+        + QStringLiteral(".new-%1-%2")
+              .arg(QCoreApplication::applicationPid())
+              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    QString error;
+    bool made = false;
+    {
+        Database fresh(QStringLiteral("AtenaDB-create"));
+        made = fresh.createSqlite(temp) && CreateDatabaseFromSchema(fresh, &error);
+        if (!made && error.isEmpty())
+            error = fresh.lastError();
+    }
+    if (made && !moveIntoPlace(temp, path)) {
+        error = QStringLiteral("cannot move %1 into place").arg(temp);
+        made = false;
+    }
+    if (!made) {
+        QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
+        *reason = QStringLiteral("データベースを作成できません（%1）。\r\n").arg(error) + path;
+    }
+    return made;
+}
+
+bool TAtenaDB::checkDatabase(DataAccess access, QString *reason)
+{
+    const QString path = DatabaseFilePath();
+    if (!m_db.openSqlite(path, m_readOnly ? Database::Access::ReadOnly : Database::Access::ReadWrite)) {
+        *reason = engineReason(m_db, path);
         return false;
+    }
+    // Nothing is written before the file is known as this program's database.
+    QSqlError failed;
+    if (!hasProgramTables(m_db.connection(), &failed)) {
+        if (failed.isValid())
+            *reason = engineReason(failed, path);
+        else
+            *reason = (QFileInfo(path).size() == 0 ? QStringLiteral("空のファイルです。") : QString())
+                + QStringLiteral("本プログラムのデータベースではありません。ファイルには何も書き込んでいません。\r\n")
+                + path;
+        return false;
+    }
+    if (m_db.isReadOnly()) {
+        if (access == DataAccess::ReadWrite) {
+            *reason = notWritableReason(path);
+            return false;
+        }
+        m_readOnly = true;
     }
     return true;
 }
 
-bool TAtenaDB::StartUp()
+bool TAtenaDB::StartUp(DataAccess access)
 {
     SetDataFolders();
-    QString error;
-    // Only a missing file is created; an existing file that does not open is never touched.
-    const bool connected = QFileInfo::exists(DatabaseFilePath()) ? Connect() : createDatabase(&error);
-    if (!connected) {
-        AppDialogs().message(MsgKind::Error,
-            QStringLiteral("データベースに接続できません！！\r\nプログラムを終了します"), MsgButton::Yes);
+    QString reason;
+    if (!lockDatabase(access, &reason) || !checkDatabase(access, &reason)) {
+        CloseConnection();
+        AppDialogs().message(MsgKind::Error, connectFailedMessage(reason), MsgButton::Yes);
         return false;
     }
-    QDir().mkpath(SqlDir);
-    WriteShippedSqlFiles(SqlDir, &error);
-    WriteShippedHelpFiles(AppDir + QStringLiteral("Help/"), &error);
+    QString error;
+    if (!m_readOnly) {
+        QDir().mkpath(SqlDir);
+        WriteShippedSqlFiles(SqlDir, &error);
+        WriteShippedHelpFiles(AppDir + QStringLiteral("Help/"), &error);
+    }
 
     ReloadZipTables();
     LoadUserHistoryFiles();
     CustDataPEditHistoryT->open();
 
+    if (m_readOnly)
+        return true; // a database that cannot be written is used as it is
     if (ReadVersionRow() != ProgramVersionText()) {
         if (!RunUpgrade(&error)) {
             AppDialogs().error(error);

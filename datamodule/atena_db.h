@@ -16,6 +16,11 @@
 
 struct PlatformIdentity;
 
+// What a run needs of the database. The program window writes (session rows, styles) and
+// refuses a database it cannot write; batch reading (import, render) goes on read-only where
+// the folder or the file cannot be written.
+enum class DataAccess { ReadWrite, ReadOnlyIfNeeded };
+
 class TAtenaDB : public QObject
 {
     Q_OBJECT
@@ -23,9 +28,12 @@ public:
     explicit TAtenaDB(QObject *parent = nullptr);
     ~TAtenaDB() override;
 
-    // The start-up sequence. False when the database cannot be connected: the error message
-    // has been shown and the program must end.
-    bool StartUp();
+    // The start-up sequence. False when the database cannot be connected: the error message,
+    // with the reason and the path, has been shown and the program must end. A missing
+    // database is created; a file that is not this program's database is never written.
+    bool StartUp(DataAccess access = DataAccess::ReadWrite);
+    // The connection only reads: nothing is created, upgraded or written.
+    bool IsReadOnly() const { return m_readOnly; }
 
     static QString DatabaseFileName() { return QStringLiteral("AtenaData.db"); }
     QString DatabaseFilePath() const;
@@ -102,10 +110,16 @@ private:
     void createDatasets();
     void createMemoryTables();
 
-    bool createDatabase(QString *error);
+    // Steps of the connection at start; each gives the user's reason on failure.
+    bool lockDatabase(DataAccess access, QString *reason);
+    bool createDatabaseFile(QString *reason);
+    bool checkDatabase(DataAccess access, QString *reason);
+    void keepDamagedHistoryFile(const QString &path, const QString &error);
 
     Database m_db;
     SharedFileLock m_lock;
+    bool m_readOnly = false;
+    QStringList m_keptHistoryFiles; // unreadable at start: never overwritten in this run
     MemoryZipTownLookup m_towns;
     JigyosyoZipCodes m_offices;
     CustomerBarcodeBuilder m_builder {&m_towns, &m_offices};

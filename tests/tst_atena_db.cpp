@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 QStringList columnsOf(Database &db, const QString &table)
@@ -72,24 +74,76 @@ private slots:
         QVERIFY(QFile::exists(SqlDir + QStringLiteral("封筒コピーして新規登録.SQL")));
     }
 
-    void unreadableDatabaseIsNeverOverwritten()
+    // A file at the database path that is not a whole database of this program is refused
+    // before anything is written: its bytes stay as they were, the message names the path and
+    // says why. A database that another program holds locked is told as in use.
+    void unusableDatabaseIsRefusedUntouched_data()
     {
-        QDir().mkpath(m_folder->path() + QStringLiteral("/DataBase"));
-        const QString path = m_folder->path() + QStringLiteral("/DataBase/AtenaData.db");
+        QTest::addColumn<QString>("fixture"); // a file of tests/data/startup, or how to make one
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty file") << QStringLiteral("empty.db")
+                                    << QStringLiteral("本プログラムのデータベースではありません");
+        QTest::newRow("another program's database")
+            << QStringLiteral("foreign.sqlite") << QStringLiteral("本プログラムのデータベースではありません");
+        QTest::newRow("not a database") << QStringLiteral("xxx")
+                                        << QStringLiteral("データベースが壊れています（file is not a database）");
+        QTest::newRow("damaged schema") << QStringLiteral(
+            "damaged schema") << QStringLiteral("データベースが壊れています（database disk image is malformed）");
+        QTest::newRow("locked by another program")
+            << QStringLiteral("locked") << QStringLiteral("他のプログラムがデータベースを使用中です");
+    }
+    void unusableDatabaseIsRefusedUntouched()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, reason);
+        const QString path = m_folder->databasePath();
+        if (fixture == u"xxx" || fixture == u"damaged schema" || fixture == u"locked") {
+            {
+                TAtenaDB made;
+                QVERIFY(made.StartUp());
+            }
+            QVERIFY(QDir(SqlDir).removeRecursively());
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            // The header names the format; the schema's page follows it on the first page.
+            if (fixture == u"xxx")
+                file.write(QByteArray(4096, 'x'));
+            else if (fixture == u"damaged schema")
+                QVERIFY(file.seek(100) && file.write(QByteArray(200, '\xff')) == 200);
+        } else {
+            QVERIFY(QDir().mkpath(DataBaseDir));
+            QVERIFY(QFile::copy(QStringLiteral(LUMETTA_TEST_DATA "/startup/") + fixture, path));
+        }
         QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'x'));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
         file.close();
 
-        TAtenaDB atena;
-        QVERIFY(!atena.StartUp());
-        QCOMPARE(m_folder->dialogs.messages(),
-            QStringList {QStringLiteral("データベースに接続できません！！\r\nプログラムを終了します")});
+        // Another program holds the file with an exclusive transaction.
+        std::unique_ptr<Database> other;
+        if (fixture == u"locked") {
+            other = std::make_unique<Database>(QStringLiteral("other program"));
+            QVERIFY(other->openSqlite(path));
+            QVERIFY(other->exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+        {
+            TAtenaDB atena;
+            atena.db().setBusyTimeout(200);
+            QVERIFY(!atena.StartUp());
+        }
+        other.reset();
+
+        QCOMPARE(m_folder->dialogs.calls.size(), 1);
+        const QString message = m_folder->dialogs.messages().constFirst();
+        QVERIFY2(message.startsWith(QStringLiteral("データベースに接続できません！！\r\nプログラムを終了します")),
+            qPrintable(message));
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        QVERIFY2(message.contains(path), qPrintable(message));
         QCOMPARE(m_folder->dialogs.calls.first().kind, MsgKind::Error);
         QCOMPARE(m_folder->dialogs.calls.first().buttons, MsgButtons(MsgButton::Yes));
-        QFile again(path);
-        QVERIFY(again.open(QIODevice::ReadOnly));
-        QCOMPARE(again.readAll(), QByteArray(4096, 'x'));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == before);
+        QVERIFY(!QFileInfo::exists(SqlDir)); // nothing else written either
     }
 
     void upgradeRunsOnceWhenTheVersionDiffers()
@@ -236,17 +290,50 @@ private slots:
         QCOMPARE(atena.PrintOptionMemT->value(QStringLiteral("SamaComboBox")).toString(), QStringLiteral("御中"));
     }
 
-    void brokenHistoryFileStartsEmpty()
+    // An unreadable history file is kept aside under a dated name, the user is told, and the
+    // run starts with an empty table whose saving cannot touch the kept file.
+    void unreadableHistoryFileIsKeptAside_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("used files") << TAtenaDB::UsedFileListJsonName();
+        QTest::newRow("print options") << TAtenaDB::PrintOptionJsonName();
+    }
+    void unreadableHistoryFileIsKeptAside()
+    {
+        QFETCH(QString, name);
         SetDataFolders();
-        QFile file(UserJsonPath(QStringLiteral("UsedFileList.Json")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{ not json");
-        file.close();
+        const QString path = UserJsonPath(name);
+        QVERIFY(QFile::copy(QStringLiteral(LUMETTA_TEST_DATA "/startup/UsedFileList_truncated.Json"), path));
+        QFile fixture(path);
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QByteArray damaged = fixture.readAll();
+        fixture.close();
+
         TAtenaDB atena;
         QVERIFY(atena.StartUp());
-        QVERIFY(atena.UsedFileListMemT->isActive());
-        QCOMPARE(atena.UsedFileListMemT->recordCount(), 0);
+        MemTable *table = name == TAtenaDB::UsedFileListJsonName() ? atena.UsedFileListMemT : atena.PrintOptionMemT;
+        QVERIFY(table->isActive());
+        QCOMPARE(table->recordCount(), 0);
+
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        const QStringList kept = QDir(QFileInfo(path).path()).entryList({name + QStringLiteral(".damaged-*")});
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(kept.first().startsWith(name + QStringLiteral(".damaged-") + today), qPrintable(kept.first()));
+        const QString keptPath = QFileInfo(path).path() + u'/' + kept.first();
+        QFile keptFile(keptPath);
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        QVERIFY(keptFile.readAll() == damaged);
+        keptFile.close();
+
+        QCOMPARE(m_folder->dialogs.calls.size(), 1);
+        QCOMPARE(m_folder->dialogs.calls.first().kind, MsgKind::Warning);
+        const QString message = m_folder->dialogs.messages().constFirst();
+        QVERIFY2(message.contains(path) && message.contains(keptPath), qPrintable(message));
+
+        // The shutdown writes the new, empty history; the kept file stays.
+        QVERIFY(atena.SaveUserHistoryFiles());
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        QVERIFY(keptFile.readAll() == damaged);
     }
 
     void namedDatasetsOpen()

@@ -9,10 +9,13 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -44,6 +47,17 @@ SessionRow lastSession(const QString &appDir)
         row.screen = q.value(6).toString();
     }
     return row;
+}
+
+// The used-file history files written below the program folder.
+QStringList historyFiles(const QString &appDir)
+{
+    QStringList found;
+    QDirIterator it(appDir + QStringLiteral("/UsersFiles"), {TAtenaDB::UsedFileListJsonName()}, QDir::Files,
+        QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
 }
 
 } // namespace
@@ -124,22 +138,36 @@ private slots:
         QVERIFY(row.close.isEmpty()); // the session stays open in this case
     }
 
-    void sigtermRunsTheNormalShutdown()
+    // A kill, a logout or a closed terminal ends the program through its normal shutdown: the
+    // session row is closed and the history is saved.
+    void signalsRunTheNormalShutdown_data()
     {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void signalsRunTheNormalShutdown()
+    {
+        QFETCH(int, signalNumber);
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LUMETTA_APPDIR"), m_folder->path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(env);
+        // As from a terminal: a hang-up is not ignored from the start (nohup would be obeyed).
+        program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_DFL); });
         program.start(QStringLiteral(LUMETTA_PROGRAM), {});
         QVERIFY(program.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(lastSession(m_folder->path()).count == 1, 20000);
         QVERIFY(lastSession(m_folder->path()).close.isEmpty());
-        program.terminate(); // SIGTERM
+        QVERIFY(historyFiles(m_folder->path()).isEmpty());
+        QCOMPARE(::kill(pid_t(program.processId()), signalNumber), 0);
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
         QVERIFY(!lastSession(m_folder->path()).close.isEmpty());
+        QCOMPARE(historyFiles(m_folder->path()).size(), 1);
     }
 };
 
