@@ -11,6 +11,7 @@
 #include "print/report_renderer.h"
 #include "signature/sender_block.h"
 #include "style/style_fonts.h"
+#include "style/style_lifecycle.h"
 #include "style/style_rules.h"
 
 #include <QCommandLineParser>
@@ -162,13 +163,12 @@ int RunRenderCommand(const QStringList &args)
     if (atena.EnvFontQ->isActive())
         atena.EnvFontQ->close();
     StyleRules rules(atena);
-    // Every style this user may print with: own, shared and public ones.
-    atena.EnvelopeStyleQ->setSql(StyleListStatement(StyleListKind::AllStyles, GetLoginUserName()));
-    if (const DataResult opened = atena.EnvelopeStyleQ->open(); !opened) {
+    // Every style this user may print with: own, shared and public ones, opened as the designer
+    // opens its list "全て".
+    if (const DataResult opened = LoadStyleList(atena, rules, int(StyleListIndex::AllStyles)); !opened) {
         err << "render: the styles cannot be read: " << opened.message << Qt::endl;
         return 2;
     }
-    atena.EnvFontQ->open();
     const QString styleName = parser.value(styleOption);
     if (!atena.EnvelopeStyleQ->locate(QStringLiteral("EnvelopeName"), styleName)) {
         err << "render: no style named \"" << styleName
