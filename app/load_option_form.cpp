@@ -100,18 +100,6 @@ namespace {
 const QString Section = QStringLiteral("LoadOption");
 const QString DeleteQuestion = QStringLiteral("選択した列を削除してよろしいですか?");
 
-QPushButton *buttonFor(QAction *action, QWidget *parent)
-{
-    auto *button = new QPushButton(action->text(), parent);
-    button->setObjectName(action->objectName() + QStringLiteral("Button"));
-    button->setAutoDefault(false);
-    button->setToolTip(action->toolTip());
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
-    button->setEnabled(action->isEnabled());
-    return button;
-}
-
 QString encodingText(const AddressText &text)
 {
     switch (text.codePage) {
@@ -147,6 +135,31 @@ TLoadOptionForm::TLoadOptionForm(MemTable *custDataMT, QWidget *parent)
     setSizeGripEnabled(true);
     Cells = StringGrid(0, ImportGridColumns);
 
+    makeActions();
+    connectActions();
+
+    FileNameLabel = new QLabel(this);
+    FileNameLabel->setObjectName(QStringLiteral("FileNameLabel"));
+    FileNameLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QHBoxLayout *commands = buildCommandRow();
+    buildColumnBoxes();
+    buildGrid();
+    buildStatusBar();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(FileNameLabel);
+    layout->addLayout(commands);
+    layout->addWidget(m_boxBar);
+    layout->addWidget(StringGrid1, 1);
+    layout->addWidget(StatusBar1);
+
+    setCommandsEnabled(false);
+    refreshGrid();
+    readGeometry(IniFile(IniFilePath()), Section, QRect(120, 120, DesignedWidth, DesignedHeight));
+}
+
+void TLoadOptionForm::makeActions()
+{
     auto make = [this](QAction *&action, const char *name, const QString &text) {
         action = new QAction(text, this);
         action->setObjectName(QString::fromLatin1(name));
@@ -162,7 +175,10 @@ TLoadOptionForm::TLoadOptionForm(MemTable *custDataMT, QWidget *parent)
     make(ActionTerminate, "ActionTerminate", QStringLiteral("終了"));
     make(ActionRowNoSet, "ActionRowNoSet", QStringLiteral("行番号セット"));
     make(ActionDeleteSelected, "ActionDeleteSelected", QStringLiteral("選択した行・列の削除"));
+}
 
+void TLoadOptionForm::connectActions()
+{
     connect(ActionLoadAtena, &QAction::triggered, this, [this] { importGrid(mrOk); });
     connect(ActionLoadAndPrint, &QAction::triggered, this, [this] { importGrid(mrYes); });
     connect(ActionCancel, &QAction::triggered, this, [this] { done(mrCancel); });
@@ -178,11 +194,10 @@ TLoadOptionForm::TLoadOptionForm(MemTable *custDataMT, QWidget *parent)
         done(mrCancel);
         emit terminateRequested();
     });
+}
 
-    FileNameLabel = new QLabel(this);
-    FileNameLabel->setObjectName(QStringLiteral("FileNameLabel"));
-    FileNameLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-
+QHBoxLayout *TLoadOptionForm::buildCommandRow()
+{
     RadioGroup1 = new QGroupBox(QStringLiteral("最初の行"), this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     FirstRowDataRadio = new QRadioButton(QStringLiteral("データ"), RadioGroup1);
@@ -206,11 +221,15 @@ TLoadOptionForm::TLoadOptionForm(MemTable *custDataMT, QWidget *parent)
     commands->addWidget(RadioGroup1);
     commands->addWidget(RadioGroup2);
     for (QAction *action : {ActionLoadAtena, ActionLoadAndPrint, ActionSort, ActionRowNoSet, ActionClear})
-        commands->addWidget(buttonFor(action, this));
+        commands->addWidget(buttonFor(action));
     commands->addStretch();
     for (QAction *action : {ActionCancel, ActionClose, ActionTerminate})
-        commands->addWidget(buttonFor(action, this));
+        commands->addWidget(buttonFor(action));
+    return commands;
+}
 
+void TLoadOptionForm::buildColumnBoxes()
+{
     // The boxes sit above their columns; placeBoxes keeps them there.
     m_boxBar = new QWidget(this);
     m_boxBar->setObjectName(QStringLiteral("ColumnBoxBar"));
@@ -224,7 +243,10 @@ TLoadOptionForm::TLoadOptionForm(MemTable *custDataMT, QWidget *parent)
         ComboBoxes.append(box);
     }
     m_boxBar->setFixedHeight(ComboBoxes.first()->sizeHint().height());
+}
 
+void TLoadOptionForm::buildGrid()
+{
     m_model = new ImportGridModel(Cells, this);
     StringGrid1 = new QTableView(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
@@ -246,7 +268,10 @@ TLoadOptionForm::TLoadOptionForm(MemTable *custDataMT, QWidget *parent)
     connect(StringGrid1->horizontalHeader(), &QHeaderView::geometriesChanged, this, &TLoadOptionForm::placeBoxes);
     connect(StringGrid1->verticalHeader(), &QHeaderView::geometriesChanged, this, &TLoadOptionForm::placeBoxes);
     connect(StringGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TLoadOptionForm::placeBoxes);
+}
 
+void TLoadOptionForm::buildStatusBar()
+{
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
@@ -256,23 +281,14 @@ TLoadOptionForm::TLoadOptionForm(MemTable *custDataMT, QWidget *parent)
         StatusBar1->addWidget(panel);
         m_panels.append(panel);
     }
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(FileNameLabel);
-    layout->addLayout(commands);
-    layout->addWidget(m_boxBar);
-    layout->addWidget(StringGrid1, 1);
-    layout->addWidget(StatusBar1);
-
-    setCommandsEnabled(false);
-    refreshGrid();
-    readGeometry();
 }
 
 TLoadOptionForm::~TLoadOptionForm()
 {
-    if (!(UserFolderCleared && UserFolderCleared()))
-        writeGeometry();
+    if (!(UserFolderCleared && UserFolderCleared())) {
+        IniFile ini(IniFilePath());
+        writeGeometry(ini, Section);
+    }
     // The grid, its model and the sort dialog look at Cells and the boxes, which go before the
     // child widgets do.
     hide();
@@ -280,25 +296,6 @@ TLoadOptionForm::~TLoadOptionForm()
     delete StringGrid1;
     StringGrid1 = nullptr;
     delete m_model;
-}
-
-void TLoadOptionForm::readGeometry()
-{
-    const IniFile ini(IniFilePath());
-    resize(ini.readInteger(Section, QStringLiteral("Width"), DesignedWidth),
-        ini.readInteger(Section, QStringLiteral("Height"), DesignedHeight));
-    move(ini.readInteger(Section, QStringLiteral("Left"), 120), ini.readInteger(Section, QStringLiteral("Top"), 120));
-}
-
-void TLoadOptionForm::writeGeometry()
-{
-    IniFile ini(IniFilePath());
-    const QRect frame = frameGeometry();
-    IniWriteBatch batch(ini);
-    ini.writeInteger(Section, QStringLiteral("Width"), width());
-    ini.writeInteger(Section, QStringLiteral("Height"), height());
-    ini.writeInteger(Section, QStringLiteral("Left"), frame.left());
-    ini.writeInteger(Section, QStringLiteral("Top"), frame.top());
 }
 
 void TLoadOptionForm::showEvent(QShowEvent *event)

@@ -18,6 +18,7 @@ class MemTable;
 class QAction;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QRadioButton;
 class QStatusBar;
@@ -110,6 +111,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The parts of the window, built in this order by the constructor.
+    void makeActions();
+    void connectActions();
+    QHBoxLayout *buildCommandRow(); // the first-row and code-kind choices and the command buttons
+    void buildColumnBoxes();
+    void buildGrid();
+    void buildStatusBar();
+
     void importGrid(int result);
     void clearGrid();
     void refreshGrid();
@@ -119,8 +128,6 @@ private:
     void openSort();
     void columnMoved(int logical, int oldVisual, int newVisual);
     void rowMoved(int logical, int oldVisual, int newVisual);
-    void readGeometry();
-    void writeGeometry();
 
     MemTable *m_custDataMT = nullptr;
     ImportGridModel *m_model = nullptr;

@@ -383,28 +383,16 @@ void TMainForm::createStatusBar()
 
 void TMainForm::readGeometry()
 {
-    const IniFile ini(IniFilePath());
     const QRect screen
         = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1920, 1080);
-    const int width
-        = ini.readInteger(MainFormSection, QStringLiteral("Width"), std::min(DesignedWidth, screen.width() - 10));
-    const int height
-        = ini.readInteger(MainFormSection, QStringLiteral("Height"), std::min(DesignedHeight, screen.height() - 80));
-    const int top = ini.readInteger(MainFormSection, QStringLiteral("Top"), 100);
-    const int left = ini.readInteger(MainFormSection, QStringLiteral("Left"), 100);
-    resize(width, height);
-    move(left, top);
+    WindowGeometry::Read(*this, IniFile(IniFilePath()), MainFormSection,
+        QRect(100, 100, std::min(DesignedWidth, screen.width() - 10), std::min(DesignedHeight, screen.height() - 80)));
 }
 
 void TMainForm::writeGeometry()
 {
     IniFile ini(IniFilePath());
-    const QRect frame = frameGeometry();
-    IniWriteBatch batch(ini);
-    ini.writeInteger(MainFormSection, QStringLiteral("Width"), width());
-    ini.writeInteger(MainFormSection, QStringLiteral("Height"), height());
-    ini.writeInteger(MainFormSection, QStringLiteral("Top"), frame.top());
-    ini.writeInteger(MainFormSection, QStringLiteral("Left"), frame.left());
+    WindowGeometry::Write(*this, ini, MainFormSection);
 }
 
 void TMainForm::showEvent(QShowEvent *event)

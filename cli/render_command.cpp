@@ -3,7 +3,6 @@
 #include "cli/import_command.h"
 #include "common/dialogs.h"
 #include "common/font_substitution.h"
-#include "common/platform.h"
 #include "data/schema.h"
 #include "datamodule/atena_db.h"
 #include "print/print_data.h"
@@ -11,6 +10,7 @@
 #include "print/report_renderer.h"
 #include "signature/sender_block.h"
 #include "style/style_fonts.h"
+#include "style/style_lifecycle.h"
 #include "style/style_rules.h"
 
 #include <QCommandLineParser>
@@ -184,17 +184,14 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
     return -1;
 }
 
-// Opens every style this user may print with (own, shared and public ones) and goes to the
-// one named.
-bool openStyle(TAtenaDB &atena, const QString &styleName, QTextStream &err)
+// Opens every style this user may print with (own, shared and public ones), as the designer
+// opens its list "全て", and goes to the one named.
+bool openStyle(TAtenaDB &atena, StyleRules &rules, const QString &styleName, QTextStream &err)
 {
-    atena.EnvelopeStyleQ->setSql(StyleListStatement(StyleListKind::AllStyles));
-    atena.EnvelopeStyleQ->setParams(ListStatementParams());
-    if (const DataResult opened = atena.EnvelopeStyleQ->open(); !opened) {
+    if (const DataResult opened = LoadStyleList(atena, rules, int(StyleListIndex::AllStyles)); !opened) {
         err << "render: the styles cannot be read: " << opened.message << Qt::endl;
         return false;
     }
-    atena.EnvFontQ->open();
     if (!atena.EnvelopeStyleQ->locate(QStringLiteral("EnvelopeName"), styleName)) {
         err << "render: no style named \"" << styleName
             << "\"; the styles are: " << nameList(columnValues(*atena.EnvelopeStyleQ, QStringLiteral("EnvelopeName")))
@@ -303,7 +300,7 @@ int RunRenderCommand(const QStringList &args)
     if (atena.EnvFontQ->isActive())
         atena.EnvFontQ->close();
     StyleRules rules(atena); // before the styles open, so the calculated columns exist
-    if (!openStyle(atena, request.styleName, err) || !openSenderBlock(atena, request, err))
+    if (!openStyle(atena, rules, request.styleName, err) || !openSenderBlock(atena, request, err))
         return 2;
     const EnvelopeStyleRecord style = rules.CurrentStyle();
     if (!checkStartPosition(style, request.run, err))

@@ -115,8 +115,36 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
     buildMenus();
     root->setMenuBar(ActionMainMenuBar1);
     root->addWidget(DeveloperToolBar);
+    root->addLayout(buildRecordNavigation());
 
-    // Navigation over the print data.
+    MainSplitter = new QSplitter(Qt::Horizontal, this);
+    MainSplitter->setObjectName(QStringLiteral("MainSplitter"));
+    root->addWidget(MainSplitter, 1);
+    QScrollArea *operationScroll = buildOperationPanel();
+    PaperImage = new TPaperImageWidget(m_atena, m_rules, MainSplitter);
+    PaperImage->setObjectName(QStringLiteral("PaperImage"));
+    operationScroll->setWidget(OperationPanel);
+    MainSplitter->addWidget(operationScroll);
+    MainSplitter->addWidget(PaperImage);
+    MainSplitter->setStretchFactor(1, 1);
+    root->addWidget(buildStatusBar());
+
+    chooseDefaultGeometry();
+    readWindowMemory();
+
+    connectButtonsAndRecords();
+    wireStyleCommands();
+    buildPopupMenu();
+    // "色のセット" in the settings window recolours the panels and the list at once.
+    connect(&AppColors::instance(), &AppColors::applied, this, [this] {
+        ActionStateDisplay();
+        EnvStyleDBGrid->viewport()->update();
+        refreshPaper();
+    });
+}
+
+QHBoxLayout *TEnvelopeStyleSetForm::buildRecordNavigation()
+{
     auto *topBar = new QHBoxLayout;
     topBar->setContentsMargins(4, 2, 4, 2);
     const QList<std::pair<QString, std::function<void()>>> steps = {
@@ -135,12 +163,11 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
         topBar->addWidget(button);
     }
     topBar->addStretch();
-    root->addLayout(topBar);
+    return topBar;
+}
 
-    MainSplitter = new QSplitter(Qt::Horizontal, this);
-    MainSplitter->setObjectName(QStringLiteral("MainSplitter"));
-    root->addWidget(MainSplitter, 1);
-
+QScrollArea *TEnvelopeStyleSetForm::buildOperationPanel()
+{
     // The left side scrolls when the window is lower than its content.
     auto *operationScroll = new QScrollArea(MainSplitter);
     operationScroll->setObjectName(QStringLiteral("OperationScroll"));
@@ -153,6 +180,23 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
 
     PageControl = new QTabWidget(OperationPanel);
     PageControl->setObjectName(QStringLiteral("PageControl"));
+    PageControl->addTab(buildStylePage(), QStringLiteral("用紙・宛名"));
+    // The sender blocks get their page here.
+    auto *signPage = new QWidget(PageControl);
+    signPage->setObjectName(QStringLiteral("SignTabSheet"));
+    PageControl->addTab(signPage, QStringLiteral("署名"));
+    left->addWidget(PageControl, 1);
+
+    auto *optionsPanel = new QGroupBox(QStringLiteral("印刷オプション"), OperationPanel);
+    optionsPanel->setObjectName(QStringLiteral("PrintOptionPanel"));
+    buildOptionsPanel(optionsPanel);
+    left->addWidget(optionsPanel);
+    left->addLayout(buildPrintButtons());
+    return operationScroll;
+}
+
+QWidget *TEnvelopeStyleSetForm::buildStylePage()
+{
     auto *stylePage = new QWidget(PageControl);
     auto *styleLayout = new QVBoxLayout(stylePage);
     auto *selector = new QHBoxLayout;
@@ -179,18 +223,11 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
     styleLayout->addWidget(EnvStyleDBGrid, 1);
     KihonStylePanel = new TKihonStylePanel(m_atena.EnvelopeStyleQ, stylePage);
     styleLayout->addWidget(KihonStylePanel);
-    PageControl->addTab(stylePage, QStringLiteral("用紙・宛名"));
-    // The sender blocks get their page here.
-    auto *signPage = new QWidget(PageControl);
-    signPage->setObjectName(QStringLiteral("SignTabSheet"));
-    PageControl->addTab(signPage, QStringLiteral("署名"));
-    left->addWidget(PageControl, 1);
+    return stylePage;
+}
 
-    auto *optionsPanel = new QGroupBox(QStringLiteral("印刷オプション"), OperationPanel);
-    optionsPanel->setObjectName(QStringLiteral("PrintOptionPanel"));
-    buildOptionsPanel(optionsPanel);
-    left->addWidget(optionsPanel);
-
+QHBoxLayout *TEnvelopeStyleSetForm::buildPrintButtons()
+{
     auto *buttons = new QHBoxLayout;
     PrinterSetupButton = new QPushButton(QStringLiteral("プリンター設定"), OperationPanel);
     PrinterSetupButton->setObjectName(QStringLiteral("PrinterSetupButton"));
@@ -202,15 +239,11 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
     buttons->addWidget(PrinterSetupButton);
     buttons->addWidget(PrintButton);
     buttons->addWidget(CloseButton);
-    left->addLayout(buttons);
+    return buttons;
+}
 
-    PaperImage = new TPaperImageWidget(m_atena, m_rules, MainSplitter);
-    PaperImage->setObjectName(QStringLiteral("PaperImage"));
-    operationScroll->setWidget(OperationPanel);
-    MainSplitter->addWidget(operationScroll);
-    MainSplitter->addWidget(PaperImage);
-    MainSplitter->setStretchFactor(1, 1);
-
+QStatusBar *TEnvelopeStyleSetForm::buildStatusBar()
+{
     StatusBar = new QStatusBar(this);
     StatusBar->setSizeGripEnabled(true);
     RecordPanel = new QLabel(StatusBar);
@@ -220,21 +253,26 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
     StatusBar->addWidget(new QLabel(StatusBar), 1);
     StatusBar->addWidget(RecordPanel);
     StatusBar->addWidget(SizePanel);
-    root->addWidget(StatusBar);
+    return StatusBar;
+}
 
-    // The default geometry: near the top-left corner, as wide as the screen allows (at most
-    // 1580) and almost as high.
+void TEnvelopeStyleSetForm::chooseDefaultGeometry()
+{
+    // Near the top-left corner, as wide as the screen allows (at most 1580) and almost as high.
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 1600, 1000);
     m_defaultGeometry = QRect(2, 2, std::min(screen.width() - 10, 1580), screen.height() - 80);
     m_defaultSplitter = {560, std::max(200, m_defaultGeometry.width() - 560)};
-    readWindowMemory();
+}
 
+void TEnvelopeStyleSetForm::connectButtonsAndRecords()
+{
     connect(PrintButton, &QPushButton::clicked, this, &TEnvelopeStyleSetForm::ActionPrintExecute);
     connect(PrinterSetupButton, &QPushButton::clicked, this, &TEnvelopeStyleSetForm::ActionPrinterSetingExecute);
     connect(CloseButton, &QPushButton::clicked, this, &TEnvelopeStyleSetForm::ActionCloseExecute);
     connect(&m_rules, &StyleRules::currentStyleChanged, this, &TEnvelopeStyleSetForm::styleChanged);
     connect(&m_rules, &StyleRules::stateDisplayChanged, this, &TEnvelopeStyleSetForm::ActionStateDisplay);
+    // The grid follows the current style wherever it changes.
     connect(m_atena.EnvelopeStyleQ, &RecordSet::currentChanged, this, [this](int pos) {
         if (QItemSelectionModel *selection = EnvStyleDBGrid->selectionModel()) {
             const QModelIndex index = m_styleModel->index(pos, 0);
@@ -243,14 +281,6 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
         }
     });
     connect(m_atena.CustDataPT, &RecordSet::currentChanged, this, &TEnvelopeStyleSetForm::ActionLabelCaptionSet);
-    wireStyleCommands();
-    buildPopupMenu();
-    // "色のセット" in the settings window recolours the panels and the list at once.
-    connect(&AppColors::instance(), &AppColors::applied, this, [this] {
-        ActionStateDisplay();
-        EnvStyleDBGrid->viewport()->update();
-        refreshPaper();
-    });
 }
 
 TEnvelopeStyleSetForm::~TEnvelopeStyleSetForm()
@@ -1116,10 +1146,7 @@ void TEnvelopeStyleSetForm::endProgramFromDesigner()
 void TEnvelopeStyleSetForm::readWindowMemory()
 {
     const IniFile ini(IniFilePath());
-    setGeometry(ini.readInteger(StyleSetFormSection, QStringLiteral("Left"), m_defaultGeometry.left()),
-        ini.readInteger(StyleSetFormSection, QStringLiteral("Top"), m_defaultGeometry.top()),
-        ini.readInteger(StyleSetFormSection, QStringLiteral("Width"), m_defaultGeometry.width()),
-        ini.readInteger(StyleSetFormSection, QStringLiteral("Height"), m_defaultGeometry.height()));
+    readGeometry(ini, StyleSetFormSection, m_defaultGeometry);
     const int operationWidth = ini.readInteger(StyleSetFormSection, OperationWidthKey, m_defaultSplitter.value(0));
     MainSplitter->setSizes({operationWidth, std::max(200, width() - operationWidth)});
     KihonStylePanel->setMinimumWidth(0);
@@ -1134,10 +1161,7 @@ void TEnvelopeStyleSetForm::writeWindowMemory()
 {
     IniFile ini(IniFilePath());
     IniWriteBatch batch(ini);
-    ini.writeInteger(StyleSetFormSection, QStringLiteral("Top"), y());
-    ini.writeInteger(StyleSetFormSection, QStringLiteral("Left"), x());
-    ini.writeInteger(StyleSetFormSection, QStringLiteral("Width"), width());
-    ini.writeInteger(StyleSetFormSection, QStringLiteral("Height"), height());
+    writeGeometry(ini, StyleSetFormSection);
     ini.writeInteger(StyleSetFormSection, OperationWidthKey, MainSplitter->sizes().value(0));
     ini.writeInteger(StyleSetFormSection, StyleBaseWidthKey, KihonStylePanel->width());
     ini.writeBool(StyleSetFormSection, DisplayModeKey, m_printImageMode);

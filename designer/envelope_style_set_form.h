@@ -31,9 +31,11 @@ class QActionGroup;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QMenuBar;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QSplitter;
 class QStatusBar;
@@ -194,8 +196,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The parts of the window, built in this order by the constructor.
     void buildMenus();
+    QHBoxLayout *buildRecordNavigation(); // steps through the print data
+    QScrollArea *buildOperationPanel(); // the left side: the pages, the print options and buttons
+    QWidget *buildStylePage(); // the style list and the style's settings
     void buildOptionsPanel(QWidget *panel);
+    QHBoxLayout *buildPrintButtons();
+    QStatusBar *buildStatusBar();
+    void chooseDefaultGeometry();
+    void connectButtonsAndRecords();
     QWidget *buildCorrectionPanel(QWidget *parent);
     void readOptionsFromControls();
     void refreshPaper();

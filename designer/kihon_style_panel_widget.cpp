@@ -36,21 +36,35 @@ TKihonStylePanel::TKihonStylePanel(RecordSet *styles, QWidget *parent)
     setAutoFillBackground(true);
     setFrameShape(QFrame::StyledPanel);
 
-    const auto edit = [this, styles](const QString &field, int width = 56) {
-        auto *e = new TDBEdit(this);
-        e->setObjectName(field + QStringLiteral("DBEdit"));
-        e->bind(styles, field);
-        e->setMaximumWidth(width);
-        m_edits.append(e);
-        return e;
-    };
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
+    layout->addLayout(buildNameRow());
+    layout->addLayout(buildSizeRow());
+    layout->addWidget(buildMarginGroup());
+    layout->addLayout(buildDirectionRow());
+    layout->addWidget(buildPositionGroup());
+    layout->addLayout(buildCreatorRow());
+    layout->addStretch();
 
+    connectFieldSignals();
+}
+
+TDBEdit *TKihonStylePanel::boundEdit(const QString &field, int width)
+{
+    auto *e = new TDBEdit(this);
+    e->setObjectName(field + QStringLiteral("DBEdit"));
+    e->bind(m_styles, field);
+    e->setMaximumWidth(width);
+    m_edits.append(e);
+    return e;
+}
+
+QHBoxLayout *TKihonStylePanel::buildNameRow()
+{
     auto *nameRow = new QHBoxLayout;
     nameRow->addWidget(new QLabel(QStringLiteral("書式名"), this));
-    EnvelopeNameEdit = edit(QStringLiteral("EnvelopeName"), 16777215);
+    EnvelopeNameEdit = boundEdit(QStringLiteral("EnvelopeName"), 16777215);
     EnvelopeNameEdit->setObjectName(QStringLiteral("EnvelopeNameDBEdit"));
     nameRow->addWidget(EnvelopeNameEdit, 1);
     StyleIchiranButton = new QToolButton(this);
@@ -58,8 +72,11 @@ TKihonStylePanel::TKihonStylePanel(RecordSet *styles, QWidget *parent)
     StyleIchiranButton->setText(QStringLiteral("…"));
     StyleIchiranButton->setToolTip(QStringLiteral("登録書式一覧"));
     nameRow->addWidget(StyleIchiranButton);
-    layout->addLayout(nameRow);
+    return nameRow;
+}
 
+QHBoxLayout *TKihonStylePanel::buildSizeRow()
+{
     auto *sizeRow = new QHBoxLayout;
     PaperSizeGroup = new QGroupBox(QStringLiteral("用紙サイズ (mm)"), this);
     PaperSizeGroup->setObjectName(QStringLiteral("PaperSizeGroup"));
@@ -72,19 +89,20 @@ TKihonStylePanel::TKihonStylePanel(RecordSet *styles, QWidget *parent)
     PaperNameLabel->installEventFilter(this);
     paperLayout->addWidget(PaperNameLabel, 0, 0, 1, 4);
     paperLayout->addWidget(new QLabel(QStringLiteral("縦"), PaperSizeGroup), 1, 0);
-    EnveloHeightEdit = edit(QStringLiteral("EnveloHeight"));
+    EnveloHeightEdit = boundEdit(QStringLiteral("EnveloHeight"));
     paperLayout->addWidget(EnveloHeightEdit, 1, 1);
     paperLayout->addWidget(new QLabel(QStringLiteral("横"), PaperSizeGroup), 1, 2);
-    EnveloWidthEdit = edit(QStringLiteral("EnveloWidth"));
+    EnveloWidthEdit = boundEdit(QStringLiteral("EnveloWidth"));
     paperLayout->addWidget(EnveloWidthEdit, 1, 3);
     sizeRow->addWidget(PaperSizeGroup);
 
+    // The label grid: a count edit with its up and down buttons for the columns and the rows.
     auto *gridGroup = new QGroupBox(QStringLiteral("ラベル"), this);
     auto *gridLayout = new QGridLayout(gridGroup);
     const auto countRow = [&](int row, const QString &caption, const QString &field, TDBEdit *&countEdit,
                               QToolButton *&up, QToolButton *&down) {
         gridLayout->addWidget(new QLabel(caption, gridGroup), row, 0);
-        countEdit = edit(field, 40);
+        countEdit = boundEdit(field, 40);
         gridLayout->addWidget(countEdit, row, 1);
         up = ArrowButton(Qt::UpArrow, field + QStringLiteral("Up"), gridGroup);
         down = ArrowButton(Qt::DownArrow, field + QStringLiteral("Down"), gridGroup);
@@ -96,8 +114,11 @@ TKihonStylePanel::TKihonStylePanel(RecordSet *styles, QWidget *parent)
     countRow(0, QStringLiteral("列"), QStringLiteral("ColCount"), ColCountEdit, ColCountUp, ColCountDown);
     countRow(1, QStringLiteral("行"), QStringLiteral("RowCount"), RowCountEdit, RowCountUp, RowCountDown);
     sizeRow->addWidget(gridGroup);
-    layout->addLayout(sizeRow);
+    return sizeRow;
+}
 
+QGroupBox *TKihonStylePanel::buildMarginGroup()
+{
     MarginGroup = new QGroupBox(QStringLiteral("余白  (mm)"), this);
     MarginGroup->setObjectName(QStringLiteral("MarginGroup"));
     auto *marginLayout = new QGridLayout(MarginGroup);
@@ -112,11 +133,14 @@ TKihonStylePanel::TKihonStylePanel(RecordSet *styles, QWidget *parent)
         QStringLiteral("LeftMargin"), QStringLiteral("RightMargin"), QStringLiteral("ColumnSpace")};
     for (int i = 0; i < margins.size(); ++i) {
         marginLayout->addWidget(new QLabel(margins.at(i).first, MarginGroup), 0, i);
-        *margins.at(i).second = edit(marginFields.at(i), 48);
+        *margins.at(i).second = boundEdit(marginFields.at(i), 48);
         marginLayout->addWidget(*margins.at(i).second, 1, i);
     }
-    layout->addWidget(MarginGroup);
+    return MarginGroup;
+}
 
+QHBoxLayout *TKihonStylePanel::buildDirectionRow()
+{
     auto *directionRow = new QHBoxLayout;
     auto *directionGroup = new QGroupBox(QStringLiteral("印字向き"), this);
     auto *directionLayout = new QHBoxLayout(directionGroup);
@@ -145,8 +169,11 @@ TKihonStylePanel::TKihonStylePanel(RecordSet *styles, QWidget *parent)
     DefaultSetButton = new QPushButton(QStringLiteral("デフォルトセット"), this);
     DefaultSetButton->setObjectName(QStringLiteral("DefaultSetButton"));
     directionRow->addWidget(DefaultSetButton);
-    layout->addLayout(directionRow);
+    return directionRow;
+}
 
+QGroupBox *TKihonStylePanel::buildPositionGroup()
+{
     PositionGroup = new QGroupBox(QStringLiteral("宛名位置"), this);
     PositionGroup->setObjectName(QStringLiteral("PositionGroup"));
     auto *positions = new QGridLayout(PositionGroup);
@@ -164,8 +191,8 @@ TKihonStylePanel::TKihonStylePanel(RecordSet *styles, QWidget *parent)
     for (int i = 0; i < rows.size(); ++i) {
         const StyleItem item = rows.at(i).first;
         positions->addWidget(new QLabel(rows.at(i).second, PositionGroup), i + 1, 0);
-        TDBEdit *top = edit(ItemTopColumn(item));
-        TDBEdit *left = edit(ItemLeftColumn(item));
+        TDBEdit *top = boundEdit(ItemTopColumn(item));
+        TDBEdit *left = boundEdit(ItemLeftColumn(item));
         m_topEdits.insert(item, top);
         m_leftEdits.insert(item, left);
         positions->addWidget(top, i + 1, 1);
@@ -179,10 +206,16 @@ TKihonStylePanel::TKihonStylePanel(RecordSet *styles, QWidget *parent)
     PostPrintPosButton->setObjectName(QStringLiteral("PostPrintPosButton"));
     HagakiDBCheckBox = new TDBCheckBox(QStringLiteral("郵便番号枠内印字"), PositionGroup);
     HagakiDBCheckBox->setObjectName(QStringLiteral("HagakiDBCheckBox"));
-    HagakiDBCheckBox->bind(styles, QStringLiteral("Hagaki"));
+    HagakiDBCheckBox->bind(m_styles, QStringLiteral("Hagaki"));
     positions->addWidget(HagakiStandardButton, 1, 3);
     positions->addWidget(PostPrintPosButton, 2, 3);
     positions->addWidget(HagakiDBCheckBox, 3, 3);
+    positions->addLayout(buildMoveButtons(), 4, 3, 3, 1);
+    return PositionGroup;
+}
+
+QGridLayout *TKihonStylePanel::buildMoveButtons()
+{
     auto *moves = new QGridLayout;
     MoveUpButton = ArrowButton(Qt::UpArrow, QStringLiteral("MoveUpButton"), PositionGroup);
     MoveUpButton->setToolTip(QStringLiteral("全体を上に移動"));
@@ -196,16 +229,18 @@ TKihonStylePanel::TKihonStylePanel(RecordSet *styles, QWidget *parent)
     moves->addWidget(MoveLeftButton, 1, 0);
     moves->addWidget(MoveRightButton, 1, 2);
     moves->addWidget(MoveDownButton, 2, 1);
-    positions->addLayout(moves, 4, 3, 3, 1);
-    layout->addWidget(PositionGroup);
+    return moves;
+}
 
+QHBoxLayout *TKihonStylePanel::buildCreatorRow()
+{
     auto *bottom = new QHBoxLayout;
     PrivateCheckBox = new TDBCheckBox(QStringLiteral("非公開"), this);
     PrivateCheckBox->setObjectName(QStringLiteral("StylePrivateBCheckBox"));
-    PrivateCheckBox->bind(styles, QStringLiteral("Private"));
+    PrivateCheckBox->bind(m_styles, QStringLiteral("Private"));
     FixedCheckBox = new TDBCheckBox(QStringLiteral("Fixed(変更不可)"), this);
     FixedCheckBox->setObjectName(QStringLiteral("StyleFixedDBCheckBox"));
-    FixedCheckBox->bind(styles, QStringLiteral("Fixed"));
+    FixedCheckBox->bind(m_styles, QStringLiteral("Fixed"));
     bottom->addWidget(PrivateCheckBox);
     bottom->addWidget(FixedCheckBox);
     bottom->addStretch();
@@ -218,19 +253,21 @@ TKihonStylePanel::TKihonStylePanel(RecordSet *styles, QWidget *parent)
     bottom->addWidget(PostButton);
     bottom->addWidget(CancelButton);
     bottom->addWidget(DeleteButton);
-    layout->addLayout(bottom);
-    layout->addStretch();
+    return bottom;
+}
 
+void TKihonStylePanel::connectFieldSignals()
+{
     for (TDBEdit *e : {EnveloHeightEdit, EnveloWidthEdit, ColCountEdit, RowCountEdit, TopMarginEdit, BottomMarginEdit,
              LeftMarginEdit, RightMarginEdit, ColumnSpaceEdit})
         connect(e, &TDBEdit::fieldLeft, this, &TKihonStylePanel::sizeFieldLeft);
     for (TDBEdit *e :
         {ColCountEdit, RowCountEdit, TopMarginEdit, BottomMarginEdit, LeftMarginEdit, RightMarginEdit, ColumnSpaceEdit})
         connect(e, &TDBEdit::fieldLeft, this, &TKihonStylePanel::labelGridChanged);
-    if (styles) {
-        connect(styles, &RecordSet::currentChanged, this, &TKihonStylePanel::refresh);
-        connect(styles, &RecordSet::rowChanged, this, &TKihonStylePanel::refresh);
-        connect(styles, &RecordSet::reset, this, &TKihonStylePanel::refresh);
+    if (m_styles) {
+        connect(m_styles, &RecordSet::currentChanged, this, &TKihonStylePanel::refresh);
+        connect(m_styles, &RecordSet::rowChanged, this, &TKihonStylePanel::refresh);
+        connect(m_styles, &RecordSet::reset, this, &TKihonStylePanel::refresh);
     }
 }
 

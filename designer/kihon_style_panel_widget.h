@@ -9,7 +9,9 @@
 #include <QMap>
 
 class QButtonGroup;
+class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -85,6 +87,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // An edit bound to a column of the current style.
+    TDBEdit *boundEdit(const QString &field, int width = 56);
+    // The rows of the panel, top to bottom, built in this order by the constructor.
+    QHBoxLayout *buildNameRow();
+    QHBoxLayout *buildSizeRow(); // the paper size and the label grid
+    QGroupBox *buildMarginGroup();
+    QHBoxLayout *buildDirectionRow(); // the writing direction and the font buttons
+    QGroupBox *buildPositionGroup(); // the items' positions and the buttons that move them
+    QGridLayout *buildMoveButtons();
+    QHBoxLayout *buildCreatorRow(); // the creator's flags and post, cancel and delete
+    void connectFieldSignals();
     void stepCount(TDBEdit *edit, int delta);
 
     RecordSet *m_styles = nullptr;

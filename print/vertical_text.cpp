@@ -7,6 +7,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -202,36 +203,10 @@ qreal emOf(const QFont &font, const QPaintDevice *device)
     return font.pointSizeF() * dpi / 72.0;
 }
 
-} // namespace
-
-VerticalTextLayout::VerticalTextLayout(
-    const QString &text, const QFont &font, qreal maxLength, const QPaintDevice *device)
+// The graphemes of text and how each is set; a run of turned pieces shares one number.
+// Vertical forms count only when primary, the chosen face itself, has them, not a fallback face.
+QList<Piece> piecesOf(const QString &text, const QRawFont &primary)
 {
-    layout(text, font, maxLength, device);
-}
-
-qreal VerticalTextLayout::width() const
-{
-    return m_columnCount > 0 ? m_em + (m_columnCount - 1) * m_columnPitch : 0;
-}
-
-void VerticalTextLayout::layout(const QString &text, const QFont &font, qreal maxLength, const QPaintDevice *device)
-{
-    m_text = text;
-    m_font = font;
-    // "@name" is the vertical-writing name of a font; the face is the same.
-    if (m_font.family().startsWith(u'@'))
-        m_font.setFamily(m_font.family().mid(1));
-    m_runs.clear();
-    m_length = 0;
-    m_columnCount = 0;
-
-    const QFontMetricsF fm = device ? QFontMetricsF(m_font, device) : QFontMetricsF(m_font);
-    m_em = emOf(m_font, device);
-    m_columnPitch = std::max(m_em, fm.lineSpacing());
-    // Vertical forms count only when the chosen face itself has them, not a fallback face.
-    const QRawFont primary = QRawFont::fromFont(device ? QFont(m_font, device) : m_font);
-
     QList<Piece> pieces;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     int start = 0;
@@ -266,8 +241,13 @@ void VerticalTextLayout::layout(const QString &text, const QFont &font, qreal ma
         }
         pieces.append(p);
     }
+    return pieces;
+}
 
-    // Advances. A turned run is measured as a whole (kerning), each grapheme taking its share.
+// Each piece's advance along the column. A turned run is measured as a whole (kerning), each
+// grapheme taking its share.
+void measureAdvances(QList<Piece> &pieces, const QString &text, const QFontMetricsF &fm, qreal em)
+{
     for (int i = 0; i < pieces.size();) {
         Piece &p = pieces[i];
         switch (p.kind) {
@@ -275,11 +255,11 @@ void VerticalTextLayout::layout(const QString &text, const QFont &font, qreal ma
             p.advance = 0;
             break;
         case Kind::Upright:
-            p.advance = m_em;
+            p.advance = em;
             break;
         case Kind::Shifted:
-            p.advance = m_em;
-            p.shift = shiftToUpperRight(fm, p.text, m_em);
+            p.advance = em;
+            p.shift = shiftToUpperRight(fm, p.text, em);
             break;
         case Kind::TurnedGlyph:
             p.advance = fm.horizontalAdvance(p.text);
@@ -302,8 +282,19 @@ void VerticalTextLayout::layout(const QString &text, const QFont &font, qreal ma
         }
         ++i;
     }
+}
 
-    // Columns.
+struct Columns
+{
+    QList<int> of; // the column of each piece
+    int count = 0; // a line break at the end leaves an empty last column
+};
+
+// The column of each piece: a line break starts a new one, and with maxLength above 0 so does a
+// piece that would make the column longer, moved back by the line-start and line-end rules
+// where the column has room to give way.
+Columns columnsOf(const QList<Piece> &pieces, qreal maxLength)
+{
     constexpr qreal Slack = 1e-6;
     QList<int> column(pieces.size(), 0);
     int col = 0;
@@ -339,18 +330,30 @@ void VerticalTextLayout::layout(const QString &text, const QFont &font, qreal ma
         column[i] = col;
         y += pieces[i].advance;
     }
-    m_columnCount = pieces.isEmpty() ? 0 : col + 1;
+    return {column, pieces.isEmpty() ? 0 : col + 1};
+}
 
-    // Placement.
-    y = 0;
+struct Placement
+{
+    QList<VerticalGlyphRun> runs;
+    qreal length = 0; // the longest column
+};
+
+// The pieces as runs in their columns, top to bottom; the columns are columnPitch apart,
+// right to left. A turned run stays one piece as far as it keeps to its column.
+Placement placeRuns(const QList<Piece> &pieces, const QList<int> &column, const QString &text, const QFontMetricsF &fm,
+    qreal em, qreal columnPitch)
+{
+    Placement placed;
+    qreal y = 0;
     for (int i = 0; i < pieces.size(); ++i) {
         const Piece &p = pieces[i];
         if (i > 0 && column[i] != column[i - 1])
             y = 0;
         if (p.kind == Kind::Break)
             continue;
-        const qreal right = -column[i] * m_columnPitch;
-        const qreal left = right - m_em;
+        const qreal right = -column[i] * columnPitch;
+        const qreal left = right - em;
         VerticalGlyphRun run;
         run.column = column[i];
         run.sourceStart = p.start;
@@ -368,18 +371,53 @@ void VerticalTextLayout::layout(const QString &text, const QFont &font, qreal ma
             run.text = text.mid(p.start, run.sourceLength);
             i = last;
         }
-        run.cell = QRectF(left, y, m_em, advance);
+        run.cell = QRectF(left, y, em, advance);
         if (p.kind == Kind::Turned || p.kind == Kind::TurnedGlyph) {
             run.rotated = true;
-            run.origin = QPointF(left + EmBoxDescent * m_em, y);
+            run.origin = QPointF(left + EmBoxDescent * em, y);
         } else {
             const qreal glyphAdvance = fm.horizontalAdvance(run.text);
-            run.origin = QPointF(left + (m_em - glyphAdvance) / 2, y + EmBoxAscent * m_em) + p.shift;
+            run.origin = QPointF(left + (em - glyphAdvance) / 2, y + EmBoxAscent * em) + p.shift;
         }
-        m_runs.append(run);
+        placed.runs.append(run);
         y += advance;
-        m_length = std::max(m_length, y);
+        placed.length = std::max(placed.length, y);
     }
+    return placed;
+}
+
+} // namespace
+
+VerticalTextLayout::VerticalTextLayout(
+    const QString &text, const QFont &font, qreal maxLength, const QPaintDevice *device)
+{
+    layout(text, font, maxLength, device);
+}
+
+qreal VerticalTextLayout::width() const
+{
+    return m_columnCount > 0 ? m_em + (m_columnCount - 1) * m_columnPitch : 0;
+}
+
+void VerticalTextLayout::layout(const QString &text, const QFont &font, qreal maxLength, const QPaintDevice *device)
+{
+    m_text = text;
+    m_font = font;
+    // "@name" is the vertical-writing name of a font; the face is the same.
+    if (m_font.family().startsWith(u'@'))
+        m_font.setFamily(m_font.family().mid(1));
+
+    const QFontMetricsF fm = device ? QFontMetricsF(m_font, device) : QFontMetricsF(m_font);
+    m_em = emOf(m_font, device);
+    m_columnPitch = std::max(m_em, fm.lineSpacing());
+
+    QList<Piece> pieces = piecesOf(text, QRawFont::fromFont(device ? QFont(m_font, device) : m_font));
+    measureAdvances(pieces, text, fm, m_em);
+    const Columns columns = columnsOf(pieces, maxLength);
+    m_columnCount = columns.count;
+    Placement placed = placeRuns(pieces, columns.of, text, fm, m_em, m_columnPitch);
+    m_runs = std::move(placed.runs);
+    m_length = placed.length;
 }
 
 void VerticalTextLayout::draw(QPainter &painter, const QPointF &topRight) const

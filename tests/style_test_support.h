@@ -1,6 +1,7 @@
 #pragma once
-// A fresh program folder with a started data module and the style rules attached, for the
-// tests of the designer; torn down in the reverse order.
+// The fixture of the designer's tests: a fresh program folder with a started data module and the
+// style rules attached, torn down in the reverse order. A test class derives from it, starts it
+// in init() and stops it in cleanup().
 
 #include "datamodule/atena_db.h"
 #include "style/style_rules.h"
@@ -8,22 +9,37 @@
 
 #include <memory>
 
-// Starts the data module in a new folder; false when it could not start.
-inline bool StartStyleTestDatabase(
-    std::unique_ptr<TestProgramFolder> &folder, std::unique_ptr<TAtenaDB> &atena, std::unique_ptr<StyleRules> &rules)
+class StyleTestDatabase
 {
-    folder = std::make_unique<TestProgramFolder>();
-    atena = std::make_unique<TAtenaDB>();
-    if (!atena->StartUp())
-        return false;
-    rules = std::make_unique<StyleRules>(*atena);
-    return true;
-}
+protected:
+    // The data module in a new folder, then the style rules; false when the data module could
+    // not start.
+    bool startStyleDatabase()
+    {
+        if (!startDataModule())
+            return false;
+        attachStyleRules();
+        return true;
+    }
 
-inline void StopStyleTestDatabase(
-    std::unique_ptr<TestProgramFolder> &folder, std::unique_ptr<TAtenaDB> &atena, std::unique_ptr<StyleRules> &rules)
-{
-    rules.reset();
-    atena.reset();
-    folder.reset();
-}
+    // The two steps of startStyleDatabase(), for tests that prepare rows before the rules go on
+    // or need no rules at all.
+    bool startDataModule()
+    {
+        m_folder = std::make_unique<TestProgramFolder>();
+        m_atena = std::make_unique<TAtenaDB>();
+        return m_atena->StartUp();
+    }
+    void attachStyleRules() { m_rules = std::make_unique<StyleRules>(*m_atena); }
+
+    void stopStyleDatabase()
+    {
+        m_rules.reset();
+        m_atena.reset();
+        m_folder.reset();
+    }
+
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TAtenaDB> m_atena;
+    std::unique_ptr<StyleRules> m_rules;
+};

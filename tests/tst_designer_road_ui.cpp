@@ -26,14 +26,10 @@
 #include <QTest>
 #include <QToolButton>
 
-class TestDesignerRoad : public QObject
+class TestDesignerRoad : public QObject, protected StyleTestDatabase
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TestProgramFolder> m_folder;
-    std::unique_ptr<TAtenaDB> m_atena;
-    std::unique_ptr<StyleRules> m_rules;
-
     QVariant stored(const QString &sql)
     {
         auto query = m_atena->db().select(sql);
@@ -64,8 +60,8 @@ private:
     }
 
 private slots:
-    void init() { QVERIFY(StartStyleTestDatabase(m_folder, m_atena, m_rules)); }
-    void cleanup() { StopStyleTestDatabase(m_folder, m_atena, m_rules); }
+    void init() { QVERIFY(startStyleDatabase()); }
+    void cleanup() { stopStyleDatabase(); }
 
     void oneAddressFileFromImportToPrint()
     {

@@ -1,7 +1,7 @@
 #include "designer/env_size_get_form.h"
 
 #include "datamodule/atena_db.h"
-#include "test_support.h"
+#include "style_test_support.h"
 
 #include <QPushButton>
 #include <QSqlQuery>
@@ -10,13 +10,10 @@
 
 #include <memory>
 
-class TestEnvSizeGetForm : public QObject
+class TestEnvSizeGetForm : public QObject, protected StyleTestDatabase
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TestProgramFolder> m_folder;
-    std::unique_ptr<TAtenaDB> m_atena;
-
     int storedWidth(const QString &paper)
     {
         QSqlQuery q = m_atena->db().select(
@@ -25,17 +22,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_folder = std::make_unique<TestProgramFolder>();
-        m_atena = std::make_unique<TAtenaDB>();
-        QVERIFY(m_atena->StartUp());
-    }
-    void cleanup()
-    {
-        m_atena.reset();
-        m_folder.reset();
-    }
+    void init() { QVERIFY(startDataModule()); }
+    void cleanup() { stopStyleDatabase(); }
 
     void takePaper_data()
     {

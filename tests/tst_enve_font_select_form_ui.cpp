@@ -4,7 +4,7 @@
 #include "datamodule/atena_db.h"
 #include "style/paper_size_choice.h"
 #include "style/style_rules.h"
-#include "test_support.h"
+#include "style_test_support.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -61,10 +61,13 @@ void turnWheel(QWidget *widget, int angle)
 
 } // namespace
 
-class TestEnveFontSelectForm : public QObject
+class TestEnveFontSelectForm : public QObject, protected StyleTestDatabase
 {
     Q_OBJECT
 private slots:
+    // Only fixedStyleRefuses starts the data module.
+    void cleanup() { stopStyleDatabase(); }
+
     void samplesShowItemFontsUpright()
     {
         FakeDesigner designer;
@@ -246,10 +249,8 @@ private slots:
     void fixedStyleRefuses()
     {
         // A Fixed style of another user: the edit is refused with the message and nothing changes.
-        TestProgramFolder folder;
-        TAtenaDB atena;
-        QVERIFY(atena.StartUp());
-        StyleRules rules(atena);
+        QVERIFY(startStyleDatabase());
+        TAtenaDB &atena = *m_atena;
         atena.EnvelopeStyleQ->setSql(EnvelopeStyleQSql);
         const SqlResult added = atena.db().exec(QStringLiteral(
             "INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, ColCount, RowCount, Fixed, "
@@ -274,7 +275,7 @@ private slots:
         QCOMPARE(designer.fonts, before);
         QCOMPARE(form.sample(FontItem::Name1)->text(), LineFontName + QStringLiteral(" 14"));
         QCOMPARE(styles.state(), DatasetState::Browse);
-        QCOMPARE(folder.dialogs.messages(), QStringList(3, FixedStyleEditMessage));
+        QCOMPARE(m_folder->dialogs.messages(), QStringList(3, FixedStyleEditMessage));
     }
 };
 

@@ -28,14 +28,10 @@
 #include <algorithm>
 #include <utility>
 
-class TestEnvelopeStyleSetForm : public QObject
+class TestEnvelopeStyleSetForm : public QObject, protected StyleTestDatabase
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TestProgramFolder> m_folder;
-    std::unique_ptr<TAtenaDB> m_atena;
-    std::unique_ptr<StyleRules> m_rules;
-
     int addStyle(const QString &name, double height, double width, int cols, int rows, bool isPrivate = false,
         const QString &user = QStringLiteral("tanaka"))
     {
@@ -88,16 +84,14 @@ private:
 private slots:
     void init()
     {
-        m_folder = std::make_unique<TestProgramFolder>();
-        m_atena = std::make_unique<TAtenaDB>();
-        QVERIFY(m_atena->StartUp());
+        QVERIFY(startDataModule());
         QVERIFY(addStyle(QStringLiteral("A4 10面"), 297, 210, 2, 5) > 0);
         QVERIFY(addStyle(QStringLiteral("はがき単票"), 148, 100, 1, 1) > 0);
         QVERIFY(addStyle(QStringLiteral("他人の非公開"), 235, 120, 1, 1, true, QStringLiteral("someone")) > 0);
-        m_rules = std::make_unique<StyleRules>(*m_atena);
+        attachStyleRules();
         fillPrintData();
     }
-    void cleanup() { StopStyleTestDatabase(m_folder, m_atena, m_rules); }
+    void cleanup() { stopStyleDatabase(); }
 
     void opensWithTheStylesListedAndFollowsTheChosenRow()
     {

@@ -36,14 +36,10 @@ QVariantMap merged(QVariantMap base, const QVariantMap &more)
 
 } // namespace
 
-class TestLayoutCommands : public QObject
+class TestLayoutCommands : public QObject, protected StyleTestDatabase
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TestProgramFolder> m_folder;
-    std::unique_ptr<TAtenaDB> m_atena;
-    std::unique_ptr<StyleRules> m_rules;
-
     Dataset &styles() { return *m_atena->EnvelopeStyleQ; }
     double value(const QString &column) { return styles().value(column).toDouble(); }
 
@@ -88,11 +84,11 @@ private:
 private slots:
     void init()
     {
-        QVERIFY(StartStyleTestDatabase(m_folder, m_atena, m_rules));
+        QVERIFY(startStyleDatabase());
         styles().setSql(EnvelopeStyleQSql);
         SetScreenScale(TestScale);
     }
-    void cleanup() { StopStyleTestDatabase(m_folder, m_atena, m_rules); }
+    void cleanup() { stopStyleDatabase(); }
 
     void moveButtons_data()
     {

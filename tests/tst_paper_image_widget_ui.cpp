@@ -11,14 +11,10 @@
 
 #include <memory>
 
-class TestPaperImageWidget : public QObject
+class TestPaperImageWidget : public QObject, protected StyleTestDatabase
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TestProgramFolder> m_folder;
-    std::unique_ptr<TAtenaDB> m_atena;
-    std::unique_ptr<StyleRules> m_rules;
-
     Dataset &styles() { return *m_atena->EnvelopeStyleQ; }
     double value(const char *column) { return styles().value(QString::fromLatin1(column)).toDouble(); }
 
@@ -57,10 +53,10 @@ private:
 private slots:
     void init()
     {
-        QVERIFY(StartStyleTestDatabase(m_folder, m_atena, m_rules));
+        QVERIFY(startStyleDatabase());
         SetScreenScale({10.0, 40}); // 4 pixels per millimetre
     }
-    void cleanup() { StopStyleTestDatabase(m_folder, m_atena, m_rules); }
+    void cleanup() { stopStyleDatabase(); }
 
     void showsTheStyleAtTheScreenScale()
     {

@@ -28,14 +28,10 @@ struct StyleSpec
 Q_DECLARE_METATYPE(StyleSpec)
 Q_DECLARE_METATYPE(PaperWindowResult)
 
-class TestPaperSizeChoice : public QObject
+class TestPaperSizeChoice : public QObject, protected StyleTestDatabase
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TestProgramFolder> m_folder;
-    std::unique_ptr<TAtenaDB> m_atena;
-    std::unique_ptr<StyleRules> m_rules;
-
     Dataset &styles() { return *m_atena->EnvelopeStyleQ; }
 
     int addStyle(const StyleSpec &s)
@@ -69,10 +65,10 @@ private:
 private slots:
     void init()
     {
-        QVERIFY(StartStyleTestDatabase(m_folder, m_atena, m_rules));
+        QVERIFY(startStyleDatabase());
         m_atena->EnvelopeStyleQ->setSql(EnvelopeStyleQSql);
     }
-    void cleanup() { StopStyleTestDatabase(m_folder, m_atena, m_rules); }
+    void cleanup() { stopStyleDatabase(); }
 
     void startRow_data()
     {

@@ -10,14 +10,10 @@
 
 #include <memory>
 
-class TestPostPrinPosForm : public QObject
+class TestPostPrinPosForm : public QObject, protected StyleTestDatabase
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TestProgramFolder> m_folder;
-    std::unique_ptr<TAtenaDB> m_atena;
-    std::unique_ptr<StyleRules> m_rules;
-
     Dataset &styles() { return *m_atena->EnvelopeStyleQ; }
 
     // A postcard style with the official boxes, current in EnvelopeStyleQ.
@@ -43,10 +39,10 @@ private:
 private slots:
     void init()
     {
-        QVERIFY(StartStyleTestDatabase(m_folder, m_atena, m_rules));
+        QVERIFY(startStyleDatabase());
         m_atena->EnvelopeStyleQ->setSql(EnvelopeStyleQSql);
     }
-    void cleanup() { StopStyleTestDatabase(m_folder, m_atena, m_rules); }
+    void cleanup() { stopStyleDatabase(); }
 
     void spinSteps_data()
     {

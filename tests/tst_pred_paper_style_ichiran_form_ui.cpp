@@ -18,14 +18,10 @@
 
 #include <memory>
 
-class TestPredPaperStyleIchiranForm : public QObject
+class TestPredPaperStyleIchiranForm : public QObject, protected StyleTestDatabase
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TestProgramFolder> m_folder;
-    std::unique_ptr<TAtenaDB> m_atena;
-    std::unique_ptr<StyleRules> m_rules;
-
     QStringList listedNames(const TPredPaperStyleIchiranForm &form)
     {
         QStringList names;
@@ -38,10 +34,10 @@ private:
 private slots:
     void init()
     {
-        QVERIFY(StartStyleTestDatabase(m_folder, m_atena, m_rules));
+        QVERIFY(startStyleDatabase());
         QVERIFY(LoadStyleList(*m_atena, *m_rules, int(StyleListIndex::AllStyles)));
     }
-    void cleanup() { StopStyleTestDatabase(m_folder, m_atena, m_rules); }
+    void cleanup() { stopStyleDatabase(); }
 
     void categoriesLoadTheirLists()
     {

@@ -27,13 +27,10 @@ void loginAs(const QString &login)
 
 } // namespace
 
-class TestStyleLifecycle : public QObject
+class TestStyleLifecycle : public QObject, protected StyleTestDatabase
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TestProgramFolder> m_folder;
-    std::unique_ptr<TAtenaDB> m_atena;
-    std::unique_ptr<StyleRules> m_rules;
     std::unique_ptr<StyleLifecycle> m_life;
     QStringList m_hookCalls;
     QString m_nameField;
@@ -128,7 +125,7 @@ private:
 private slots:
     void init()
     {
-        QVERIFY(StartStyleTestDatabase(m_folder, m_atena, m_rules));
+        QVERIFY(startStyleDatabase());
         m_life = std::make_unique<StyleLifecycle>(*m_atena, *m_rules, dialogs(), recordingHooks());
         m_hookCalls.clear();
         m_nameField = QString();
@@ -137,7 +134,7 @@ private slots:
     void cleanup()
     {
         m_life.reset();
-        StopStyleTestDatabase(m_folder, m_atena, m_rules);
+        stopStyleDatabase();
     }
 
     void copyTakesTheNextFreeNameAndBelongsToTheCopier()

@@ -21,14 +21,10 @@ QString query(const QString &order)
 
 } // namespace
 
-class TestStyleListSort : public QObject
+class TestStyleListSort : public QObject, protected StyleTestDatabase
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TestProgramFolder> m_folder;
-    std::unique_ptr<TAtenaDB> m_atena;
-    std::unique_ptr<StyleRules> m_rules;
-
     Dataset &styles() { return *m_atena->EnvelopeStyleQ; }
 
     void addStyle(const QString &name, double height, double width, int cols, int rows)
@@ -60,16 +56,14 @@ private:
 private slots:
     void init()
     {
-        m_folder = std::make_unique<TestProgramFolder>();
-        m_atena = std::make_unique<TAtenaDB>();
-        QVERIFY(m_atena->StartUp());
+        QVERIFY(startDataModule());
         // Ties in height that the width has to break.
         addStyle(QStringLiteral("細長はがき"), 148, 90, 1, 1);
         addStyle(QStringLiteral("A4 10面 狭"), 297, 200, 2, 5);
-        m_rules = std::make_unique<StyleRules>(*m_atena);
+        attachStyleRules();
         QVERIFY(LoadStyleList(*m_atena, *m_rules, int(StyleListIndex::AllStyles)));
     }
-    void cleanup() { StopStyleTestDatabase(m_folder, m_atena, m_rules); }
+    void cleanup() { stopStyleDatabase(); }
 
     void titleArrows()
     {

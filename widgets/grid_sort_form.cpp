@@ -17,16 +17,6 @@ namespace {
 const QString Ascending = QStringLiteral("昇順");
 const QString Descending = QStringLiteral("降順");
 
-// A push button for a command, so that Enter on the focused button runs it.
-QPushButton *buttonFor(QAction *action, QWidget *parent)
-{
-    auto *button = new QPushButton(action->text(), parent);
-    button->setObjectName(action->objectName() + QStringLiteral("Button"));
-    button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    return button;
-}
-
 } // namespace
 
 TGridSortForm::TGridSortForm(StringGrid &grid, std::function<void()> refresh, QWidget *parent)
@@ -80,10 +70,10 @@ TGridSortForm::TGridSortForm(StringGrid &grid, std::function<void()> refresh, QW
     connect(EditUndo1, &QAction::triggered, this, &TGridSortForm::undo);
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(buttonFor(ActionSort2, this));
-    buttons->addWidget(buttonFor(EditUndo1, this));
+    buttons->addWidget(buttonFor(ActionSort2));
+    buttons->addWidget(buttonFor(EditUndo1));
     buttons->addStretch();
-    buttons->addWidget(buttonFor(ActionClose, this));
+    buttons->addWidget(buttonFor(ActionClose));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(rows);

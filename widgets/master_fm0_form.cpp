@@ -1,8 +1,10 @@
 #include "widgets/master_fm0_form.h"
 
+#include "common/ini_file.h"
 #include "common/shell.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -50,6 +52,28 @@ QString ComponentName(const QObject *window)
 
 } // namespace MasterFM0Keys
 
+namespace WindowGeometry {
+
+void Read(QWidget &window, const IniFile &ini, const QString &section, const QRect &defaults)
+{
+    window.resize(ini.readInteger(section, QStringLiteral("Width"), defaults.width()),
+        ini.readInteger(section, QStringLiteral("Height"), defaults.height()));
+    window.move(ini.readInteger(section, QStringLiteral("Left"), defaults.left()),
+        ini.readInteger(section, QStringLiteral("Top"), defaults.top()));
+}
+
+void Write(const QWidget &window, IniFile &ini, const QString &section)
+{
+    const QRect frame = window.frameGeometry();
+    IniWriteBatch batch(ini);
+    ini.writeInteger(section, QStringLiteral("Width"), window.width());
+    ini.writeInteger(section, QStringLiteral("Height"), window.height());
+    ini.writeInteger(section, QStringLiteral("Left"), frame.left());
+    ini.writeInteger(section, QStringLiteral("Top"), frame.top());
+}
+
+} // namespace WindowGeometry
+
 TMasterFM0Form::TMasterFM0Form(QWidget *parent)
     : QDialog(parent)
 {
@@ -79,6 +103,18 @@ bool MasterFM0Keys::Apply(const QWidget *focus, const QKeyEvent *event, const QS
         break;
     }
     return false;
+}
+
+QPushButton *TMasterFM0Form::buttonFor(QAction *action)
+{
+    auto *button = new QPushButton(action->text(), this);
+    button->setObjectName(action->objectName() + QStringLiteral("Button"));
+    button->setAutoDefault(false);
+    button->setToolTip(action->toolTip());
+    connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
+    button->setEnabled(action->isEnabled());
+    return button;
 }
 
 bool TMasterFM0Form::FormKeyDown(QKeyEvent *event)

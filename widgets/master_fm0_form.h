@@ -1,14 +1,19 @@
 #pragma once
 // The common base of the program's dialogs and its key rules: F1 opens the window's help
 // document, Enter moves to the next field (Shift+Enter to the previous one) except where the
-// focused control gives Enter its own meaning.
+// focused control gives Enter its own meaning. The base also remembers a window's place and size
+// in the ini file and makes the push buttons of a window's commands.
 
 #include <QDialog>
+#include <QRect>
 #include <QString>
 
 #include <functional>
 
+class IniFile;
+class QAction;
 class QKeyEvent;
+class QPushButton;
 
 // The key rules on their own, for windows that cannot derive from TMasterFM0Form (the main
 // window is a QMainWindow): the window asks what a key press means and acts on it.
@@ -31,6 +36,19 @@ bool Apply(const QWidget *focus, const QKeyEvent *event, const QString &helpName
 
 } // namespace MasterFM0Keys
 
+// A window's place and size kept in the ini file under the window's section: Left and Top of its
+// frame, Width and Height of its client area. Windows that cannot derive from TMasterFM0Form use
+// these directly.
+
+namespace WindowGeometry {
+
+// Places the window as remembered; each value missing from the file comes from defaults.
+void Read(QWidget &window, const IniFile &ini, const QString &section, const QRect &defaults);
+// Writes the window's place and size; the caller may batch it with other keys of the section.
+void Write(const QWidget &window, IniFile &ini, const QString &section);
+
+} // namespace WindowGeometry
+
 class TMasterFM0Form : public QDialog
 {
     Q_OBJECT
@@ -49,6 +67,17 @@ protected:
     // control sees it; true swallows the key. Windows with their own key rules override it
     // and call this first.
     virtual bool FormKeyDown(QKeyEvent *event);
+
+    // The window's place and size in the ini file (see WindowGeometry).
+    void readGeometry(const IniFile &ini, const QString &section, const QRect &defaults)
+    {
+        WindowGeometry::Read(*this, ini, section, defaults);
+    }
+    void writeGeometry(IniFile &ini, const QString &section) const { WindowGeometry::Write(*this, ini, section); }
+
+    // A push button in this window for a command, so that Enter on the focused button runs it; it
+    // takes the command's text and tip and follows whether the command is enabled.
+    QPushButton *buttonFor(QAction *action);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
