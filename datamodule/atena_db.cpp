@@ -8,6 +8,7 @@
 #include "data/compaction.h"
 #include "data/schema.h"
 #include "datamodule/memory_tables.h"
+#include "postal/zip_table_refresh.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,6 +68,24 @@ bool TAtenaDB::ReloadZipTables(QString *error)
     if (error && (!towns || !offices))
         *error = towns ? offices.error : towns.error;
     return towns && offices;
+}
+
+void TAtenaDB::SetUpZipTablesAtStartUp()
+{
+    const int rows = CountZipTableRows(m_db, ZipTableKind::Address);
+    if (rows >= 0 && rows < 10) {
+        const ZipSetUpResult filled = FillZipTablesFromShippedArchives(m_db);
+        if (!filled.ok)
+            qWarning("zip-code tables not filled: %s", qPrintable(filled.error));
+    }
+    ReloadZipTables();
+}
+
+void TAtenaDB::ZipTablesChanged()
+{
+    ReloadZipTables();
+    if (CustDataMT->isActive())
+        CustDataMT->recalculateRows();
 }
 
 void TAtenaDB::createDatasets()
@@ -199,7 +218,7 @@ bool TAtenaDB::StartUp()
     WriteShippedSqlFiles(SqlDir, &error);
     WriteShippedHelpFiles(AppDir + QStringLiteral("Help/"), &error);
 
-    ReloadZipTables();
+    SetUpZipTablesAtStartUp();
     LoadUserHistoryFiles();
     CustDataPEditHistoryT->open();
 
