@@ -211,28 +211,6 @@ void RecordSet::runCalculationRule(Row &row)
     row.calcValid = false;
 }
 
-void RecordSet::recalculateRows()
-{
-    if (!m_calcRule || m_rows.empty())
-        return;
-    const int editing = isEditing() ? m_cur : -1;
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        if (i != editing)
-            runCalculationRule(m_rows[size_t(i)]);
-    }
-    if (!signalsOn())
-        return;
-    if (!isEditing() && (m_filtered || currentIndex())) {
-        rebuildView();
-        if (positionOf(m_cur) < 0)
-            m_cur = rowIndexAt(0);
-        notifyReset();
-        emit currentChanged(currentRow());
-    } else {
-        emit valuesChanged();
-    }
-}
-
 void RecordSet::setCalculationEnabled(bool on, PendingRows pending)
 {
     if (m_calcEnabled == on)

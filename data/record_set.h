@@ -177,9 +177,6 @@ public:
     void setCalculationRule(const RowCallback &rule);
     void setCalculationEnabled(bool on, PendingRows pending = PendingRows::Recalculate);
     bool isCalculationEnabled() const { return m_calcEnabled; }
-    // Runs the calculation rule on every row again (what it reads has changed); a row being
-    // edited keeps its pending values and is computed when it is posted.
-    void recalculateRows();
 
     // Bulk changes: no signals in between, one reset at the end; orders and the filter are
     // applied again at the end (rows posted meanwhile stay where they were until then).

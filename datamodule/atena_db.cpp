@@ -84,8 +84,23 @@ void TAtenaDB::SetUpZipTablesAtStartUp()
 void TAtenaDB::ZipTablesChanged()
 {
     ReloadZipTables();
-    if (CustDataMT->isActive())
-        CustDataMT->recalculateRows();
+    MemTable &list = *CustDataMT;
+    if (!list.isActive() || list.isEditing())
+        return;
+    // Posting a row runs the calculation rule; rows hidden by the filter are computed too.
+    const int current = list.currentRow();
+    const bool filtered = list.isFiltered();
+    list.beginUpdate();
+    if (filtered)
+        list.setFiltered(false);
+    for (int pos = 0; pos < list.rowCount(); ++pos) {
+        if (list.setCurrentRow(pos) && list.edit())
+            list.post();
+    }
+    if (filtered)
+        list.setFiltered(true);
+    list.setCurrentRow(qMax(0, qMin(current, list.rowCount() - 1)));
+    list.endUpdate();
 }
 
 void TAtenaDB::createDatasets()

@@ -121,8 +121,8 @@ ZipDownloadResult DownloadZipArchive(const QUrl &url, const QString &file, int t
         result.status = ZipDownloadResult::Status::FileError;
         result.error = QStringLiteral("%1: %2").arg(file, target.errorString());
     } else if (reply->error() != QNetworkReply::NoError) {
-        result.status = result.httpStatus >= 400 ? ZipDownloadResult::Status::HttpError
-                                                 : ZipDownloadResult::Status::NetworkError;
+        result.status
+            = result.httpStatus >= 400 ? ZipDownloadResult::Status::HttpError : ZipDownloadResult::Status::NetworkError;
         result.error = reply->errorString();
     } else if (result.httpStatus != 200) {
         result.status = ZipDownloadResult::Status::HttpError;

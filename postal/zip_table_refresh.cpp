@@ -18,8 +18,8 @@
 
 namespace {
 
-const ZipTableSpec AddressSpec {ZipTableKind::Address, QStringLiteral("PostZipCode"),
-    QStringLiteral("savePostZipCode"), QStringLiteral("KEN_ALL_ROME.zip"), QStringLiteral("KEN_ALL_ROME.CSV"),
+const ZipTableSpec AddressSpec {ZipTableKind::Address, QStringLiteral("PostZipCode"), QStringLiteral("savePostZipCode"),
+    QStringLiteral("KEN_ALL_ROME.zip"), QStringLiteral("KEN_ALL_ROME.CSV"),
     QStringLiteral("/zipcode/dl/roman/KEN_ALL_ROME.zip"), QStringLiteral("PostZipCodePath"),
     {QStringLiteral("ZipCode"), QStringLiteral("Prefectures"), QStringLiteral("Municipalities"),
         QStringLiteral("Machi")},
@@ -207,8 +207,9 @@ ZipRefreshResult RefreshZipTable(Database &db, ZipTableKind kind, const QByteArr
     for (int c = 0; c < width; ++c)
         marks.append(QStringLiteral("?"));
     QSqlQuery insert(db.connection());
-    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(spec.table, spec.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
+    if (!insert.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(spec.table, spec.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
         return rollBack(insert.lastError().text());
 
     // The processing dialog is stepped 100 times over the rows; the list's size gives the guess.
@@ -269,6 +270,7 @@ QStringList ShippedZipArchiveFolders()
         if (!folders.contains(clean))
             folders.append(clean);
     };
+    add(qEnvironmentVariable("LUMETTA_JAPANPOST_DIR"));
     add((AppDir.isEmpty() ? ProgramDir() : AppDir) + QStringLiteral("japanpost"));
     if (QCoreApplication::instance()) {
         const QString programFolder = QCoreApplication::applicationDirPath();

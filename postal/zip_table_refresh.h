@@ -64,10 +64,11 @@ ZipRefreshResult RefreshZipTableFromFile(Database &db, ZipTableKind kind, const 
 // Rows of a table, or -1 when it cannot be read.
 int CountZipTableRows(Database &db, ZipTableKind kind);
 
-// The archives shipped with the program. They are looked for in this order: the folder
-// "japanpost" of the program folder (AppDir), of the folder of the program file, in the
-// installed data folder (../share/mivanelumetta/japanpost beside bin/), and in the source tree
-// this program was built from. The first folder holding the archive wins.
+// The archives shipped with the program. They are looked for in this order: the folder named
+// by LUMETTA_JAPANPOST_DIR (packaged installs, tests), the folder "japanpost" of the program
+// folder (AppDir), of the folder of the program file, the installed data folder
+// (../share/mivanelumetta/japanpost beside bin/), and the source tree this program was built
+// from. The first folder holding the archive wins.
 QStringList ShippedZipArchiveFolders();
 QString ShippedZipArchivePath(ZipTableKind kind);
 
