@@ -123,6 +123,19 @@ void TAtenaDB::createDatasets()
     PastRecordQ = make(QStringLiteral("PastRecordQ"), PastRecordQSql, QStringLiteral("PastRecord"));
     PostZipCodeQ = make(QStringLiteral("PostZipCodeQ"), PostZipCodeQSql, QString());
     JigyosyoZipCodeQ = make(QStringLiteral("JigyosyoZipCodeQ"), JigyosyoZipCodeQSql, QString());
+    PostZipCodeQ->setFieldDefs({FieldDef::text(QStringLiteral("ZipCode"), 7, QStringLiteral("郵便番号")),
+        FieldDef::text(QStringLiteral("Prefectures"), 20, QStringLiteral("都道府県")),
+        FieldDef::text(QStringLiteral("Municipalities"), 30, QStringLiteral("市町村")),
+        FieldDef::text(QStringLiteral("Machi"), 120, QStringLiteral("町、丁目、大字等"))});
+    JigyosyoZipCodeQ->setFieldDefs(
+        {FieldDef::of(QStringLiteral("JISCode"), FieldType::Int32, QStringLiteral("所在地JISCode")),
+            FieldDef::text(QStringLiteral("NameKana"), 255, QStringLiteral("大口事業所名（カナ）")).hidden(),
+            FieldDef::text(QStringLiteral("NameKanji"), 255, QStringLiteral("大口事業所名（漢字）")),
+            FieldDef::text(QStringLiteral("Prefectures"), 255, QStringLiteral("都道府県名")),
+            FieldDef::text(QStringLiteral("Municipalities"), 255, QStringLiteral("市区町村名")),
+            FieldDef::text(QStringLiteral("Town"), 255, QStringLiteral("町域名")),
+            FieldDef::text(QStringLiteral("AddNo"), 255, QStringLiteral("小字名、丁目、番地等")),
+            FieldDef::text(QStringLiteral("ZipCode"), 255, QStringLiteral("個別郵便番号"))});
     SelectJigyosyoZipCodeQ = make(QStringLiteral("SelectJigyosyoZipCodeQ"), SelectJigyosyoZipCodeQSql, QString());
 }
 

@@ -127,6 +127,20 @@ private slots:
         QCOMPARE(m_form->PostZipCodeDBGrid->model()->rowCount(), 40);
         QCOMPARE(m_form->JigyosyoZipCodeDBGrid->model()->rowCount(), 12);
         QCOMPARE(m_form->StatusPanel1->text(), QStringLiteral("40件"));
+        auto headers = [](QTableView *grid) {
+            QStringList texts;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                texts << grid->model()->headerData(c, Qt::Horizontal).toString();
+            return texts;
+        };
+        QCOMPARE(headers(m_form->PostZipCodeDBGrid),
+            QStringList({QStringLiteral("郵便番号"), QStringLiteral("都道府県"), QStringLiteral("市町村"),
+                QStringLiteral("町、丁目、大字等")}));
+        // The kana name is not shown.
+        QCOMPARE(headers(m_form->JigyosyoZipCodeDBGrid),
+            QStringList({QStringLiteral("所在地JISCode"), QStringLiteral("大口事業所名（漢字）"),
+                QStringLiteral("都道府県名"), QStringLiteral("市区町村名"), QStringLiteral("町域名"),
+                QStringLiteral("小字名、丁目、番地等"), QStringLiteral("個別郵便番号")}));
         m_form->ActionClose->trigger();
         QVERIFY(!m_atena->PostZipCodeQ->isActive());
         QVERIFY(!m_atena->JigyosyoZipCodeQ->isActive());
