@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "app/option_set_form.h"
 #include "app/unix_signals.h"
+#include "app/up_date_jigyosyo_zip_code_form.h"
 #include "app/used_file_history.h"
 #include "common/font_substitution.h"
 #include "datamodule/atena_db.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 int main(int argc, char *argv[])
@@ -48,8 +50,12 @@ int main(int argc, char *argv[])
     TMainForm mainForm;
     dialogs.setParentWindow(&mainForm);
     TAtenaDB atenaDB;
-    if (!atenaDB.StartUp())
-        return 1;
+    {
+        // The start-up may fill the zip-code tables, with the processing dialog showing.
+        TProcessingForm startUpProcessing;
+        if (!atenaDB.StartUp())
+            return 1;
+    }
     StyleRules styleRules(atenaDB);
     mainForm.setDataModule(&atenaDB);
     TEnvelopeStyleSetForm envelopeStyleSetForm(atenaDB, styleRules, &mainForm);
@@ -77,6 +83,13 @@ int main(int argc, char *argv[])
         [&mainForm] { mainForm.ActionTerminateOperations->trigger(); });
     mainForm.runImportDialog = ImportDialogRunner(loadOptionForm);
     TProcessingForm processingForm;
+    // The zip-code window is made on first use and kept.
+    std::unique_ptr<TUpDateJigyosyoZipCodeForm> zipCodeForm;
+    mainForm.showZipCodeForm = [&zipCodeForm, &atenaDB, &mainForm] {
+        if (!zipCodeForm)
+            zipCodeForm = std::make_unique<TUpDateJigyosyoZipCodeForm>(atenaDB, &mainForm);
+        zipCodeForm->exec();
+    };
 
     // Printing: the rows of the chosen category with their print flag become the print data.
     mainForm.ActionPrintDataSet = [&atenaDB, &mainForm] {

@@ -154,8 +154,7 @@ void TMainForm::createActions()
     ActionCSVTitleReset->setVisible(false);
     make(EnvelopeStyleSetAction, QStringLiteral("EnvelopeStyleSetAction"), QStringLiteral("ラベル・封筒印刷(&W)"));
     make(ActionCompactDBJRO, QStringLiteral("ActionCompactDBJRO"), QStringLiteral("DBの最適化(&D)"), false);
-    make(ActionUpDatePostCodeTable, QStringLiteral("ActionUpDatePostCodeTable"), QStringLiteral("郵便番号DB更新(&B)"),
-        false);
+    make(ActionUpDatePostCodeTable, QStringLiteral("ActionUpDatePostCodeTable"), QStringLiteral("郵便番号DB更新(&B)"));
     make(ActionSortClear, QStringLiteral("ActionSortClear"), QStringLiteral("ソート クリアー(&X)"));
     ActionSortClear->setVisible(false);
     make(ActionUpgrade, QStringLiteral("ActionUpgrade"), QStringLiteral("(新しいバージョンが利用できます)(&Y)"), false);
@@ -184,6 +183,10 @@ void TMainForm::createActions()
     connect(EnvelopeStyleSetAction, &QAction::triggered, this, &TMainForm::EnvelopeStyleSet);
     connect(ActionSortClear, &QAction::triggered, this, &TMainForm::SortClear);
     connect(AllPrintBTrueAction, &QAction::triggered, this, &TMainForm::AllPrintBTrue);
+    connect(ActionUpDatePostCodeTable, &QAction::triggered, this, [this] {
+        if (showZipCodeForm)
+            showZipCodeForm();
+    });
 }
 
 void TMainForm::createMenus()
@@ -422,7 +425,7 @@ void TMainForm::connectHistory()
 void TMainForm::FormShow()
 {
     reopenLastFile();
-    // The zip-code refresh joins here, before the session row, with the zip-code tables.
+    // The zip-code tables were filled by the data module's start-up when they were (nearly) empty.
     if (m_atenaDB)
         m_atenaDB->AppendSessionRow(CurrentIdentity(), QDateTime::currentDateTime());
     InstallTestData();

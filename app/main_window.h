@@ -89,6 +89,8 @@ public:
     // data) and the layout designer, shown modally (senderOnly: print the sender block alone).
     std::function<void()> ActionPrintDataSet;
     std::function<void(bool senderOnly)> showEnvelopeStyleSetForm;
+    // Opens the zip-code window "郵便番号簿" (menu "郵便番号DB更新").
+    std::function<void()> showZipCodeForm;
     // Files of other kinds go to the desktop's registered program.
     std::function<bool(const QString &path)> openFileWithShell;
 

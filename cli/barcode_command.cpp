@@ -3,7 +3,8 @@
 #include "barcode/address_record.h"
 #include "barcode/customer_barcode_builder.h"
 #include "barcode/customer_barcode_symbol.h"
-#include "data/database.h"
+#include "cli/start_up.h"
+#include "datamodule/atena_db.h"
 #include "postal/jigyosyo_zip_codes.h"
 #include "postal/zip_town_lookup.h"
 
@@ -22,7 +23,8 @@ const QString Usage
                      "or standard input, UTF-8, and writes \"data<TAB>string<TAB>bars\" for each: the barcode\n"
                      "data string or its error word, the character string, and the bars from start to stop\n"
                      "code (F long, A ascender, D descender, T timing).\n"
-                     "  --db APPDIR       zip tables of APPDIR/DataBase/AtenaData.db\n"
+                     "  --db APPDIR       zip tables of APPDIR/DataBase/AtenaData.db (a missing database is\n"
+                     "                    created and its tables filled from the shipped archives)\n"
                      "  --postal-csv FILE town names of a KEN_ALL or KEN_ALL_ROME CSV file (CP932 or UTF-8)\n"
                      "  --symbol CODE     print only the bars of a ready data string\n"
                      "Exit status: 0 every line got a barcode, 1 some line did not, 2 the run could not start.\n");
@@ -33,20 +35,18 @@ const QString MalformedLine = QStringLiteral("行形式エラー");
 bool loadDatabase(
     const QString &appDir, MemoryZipTownLookup &towns, bool loadTowns, JigyosyoZipCodes &offices, QTextStream &err)
 {
-    const QString path = QDir(appDir).filePath(QStringLiteral("DataBase/AtenaData.db"));
-    Database db(QStringLiteral("lumetta-cli-barcode"));
-    if (!db.openSqlite(path)) {
-        err << "barcode: cannot open " << path << ": " << db.lastError() << Qt::endl;
+    // The start-up creates a missing database and fills its zip-code tables when they are empty.
+    TAtenaDB atena;
+    if (!StartDataModule(atena, appDir, QStringLiteral("barcode"), err))
         return false;
-    }
     if (loadTowns) {
-        const LoadResult towned = LoadZipTownsFromDatabase(db, towns);
+        const LoadResult towned = LoadZipTownsFromDatabase(atena.db(), towns);
         if (!towned) {
             err << "barcode: cannot read PostZipCode: " << towned.error << Qt::endl;
             return false;
         }
     }
-    const LoadResult loaded = offices.reload(db);
+    const LoadResult loaded = offices.reload(atena.db());
     if (!loaded)
         err << "barcode: cannot read JigyosyoZipCode: " << loaded.error << Qt::endl;
     return true;

@@ -8,6 +8,7 @@
 #include "data/compaction.h"
 #include "data/schema.h"
 #include "datamodule/memory_tables.h"
+#include "postal/zip_table_refresh.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -193,6 +194,39 @@ bool TAtenaDB::ReloadZipTables(QString *error)
     return towns && offices;
 }
 
+void TAtenaDB::SetUpZipTablesAtStartUp()
+{
+    const int rows = CountZipTableRows(m_db, ZipTableKind::Address);
+    if (rows >= 0 && rows < 10) {
+        const ZipSetUpResult filled = FillZipTablesFromShippedArchives(m_db);
+        if (!filled.ok)
+            qWarning("zip-code tables not filled: %s", qPrintable(filled.error));
+    }
+    ReloadZipTables();
+}
+
+void TAtenaDB::ZipTablesChanged()
+{
+    ReloadZipTables();
+    MemTable &list = *CustDataMT;
+    if (!list.isActive() || list.isEditing())
+        return;
+    // Posting a row runs the calculation rule; rows hidden by the filter are computed too.
+    const int current = list.currentRow();
+    const bool filtered = list.isFiltered();
+    list.beginUpdate();
+    if (filtered)
+        list.setFiltered(false);
+    for (int pos = 0; pos < list.rowCount(); ++pos) {
+        if (list.setCurrentRow(pos) && list.edit())
+            list.post();
+    }
+    if (filtered)
+        list.setFiltered(true);
+    list.setCurrentRow(qMax(0, qMin(current, list.rowCount() - 1)));
+    list.endUpdate();
+}
+
 void TAtenaDB::createDatasets()
 {
     auto make = [this](const QString &name, const QString &sql, const QString &table) {
@@ -213,6 +247,19 @@ void TAtenaDB::createDatasets()
     PastRecordQ = make(QStringLiteral("PastRecordQ"), PastRecordQSql, QStringLiteral("PastRecord"));
     PostZipCodeQ = make(QStringLiteral("PostZipCodeQ"), PostZipCodeQSql, QString());
     JigyosyoZipCodeQ = make(QStringLiteral("JigyosyoZipCodeQ"), JigyosyoZipCodeQSql, QString());
+    PostZipCodeQ->setFieldDefs({FieldDef::text(QStringLiteral("ZipCode"), 7, QStringLiteral("郵便番号")),
+        FieldDef::text(QStringLiteral("Prefectures"), 20, QStringLiteral("都道府県")),
+        FieldDef::text(QStringLiteral("Municipalities"), 30, QStringLiteral("市町村")),
+        FieldDef::text(QStringLiteral("Machi"), 120, QStringLiteral("町、丁目、大字等"))});
+    JigyosyoZipCodeQ->setFieldDefs(
+        {FieldDef::of(QStringLiteral("JISCode"), FieldType::Int32, QStringLiteral("所在地JISCode")),
+            FieldDef::text(QStringLiteral("NameKana"), 255, QStringLiteral("大口事業所名（カナ）")).hidden(),
+            FieldDef::text(QStringLiteral("NameKanji"), 255, QStringLiteral("大口事業所名（漢字）")),
+            FieldDef::text(QStringLiteral("Prefectures"), 255, QStringLiteral("都道府県名")),
+            FieldDef::text(QStringLiteral("Municipalities"), 255, QStringLiteral("市区町村名")),
+            FieldDef::text(QStringLiteral("Town"), 255, QStringLiteral("町域名")),
+            FieldDef::text(QStringLiteral("AddNo"), 255, QStringLiteral("小字名、丁目、番地等")),
+            FieldDef::text(QStringLiteral("ZipCode"), 255, QStringLiteral("個別郵便番号"))});
     SelectJigyosyoZipCodeQ = make(QStringLiteral("SelectJigyosyoZipCodeQ"), SelectJigyosyoZipCodeQSql, QString());
 }
 
@@ -433,7 +480,7 @@ bool TAtenaDB::StartUp(DataAccess access)
         WriteShippedHelpFiles(AppDir + QStringLiteral("Help/"), &error);
     }
 
-    ReloadZipTables();
+    SetUpZipTablesAtStartUp();
     LoadUserHistoryFiles();
     CustDataPEditHistoryT->open();
 

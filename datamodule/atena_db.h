@@ -102,6 +102,13 @@ public:
 
     // The zip tables held in memory for the barcode builder; reload after a table changed.
     bool ReloadZipTables(QString *error = nullptr);
+    // Start-up: when PostZipCode holds fewer than 10 rows (a new database, or tables never
+    // filled), both zip tables are filled from the archives shipped with the program, without
+    // a question and without the network; then the tables are loaded into memory.
+    void SetUpZipTablesAtStartUp();
+    // After a zip table was refilled: the tables in memory are loaded again and the barcodes of
+    // the address list computed again.
+    void ZipTablesChanged();
     const CustomerBarcodeBuilder &barcodeBuilder() const { return m_builder; }
     const JigyosyoZipCodes &businessZipCodes() const { return m_offices; }
 

@@ -281,7 +281,22 @@ CsvRows ReadPostalCsv(const QString &path)
         csv.result.error = file.errorString();
         return csv;
     }
-    QByteArray bytes = file.readAll();
+    return ParsePostalCsv(file.readAll());
+}
+
+CsvRows ParsePostalCsv(QByteArray bytes)
+{
+    CsvRows csv;
+    csv.result = ForEachPostalCsvRow(std::move(bytes), [&csv](const QStringList &fields) {
+        csv.rows.append(fields);
+        return true;
+    });
+    return csv;
+}
+
+LoadResult ForEachPostalCsvRow(QByteArray bytes, const std::function<bool(const QStringList &)> &visit)
+{
+    LoadResult result;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QString text;
@@ -292,27 +307,30 @@ CsvRows ReadPostalCsv(const QString &path)
             // Japan Post publishes its lists in CP932.
             QStringDecoder cp932("windows-31j");
             if (!cp932.isValid()) {
-                csv.result.error = QStringLiteral("no CP932 decoder");
-                return csv;
+                result.error = QStringLiteral("no CP932 decoder");
+                return result;
             }
             text = cp932.decode(bytes);
         }
     }
+    bytes.clear();
 
     QStringList fields;
     QString field;
     bool quoted = false;
     bool any = false;
+    bool stopped = false;
     auto endLine = [&] {
         if (any) {
             fields.append(field);
-            csv.rows.append(fields);
+            ++result.rows;
+            stopped = !visit(fields);
         }
         fields.clear();
         field.clear();
         any = false;
     };
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < text.size() && !stopped; ++i) {
         const QChar c = text.at(i);
         if (quoted) {
             if (c == u'"') {
@@ -341,10 +359,10 @@ CsvRows ReadPostalCsv(const QString &path)
             any = true;
         }
     }
-    endLine();
-    csv.result.ok = true;
-    csv.result.rows = int(csv.rows.size());
-    return csv;
+    if (!stopped)
+        endLine();
+    result.ok = true;
+    return result;
 }
 
 QList<ZipTownRow> ZipTownRowsFromCsv(const QList<QStringList> &rows)

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QStringTokenizer>
 
+#include <functional>
+
 class Database;
 
 // One row of the table, as the table holds it.
@@ -119,6 +121,10 @@ struct CsvRows
     QList<QStringList> rows;
 };
 CsvRows ReadPostalCsv(const QString &path);
+CsvRows ParsePostalCsv(QByteArray bytes);
+// The same lines handed one by one to visit, which returns false to stop; result.rows counts
+// the lines handed over.
+LoadResult ForEachPostalCsvRow(QByteArray bytes, const std::function<bool(const QStringList &)> &visit);
 // The address rows of KEN_ALL (15 columns: zip in the 3rd, names in the 7th to 9th) or of
 // KEN_ALL_ROME and the table itself (zip and the three names in the first four).
 QList<ZipTownRow> ZipTownRowsFromCsv(const QList<QStringList> &rows);

@@ -82,12 +82,16 @@ private slots:
                                 "Prefectures TEXT(255), Municipalities TEXT(255), Town TEXT(255), AddNo TEXT(255), "
                                 "ZipCode TEXT(255) )"))
                         .ok);
-            const QList<QStringList> towns = {
+            QList<QStringList> towns = {
                 {QStringLiteral("1040032"), QStringLiteral("東京都"), QStringLiteral("中央区"),
                     QStringLiteral("八丁堀")},
                 {QStringLiteral("0600000"), QStringLiteral("北海道"), QStringLiteral("札幌市　中央区"),
                     QStringLiteral("以下に掲載がない場合")},
             };
+            // Ten rows: the start-up leaves tables of ten rows or more as they are.
+            for (int k = 0; k < 8; ++k)
+                towns.append({QStringLiteral("99000%1").arg(k, 2, 10, QChar(u'0')), QStringLiteral("沖縄県"),
+                    QStringLiteral("那覇市"), QStringLiteral("町%1").arg(k)});
             for (const QStringList &t : towns)
                 QVERIFY(db.exec(QStringLiteral("INSERT INTO PostZipCode (ZipCode, Prefectures, Municipalities, Machi) "
                                                "VALUES (:Z, :P, :M, :T)"),

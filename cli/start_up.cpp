@@ -1,0 +1,26 @@
+#include "cli/start_up.h"
+
+#include "common/dialogs.h"
+#include "datamodule/atena_db.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool StartDataModule(TAtenaDB &atena, const QString &appDir, const QString &command, QTextStream &err)
+{
+    if (!appDir.isEmpty()) {
+        if (!QFileInfo(appDir).isDir()) {
+            err << command << ": --db " << appDir << " is not a folder" << Qt::endl;
+            return false;
+        }
+        qputenv("LUMETTA_APPDIR", QDir(appDir).absolutePath().toLocal8Bit());
+    }
+    ScriptedDialogs dialogs;
+    SetAppDialogs(&dialogs);
+    const bool started = atena.StartUp();
+    for (QString message : dialogs.messages())
+        err << command << ": " << message.replace(QStringLiteral("\r\n"), QStringLiteral(" ")) << '\n';
+    err.flush();
+    SetAppDialogs(nullptr);
+    return started;
+}
