@@ -37,7 +37,7 @@ bool loadDatabase(
 {
     // The start-up creates a missing database and fills its zip-code tables when they are empty.
     TAtenaDB atena;
-    if (!StartDataModule(atena, appDir, QStringLiteral("barcode"), err))
+    if (!StartDataModule(atena, appDir, QStringLiteral("barcode"), err, DataAccess::ReadOnlyIfNeeded))
         return false;
     if (loadTowns) {
         const LoadResult towned = LoadZipTownsFromDatabase(atena.db(), towns);

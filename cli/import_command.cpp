@@ -1,5 +1,7 @@
 #include "cli/import_command.h"
 
+#include "cli/start_up.h"
+
 #include "barcode/address_record.h"
 #include "common/dialogs.h"
 #include "datamodule/atena_db.h"
@@ -153,26 +155,6 @@ JsonKind jsonKindOf(const QByteArray &bytes, QString *reason)
     return JsonKind::AddressList;
 }
 
-// Starts the database of appDir (created when missing); its zip-code tables give the barcodes.
-bool startDatabase(const QString &appDir, TAtenaDB &atena, QTextStream &err, const QString &prefix)
-{
-    if (!appDir.isEmpty()) {
-        if (!QFileInfo(appDir).isDir()) {
-            err << prefix << "--db " << appDir << " is not a folder" << Qt::endl;
-            return false;
-        }
-        qputenv("LUMETTA_APPDIR", QDir(appDir).absolutePath().toLocal8Bit());
-    }
-    ScriptedDialogs dialogs;
-    SetAppDialogs(&dialogs);
-    // Reading alone: a program folder that cannot be written still serves.
-    const bool started = atena.StartUp(DataAccess::ReadOnlyIfNeeded);
-    for (const QString &message : dialogs.messages())
-        err << prefix << oneLine(message) << '\n';
-    SetAppDialogs(nullptr);
-    return started;
-}
-
 // Rows whose fields hold characters that could not be read: they carry no barcode.
 void reportUnreadableRows(const AddressText &text, MemTable &list, QTextStream &err)
 {
@@ -314,7 +296,7 @@ bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settin
     if (json == JsonKind::AddressList) {
         err << prefix << QFileInfo(fileName).absoluteFilePath() << '\n' << "  宛名リストの JSON として読みます\n";
         err.flush();
-        if (!startDatabase(settings.appDir, atena, err, prefix))
+        if (!StartDataModule(atena, settings.appDir, command, err, DataAccess::ReadOnlyIfNeeded))
             return false;
         file.seek(0);
         if (const DataResult loaded = atena.CustDataMT->fromJson(file.readAll()); !loaded) {
@@ -366,7 +348,7 @@ bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settin
         err << "  warning: " << missing.trimmed().replace(QStringLiteral("\r\n"), QStringLiteral(", ")) << '\n';
     err.flush();
 
-    if (!startDatabase(settings.appDir, atena, err, prefix))
+    if (!StartDataModule(atena, settings.appDir, command, err, DataAccess::ReadOnlyIfNeeded))
         return false;
 
     AddressImportOptions options;

@@ -1,12 +1,12 @@
 #include "cli/start_up.h"
 
 #include "common/dialogs.h"
-#include "datamodule/atena_db.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-bool StartDataModule(TAtenaDB &atena, const QString &appDir, const QString &command, QTextStream &err)
+bool StartDataModule(
+    TAtenaDB &atena, const QString &appDir, const QString &command, QTextStream &err, DataAccess access)
 {
     if (!appDir.isEmpty()) {
         if (!QFileInfo(appDir).isDir()) {
@@ -17,7 +17,7 @@ bool StartDataModule(TAtenaDB &atena, const QString &appDir, const QString &comm
     }
     ScriptedDialogs dialogs;
     SetAppDialogs(&dialogs);
-    const bool started = atena.StartUp();
+    const bool started = atena.StartUp(access);
     for (QString message : dialogs.messages())
         err << command << ": " << message.replace(QStringLiteral("\r\n"), QStringLiteral(" ")) << '\n';
     err.flush();

@@ -480,19 +480,21 @@ bool TAtenaDB::StartUp(DataAccess access)
         WriteShippedHelpFiles(AppDir + QStringLiteral("Help/"), &error);
     }
 
-    SetUpZipTablesAtStartUp();
     LoadUserHistoryFiles();
     CustDataPEditHistoryT->open();
 
-    if (m_readOnly)
-        return true; // a database that cannot be written is used as it is
-    if (ReadVersionRow() != ProgramVersionText()) {
-        if (!RunUpgrade(&error)) {
-            AppDialogs().error(error);
-            return true; // the connection works; the upgrade is tried again at the next start
-        }
-        WriteVersionRow(ProgramVersionText(), ProgramFileWriteTime());
+    if (m_readOnly) {
+        ReloadZipTables(); // a database that cannot be written is used as it is
+        return true;
     }
+    if (ReadVersionRow() != ProgramVersionText()) {
+        if (!RunUpgrade(&error))
+            AppDialogs().error(error); // the upgrade is tried again at the next start
+        else
+            WriteVersionRow(ProgramVersionText(), ProgramFileWriteTime());
+    }
+    // After the upgrade, which creates the town table in an older database.
+    SetUpZipTablesAtStartUp();
     return true;
 }
 

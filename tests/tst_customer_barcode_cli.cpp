@@ -1,5 +1,6 @@
 #include "barcode/customer_barcode_symbol.h"
 #include "data/database.h"
+#include "data/schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,14 +75,10 @@ private slots:
         {
             Database db(QStringLiteral("tst-cli-db"));
             QVERIFY(db.createSqlite(appDir.filePath(QStringLiteral("DataBase/AtenaData.db"))));
-            QVERIFY(db.exec(QStringLiteral("CREATE TABLE PostZipCode ( ZipCode TEXT(7), Prefectures TEXT(20), "
-                                           "Municipalities TEXT(30), Machi TEXT(120) )"))
-                        .ok);
-            QVERIFY(db.exec(QStringLiteral(
-                                "CREATE TABLE JigyosyoZipCode ( JISCode int, NameKana TEXT(255), NameKanji TEXT(255), "
-                                "Prefectures TEXT(255), Municipalities TEXT(255), Town TEXT(255), AddNo TEXT(255), "
-                                "ZipCode TEXT(255) )"))
-                        .ok);
+            // A database of the program whose zip tables hold only the rows of this test.
+            QVERIFY(CreateDatabaseFromSchema(db));
+            QVERIFY(db.exec(QStringLiteral("DELETE FROM PostZipCode")).ok);
+            QVERIFY(db.exec(QStringLiteral("DELETE FROM JigyosyoZipCode")).ok);
             QList<QStringList> towns = {
                 {QStringLiteral("1040032"), QStringLiteral("東京都"), QStringLiteral("中央区"),
                     QStringLiteral("八丁堀")},
