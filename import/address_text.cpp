@@ -677,20 +677,11 @@ AddressText DecodeAddressBytes(const QByteArray &bytes)
             "UTF-8", Units::Utf8, nullptr);
         mixed = !checked;
     }
-    if (mixed) {
-        checked.reset();
-        Decoded decoded = decodeLineByLine(bytes, codePage, &result.otherEncodingLines);
-        if (!decoded.missingCodec.isEmpty()) {
-            result.error = QStringLiteral("文字コード ") + decoded.missingCodec
-                + QStringLiteral(" のファイルを読み込めません。");
-            return result;
-        }
-        result.badChars = decoded.badChars;
-        result.text = std::move(decoded.text);
-    } else if (checked) {
+    if (checked && !mixed) {
         result.text = std::move(*checked);
     } else {
-        Decoded decoded = decode(bytes, codePage);
+        Decoded decoded
+            = mixed ? decodeLineByLine(bytes, codePage, &result.otherEncodingLines) : decode(bytes, codePage);
         if (!decoded.missingCodec.isEmpty()) {
             result.error = QStringLiteral("文字コード ") + decoded.missingCodec
                 + QStringLiteral(" のファイルを読み込めません。");

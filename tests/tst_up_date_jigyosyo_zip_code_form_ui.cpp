@@ -8,6 +8,7 @@
 #include "postal/zip_table_refresh.h"
 
 #include "loopback_http_server.h"
+#include "table_dump.h"
 #include "test_support.h"
 
 #include <QAction>
@@ -53,20 +54,7 @@ private:
     std::unique_ptr<TUpDateJigyosyoZipCodeForm> m_form;
     std::unique_ptr<LoopbackHttpServer> m_server;
 
-    // Every row of a table as text, in the table's own order: equal texts mean equal tables.
-    QString dump(const QString &table)
-    {
-        QSqlQuery query = m_atena->db().select(QStringLiteral("Select * From ") + table);
-        if (!query.isActive())
-            return QStringLiteral("(no table)");
-        QString text;
-        while (query.next()) {
-            for (int c = 0; query.value(c).isValid(); ++c)
-                text += query.value(c).toString() + u'\t';
-            text += u'\n';
-        }
-        return text;
-    }
+    QString dump(const QString &table) { return DumpTable(m_atena->db(), table); }
     int rows(const QString &table)
     {
         QSqlQuery query = m_atena->db().select(QStringLiteral("Select Count(*) From ") + table);

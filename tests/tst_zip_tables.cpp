@@ -2,6 +2,7 @@
 
 #include "datamodule/atena_db.h"
 
+#include "table_dump.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -16,20 +17,6 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString dump(Database &db, const QString &table)
-{
-    QSqlQuery query = db.select(QStringLiteral("Select * From ") + table);
-    if (!query.isActive())
-        return QStringLiteral("(no table)");
-    QString text;
-    while (query.next()) {
-        for (int c = 0; query.value(c).isValid(); ++c)
-            text += query.value(c).toString() + u'\t';
-        text += u'\n';
-    }
-    return text;
 }
 
 } // namespace
@@ -128,7 +115,7 @@ private slots:
         QStringList before;
         for (const QString &table : {QStringLiteral("PostZipCode"), QStringLiteral("JigyosyoZipCode"),
                  QStringLiteral("savePostZipCode"), QStringLiteral("saveJigyosyoZipCode")})
-            before << dump(db, table);
+            before << DumpTable(db, table);
 
         ZipRefreshResult result;
         if (archive == u"truncated") {
@@ -150,7 +137,7 @@ private slots:
         QStringList after;
         for (const QString &table : {QStringLiteral("PostZipCode"), QStringLiteral("JigyosyoZipCode"),
                  QStringLiteral("savePostZipCode"), QStringLiteral("saveJigyosyoZipCode")})
-            after << dump(db, table);
+            after << DumpTable(db, table);
         QCOMPARE(after, before);
     }
 
@@ -167,7 +154,7 @@ private slots:
         const ZipRefreshResult result = RefreshZipTable(atena.db(), ZipTableKind::Office, office);
         QVERIFY2(result, qPrintable(result.error));
         QCOMPARE(result.count, 1);
-        QCOMPARE(dump(atena.db(), QStringLiteral("JigyosyoZipCode")),
+        QCOMPARE(DumpTable(atena.db(), QStringLiteral("JigyosyoZipCode")),
             QStringLiteral("1101\tｶﾌﾞ\t株式会社　例\t北海道\t札幌市中央区\t北一条西\t６丁目\t0608621\t\n"));
     }
 };
