@@ -82,6 +82,17 @@ public:
     }
 };
 
+// The save dialog asked about the name as typed; the extension an export adds may name another
+// file, which is replaced only after a question of its own.
+bool mayWriteExport(const QString &chosen, const QString &path)
+{
+    if (path == chosen || !QFileInfo::exists(path))
+        return true;
+    return AppDialogs().message(MsgKind::Confirmation, path + QStringLiteral(" は既に存在します。\r\n上書きしますか？"),
+               MsgButton::Yes | MsgButton::No, MsgButton::No)
+        == MsgButton::Yes;
+}
+
 QString testDataFolder()
 {
     return (AppDir.isEmpty() ? ProgramDir() : AppDir) + QStringLiteral("Temp");
@@ -819,10 +830,12 @@ void TMainForm::SaveCsv()
         = AppDialogs().saveFileName(QStringLiteral("CSVで保存"), QString(), QStringLiteral("CSV (*.csv)"));
     if (chosen.isEmpty())
         return;
+    const QString path = CsvExportFileName(chosen);
+    if (!mayWriteExport(chosen, path))
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     showProgress(list->rowCount());
-    const DataResult written
-        = ExportAddressCsv(*list, CsvExportFileName(chosen), [this](int done) { m_progressBar->setValue(done); });
+    const DataResult written = ExportAddressCsv(*list, path, [this](int done) { m_progressBar->setValue(done); });
     hideProgress();
     QApplication::restoreOverrideCursor();
     if (!written)
@@ -838,6 +851,8 @@ void TMainForm::SaveJson()
     if (chosen.isEmpty())
         return;
     const QString path = JsonExportFileName(chosen);
+    if (!mayWriteExport(chosen, path))
+        return;
     if (ExportAddressJson(*m_atenaDB->CustDataMT, path) && recordInHistory)
         recordInHistory(path);
 }

@@ -403,6 +403,47 @@ private slots:
         QCOMPARE(m_form->statusPanel(2)->text(), jsonPath);
     }
 
+    // The save dialog asks about the name typed; the export's own extension may name another
+    // file that exists: that one is asked about again before it is replaced.
+    void exportsAskBeforeReplacingTheFileTheirExtensionNames_data()
+    {
+        QTest::addColumn<bool>("json");
+        QTest::newRow("CSV") << false;
+        QTest::newRow("JSON") << true;
+    }
+    void exportsAskBeforeReplacingTheFileTheirExtensionNames()
+    {
+        QFETCH(bool, json);
+        openFirstTestData();
+        QTemporaryDir out;
+        const QString existing = out.filePath(json ? QStringLiteral("list.Json") : QStringLiteral("list.CSV"));
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+        file.close();
+        QAction *action = json ? m_form->ActionSaveJson : m_form->CVSSaveAction;
+
+        m_folder->dialogs.values.enqueue(out.filePath(QStringLiteral("list")));
+        m_folder->dialogs.answers.enqueue(MsgButton::No);
+        action->trigger();
+        QCOMPARE(m_folder->dialogs.calls.last().kind, MsgKind::Confirmation);
+        QVERIFY(m_folder->dialogs.calls.last().text.contains(existing));
+        QCOMPARE(readAll(existing), QByteArray("kept"));
+        QVERIFY(!m_recorded.contains(existing));
+
+        m_folder->dialogs.values.enqueue(out.filePath(QStringLiteral("list")));
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+        action->trigger();
+        QVERIFY(readAll(existing).size() > 100);
+
+        // A new name is written without a question.
+        const int calls = m_folder->dialogs.calls.size();
+        m_folder->dialogs.values.enqueue(out.filePath(QStringLiteral("other")));
+        action->trigger();
+        QCOMPARE(m_folder->dialogs.calls.size(), calls + 1); // the save dialog only
+        QVERIFY(QFileInfo::exists(out.filePath(json ? QStringLiteral("other.Json") : QStringLiteral("other.CSV"))));
+    }
+
     void pastedTextBecomesTheClipboardFile()
     {
         QGuiApplication::clipboard()->setText(QStringLiteral("番号\t氏名\t郵便番号\t住所1\r\n"
