@@ -639,6 +639,14 @@ void TMainForm::initializeAndFinish()
 {
     if (m_ending)
         return;
+    // The history, the snapshots, the remembered options and the settings cannot come back.
+    if (AppDialogs().message(MsgKind::Confirmation,
+            QStringLiteral("ファイル使用履歴・スナップショット・印刷設定など、このユーザーの使用履歴をすべて削除して終"
+                           "了します。\r\n"
+                           "よろしいですか？"),
+            MsgButton::Yes | MsgButton::No, MsgButton::No)
+        != MsgButton::Yes)
+        return;
     m_ending = true;
     m_idleWatch.stop();
     if (m_atenaDB) {
