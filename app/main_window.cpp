@@ -751,7 +751,6 @@ void TMainForm::resetCategoryFilter()
 
 void TMainForm::LoadNewAtena()
 {
-    QGuiApplication::clipboard()->clear();
     const QString file = AppDialogs().openFileName(QStringLiteral("宛名を開く"), QString(), QString());
     if (!file.isEmpty())
         OpenAddressFile(file, 0);

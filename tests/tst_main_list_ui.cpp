@@ -444,6 +444,16 @@ private slots:
         QVERIFY(QFileInfo::exists(out.filePath(json ? QStringLiteral("other.Json") : QStringLiteral("other.CSV"))));
     }
 
+    // Choosing a file to open leaves what the user copied where it was.
+    void openingAFileKeepsTheClipboard()
+    {
+        QGuiApplication::clipboard()->setText(QStringLiteral("山田 太郎\t東京都"));
+        m_folder->dialogs.values.enqueue(QString()); // the open dialog cancelled
+        m_form->ActionLoadNewAtena->trigger();
+        QCOMPARE(m_folder->dialogs.calls.last().what, QStringLiteral("openFileName"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("山田 太郎\t東京都"));
+    }
+
     void pastedTextBecomesTheClipboardFile()
     {
         QGuiApplication::clipboard()->setText(QStringLiteral("番号\t氏名\t郵便番号\t住所1\r\n"
