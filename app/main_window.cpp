@@ -49,6 +49,8 @@ const QString BarcodeErrorMessage
     = QStringLiteral("バーコードエラーがあります\r\n必要ならエラーチェックをしてください");
 const QString NoAddressMessage = QStringLiteral("宛名データがありません。\r\n署名のみ印刷できます。");
 const QString NotReadableSuffix = QStringLiteral(" は読み込めませんでした。");
+const QString UnreachableSuffix
+    = QStringLiteral(" が見つかりません。\r\nフォルダに接続できるか（ネットワークドライブなど）確かめてください。");
 
 // The filter box fills its list when it is opened, from the categories of the whole list.
 class FilterBox : public QComboBox
@@ -677,8 +679,13 @@ void TMainForm::OpenAddressFile(const QString &path, int mode)
 {
     SortClear();
     if (!QFileInfo(path).isFile()) {
-        if (deleteFromHistory)
-            deleteFromHistory(path);
+        if (IsFileGone(path)) {
+            if (deleteFromHistory)
+                deleteFromHistory(path);
+        } else if (!QFileInfo::exists(path)) {
+            // A share that is not mounted: the file and its history wait for it.
+            AppDialogs().message(MsgKind::Warning, path + UnreachableSuffix, MsgButton::Ok);
+        }
         return;
     }
     if (reconcileWithHistory)

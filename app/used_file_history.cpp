@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -156,6 +157,16 @@ bool SameHistoryPath(const QString &a, const QString &b)
     if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     return true;
+}
+
+bool IsFileGone(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return false;
+    const QDir folder = info.absoluteDir();
+    return folder.exists()
+        && QDirIterator(folder.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).hasNext();
 }
 
 UsedFileHistory::UsedFileHistory(TAtenaDB *atenaDB, QObject *parent)
@@ -406,7 +417,8 @@ UsedFileHistory::ReopenResult UsedFileHistory::Reopen(const QString &path)
 UsedFileHistory::OpenStep UsedFileHistory::PrepareOpen(const QString &path, int mode, ReopenResult *reopen)
 {
     if (!QFileInfo::exists(path)) {
-        DeleteUsedFileListRec(path);
+        if (IsFileGone(path))
+            DeleteUsedFileListRec(path);
         return OpenStep::Missing;
     }
     Reconcile(path);
@@ -459,9 +471,10 @@ UsedFileHistory::FileMenu UsedFileHistory::ActionFileListMenuSet()
             t->open();
         t->checkBrowseMode();
         // Entries whose file is gone leave, with their snapshots; a failed deletion keeps one.
+        // Files of a folder that cannot be reached stay.
         int pos = 0;
         while (pos < t->rowCount()) {
-            if (!QFileInfo::exists(t->valueAt(pos, OriginalFileFull).toString()) && t->setCurrentRow(pos)
+            if (IsFileGone(t->valueAt(pos, OriginalFileFull).toString()) && t->setCurrentRow(pos)
                 && deleteCurrentEntry())
                 continue;
             ++pos;

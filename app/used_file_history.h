@@ -37,6 +37,10 @@ QString SnapshotPath(const QString &originalPath);
 // that both exist as different files (a case-sensitive file system) stay apart.
 bool SameHistoryPath(const QString &a, const QString &b);
 
+// Whether a file that is not there is gone for good: its folder can be read and holds something.
+// A missing or empty folder may be a share that is not mounted just now; its files are kept.
+bool IsFileGone(const QString &path);
+
 class UsedFileHistory : public QObject
 {
     Q_OBJECT
@@ -96,7 +100,7 @@ public:
 
     enum class OpenStep { Missing, Reopened, NotReopened };
     // The history's part of opening a file by path in a mode (0 new, 1 from the history, 2 run
-    // the column assignment again): a missing file loses its entry; an existing one is
+    // the column assignment again): a file that is gone loses its entry; an existing one is
     // reconciled and, in mode 1, reopened from its snapshot when possible.
     OpenStep PrepareOpen(const QString &path, int mode, ReopenResult *reopen = nullptr);
 
@@ -115,8 +119,8 @@ public:
         QList<MenuEntry> testData; // at most three files of AppDir/Temp
         bool historyCommandsVisible = false; // "全ての履歴" and "使用履歴削除"
     };
-    // Drops entries whose original file is gone (with their snapshots and print options) and
-    // lists the menu entries. The history is left on its first entry.
+    // Drops entries whose original file is gone (IsFileGone; with their snapshots and print
+    // options) and lists the menu entries. The history is left on its first entry.
     FileMenu ActionFileListMenuSet();
     static QList<MenuEntry> TestDataFiles();
 
