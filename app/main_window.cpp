@@ -702,6 +702,10 @@ void TMainForm::OpenAddressFile(const QString &path, int mode)
     case FileKind::Json: {
         if (!m_atenaDB)
             return;
+        if (!IsAddressListJson(path)) {
+            AppDialogs().message(MsgKind::Warning, NotAnAddressListMessage(path), MsgButton::Ok);
+            return;
+        }
         if (!m_atenaDB->CustDataMT->load(path)) {
             AppDialogs().message(MsgKind::Warning, path + NotReadableSuffix, MsgButton::Ok);
             return;

@@ -398,7 +398,7 @@ UsedFileHistory::ReopenResult UsedFileHistory::Reopen(const QString &path)
         return result;
     const QString extension = extensionOf(path);
     QString source;
-    if (extension == u"json")
+    if (extension == u"json" && AddressList::IsAddressListJson(path))
         source = path;
     else if (extension == u"csv")
         source = table()->value(JsonFileFull).toString();
@@ -529,9 +529,11 @@ UsedFileHistory::StartupReopen UsedFileHistory::DecideStartupReopen(const QDateT
     if (!info.isFile() || info.lastModified() != t->valueAt(0, OriginalWriteTime).toDateTime() || !touched.isValid()
         || touched <= now.addSecs(-qint64(ReopenHours) * 3600))
         return decision;
+    const QString extension = info.suffix().toLower();
+    if (extension == u"json" && !AddressList::IsAddressListJson(original))
+        return decision;
     decision.reopen = true;
     decision.originalFile = original;
-    const QString extension = info.suffix().toLower();
     const QString json = t->valueAt(0, JsonFileFull).toString();
     if (extension == u"json") {
         decision.loadFile = original;

@@ -454,6 +454,26 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("山田 太郎\t東京都"));
     }
 
+    // A JSON file of another table is no address list: refused by name, kept out of the history.
+    void jsonFileOfAnotherTableIsRefused()
+    {
+        openFirstTestData();
+        QTemporaryDir out;
+        const QString other = out.filePath(QStringLiteral("options.json"));
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"table":"Foo","columns":[{"name":"Name1","type":"text"}],"rows":[{"Name1":"x"}]})");
+        file.close();
+        const QString shown = m_form->statusPanel(2)->text();
+        m_recorded.clear();
+        m_form->OpenAddressFile(other, 0);
+        QCOMPARE(m_folder->dialogs.messages().size(), 1);
+        QVERIFY(m_folder->dialogs.messages().last().contains(other));
+        QCOMPARE(list().rowCount(), 30);
+        QVERIFY(m_recorded.isEmpty());
+        QCOMPARE(m_form->statusPanel(2)->text(), shown);
+    }
+
     void pastedTextBecomesTheClipboardFile()
     {
         QGuiApplication::clipboard()->setText(QStringLiteral("番号\t氏名\t郵便番号\t住所1\r\n"
