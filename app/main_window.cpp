@@ -9,6 +9,7 @@
 #include "common/platform.h"
 #include "common/shell.h"
 #include "datamodule/atena_db.h"
+#include "designer/envelope_style_set_form.h"
 #include "widgets/caution_form.h"
 #include "widgets/master_fm0_form.h"
 
@@ -964,4 +965,15 @@ void TMainForm::FilterComboBoxChange(const QString &entry)
 {
     if (RecordSet *list = m_gridModel->recordSet())
         SetCategoryFilter(*list, entry);
+}
+
+void ShowDesignerAtStart(TEnvelopeStyleSetForm &designer, const QString &styleName)
+{
+    if (!designer.PrepareShow(false))
+        return;
+    if (!styleName.isEmpty() && !designer.SelectStyle(styleName))
+        AppDialogs().message(MsgKind::Warning,
+            QStringLiteral("書式「%1」が見つかりません。\r\n書式一覧から選んでください。").arg(styleName),
+            MsgButton::Ok);
+    designer.exec();
 }

@@ -25,6 +25,7 @@ class QTableView;
 class QToolButton;
 class TAtenaDB;
 class TCautionForm;
+class TEnvelopeStyleSetForm;
 class TUsedFileHistoryForm;
 class UsedFileHistory;
 
@@ -41,6 +42,10 @@ template <class LoadOptionForm> std::function<int(const QString &, bool)> Import
         return int(form.exec());
     };
 }
+
+// The designer opened at start-up on a style named on the command line. A name that no style
+// listed has is reported; the designer then opens as it would without a name.
+void ShowDesignerAtStart(TEnvelopeStyleSetForm &designer, const QString &styleName);
 
 class TMainForm : public QMainWindow
 {
