@@ -6,6 +6,7 @@
 #include "common/dialogs.h"
 #include "data/mem_table.h"
 #include "datamodule/atena_db.h"
+#include "print/print_job.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -286,6 +287,16 @@ bool UsedFileHistory::isClipboardFile(const QString &path) const
     return SameHistoryPath(path, ClipboardFilePath());
 }
 
+QString UsedFileHistory::LastPrintFilePath()
+{
+    return UserJsonPath(LastPrintFileName);
+}
+
+bool UsedFileHistory::isLastPrintFile(const QString &path) const
+{
+    return SameHistoryPath(path, LastPrintFilePath());
+}
+
 int UsedFileHistory::findEntry(const QString &path) const
 {
     MemTable *t = table();
@@ -328,7 +339,7 @@ DataResult UsedFileHistory::UsedFileListEntry(const QString &file)
     MemTable *t = table();
     if (!t)
         return DataResult::failure(QStringLiteral("no history table"));
-    if (isClipboardFile(file))
+    if (isClipboardFile(file) || isLastPrintFile(file))
         return DataResult::success();
     const QDateTime written = lastWriteTime(file);
     DataResult result;
@@ -474,8 +485,8 @@ UsedFileHistory::FileMenu UsedFileHistory::ActionFileListMenuSet()
         // Files of a folder that cannot be reached stay.
         int pos = 0;
         while (pos < t->rowCount()) {
-            if (IsFileGone(t->valueAt(pos, OriginalFileFull).toString()) && t->setCurrentRow(pos)
-                && deleteCurrentEntry())
+            const QString original = t->valueAt(pos, OriginalFileFull).toString();
+            if ((IsFileGone(original) || isLastPrintFile(original)) && t->setCurrentRow(pos) && deleteCurrentEntry())
                 continue;
             ++pos;
         }

@@ -66,6 +66,10 @@ public:
     static QString ClipboardFileName() { return QStringLiteral("ClipboardToCsv.csv"); }
     static QString ClipboardFilePath();
     bool isClipboardFile(const QString &path) const;
+    // The print run's own file (the data as last printed, copies and filler rows included),
+    // never recorded either: it is no address list of the user's.
+    static QString LastPrintFilePath();
+    bool isLastPrintFile(const QString &path) const;
 
     // Makes the entry of the path the current row; false when there is none.
     bool locateEntry(const QString &path);
@@ -76,7 +80,7 @@ public:
 
     // Records a file: a known entry gets the file's write time and forgets its snapshot, an
     // unknown one is appended; then the menus are refreshed (menuRefreshNeeded). The
-    // clipboard file is ignored.
+    // clipboard file and the print run's file are ignored.
     DataResult UsedFileListEntry(const QString &file);
 
     // Deletes the entry of the file with its snapshot file and the file's remembered print
@@ -120,7 +124,8 @@ public:
         bool historyCommandsVisible = false; // "全ての履歴" and "使用履歴削除"
     };
     // Drops entries whose original file is gone (IsFileGone; with their snapshots and print
-    // options) and lists the menu entries. The history is left on its first entry.
+    // options) and entries of the print run's file, then lists the menu entries. The history is left on its first
+    // entry.
     FileMenu ActionFileListMenuSet();
     static QList<MenuEntry> TestDataFiles();
 

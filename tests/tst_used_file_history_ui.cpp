@@ -7,6 +7,7 @@
 #include "common/platform.h"
 #include "data/mem_table.h"
 #include "datamodule/atena_db.h"
+#include "print/print_job.h"
 
 #include "test_support.h"
 
@@ -177,6 +178,32 @@ private slots:
         QVERIFY(m_folder->dialogs.messages().last().contains(deep));
         QVERIFY(history()->findEntry(deep) >= 0);
         QVERIFY(QFileInfo::exists(SnapshotPath(deep)));
+    }
+
+    // The print-run file holds the copies and the filler rows of the last print: it is no
+    // address list of the user's and stays out of the history, also when an older run put it in.
+    void lastPrintFileStaysOutOfTheHistory()
+    {
+        const QString lastPrint = UserJsonPath(LastPrintFileName);
+        QVERIFY(writeFile(lastPrint, "{}"));
+        const QStringList paths = recordFiles(1);
+        m_clock = m_clock.addSecs(60);
+        QVERIFY(history()->UsedFileListEntry(lastPrint));
+        QCOMPARE(history()->entryCount(), 1);
+        QCOMPARE(history()->entryPath(0), paths.first());
+        QCOMPARE(m_form->currentHistoryFile(), paths.first());
+
+        // An entry an older run left: gone at the next menu refresh, the address file stays.
+        m_clock = m_clock.addSecs(60);
+        QVERIFY(m_atena->UsedFileListMemT->appendRecord(
+            {{QStringLiteral("OriginalFileFull"), lastPrint}, {QStringLiteral("OriginalWriteTime"), m_clock}}));
+        QCOMPARE(history()->entryCount(), 2);
+        m_form->ActionFileListMenuSet();
+        QCOMPARE(history()->entryCount(), 1);
+        QCOMPARE(history()->entryPath(0), paths.first());
+        QVERIFY(m_form->ActionUsedFileList[0]->isVisible());
+        QVERIFY(!m_form->ActionUsedFileList[1]->isVisible());
+        QVERIFY(QFileInfo::exists(lastPrint));
     }
 
     void testDataEntriesComeFromTemp()
