@@ -296,6 +296,7 @@ void TMainForm::createCentralArea()
     DBGrid1->setItemDelegate(new AddressCellDelegate(DBGrid1));
     m_gridModel = new AddressGridModel(nullptr, this);
     m_gridModel->setTitleSort(&m_titleSort);
+    connect(m_gridModel, &AddressGridModel::cellEdited, this, [this] { m_listEdited = true; });
     DBGrid1->setModel(m_gridModel);
     DBGrid1->viewport()->installEventFilter(this);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMainForm::DBGrid1TitleClick);
@@ -689,9 +690,11 @@ void TMainForm::OpenAddressFile(const QString &path, int mode)
         }
         return;
     }
+    const FileKind kind = FileKindOf(path);
+    if (kind != FileKind::Other && !mayReplaceEditedList())
+        return;
     if (reconcileWithHistory)
         reconcileWithHistory(path);
-    const FileKind kind = FileKindOf(path);
     if (mode == 1 && reopenFromHistory && reopenFromHistory(path)) {
         listReplaced(path, kind == FileKind::Csv);
         return;
@@ -741,8 +744,26 @@ void TMainForm::importFinished(const QString &path, int result)
     listReplaced(path, true);
 }
 
+bool TMainForm::mayReplaceEditedList()
+{
+    if (!m_listEdited)
+        return true;
+    switch (AppDialogs().message(MsgKind::Confirmation,
+        QStringLiteral("宛名リストの編集が保存されていません。\r\n保存しますか？"),
+        MsgButton::Yes | MsgButton::No | MsgButton::Cancel, MsgButton::Cancel)) {
+    case MsgButton::Yes:
+        return SaveJson();
+    case MsgButton::No:
+        m_listEdited = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TMainForm::listReplaced(const QString &path, bool csv)
 {
+    m_listEdited = false;
     for (QAction *action : {CVSSaveAction, AllPrintBTrueAction, EnvelopeStyleSetAction})
         action->setEnabled(true);
     m_panels[2]->setText(path);
@@ -859,21 +880,27 @@ void TMainForm::SaveCsv()
     QApplication::restoreOverrideCursor();
     if (!written)
         AppDialogs().message(MsgKind::Error, written.message, MsgButton::Ok);
+    else if (!list->isFiltered())
+        m_listEdited = false; // every row is in the file
 }
 
-void TMainForm::SaveJson()
+bool TMainForm::SaveJson()
 {
     if (!m_atenaDB)
-        return;
+        return false;
     const QString chosen
         = AppDialogs().saveFileName(QStringLiteral("Jsonで保存"), QString(), QStringLiteral("Json files (*.Json)"));
     if (chosen.isEmpty())
-        return;
+        return false;
     const QString path = JsonExportFileName(chosen);
     if (!mayWriteExport(chosen, path))
-        return;
-    if (ExportAddressJson(*m_atenaDB->CustDataMT, path) && recordInHistory)
+        return false;
+    if (!ExportAddressJson(*m_atenaDB->CustDataMT, path))
+        return false;
+    m_listEdited = false;
+    if (recordInHistory)
         recordInHistory(path);
+    return true;
 }
 
 void TMainForm::EnvelopeStyleSet()
@@ -924,8 +951,9 @@ void TMainForm::DBGrid1TitleClick(int column)
 void TMainForm::DBGrid1DblClick(const QModelIndex &index)
 {
     RecordSet *list = m_gridModel->recordSet();
-    if (list && index.isValid() && m_gridModel->fieldOfColumn(index.column()) == QStringLiteral("PrintB"))
-        TogglePrintFlag(*list, index.row());
+    if (list && index.isValid() && m_gridModel->fieldOfColumn(index.column()) == QStringLiteral("PrintB")
+        && TogglePrintFlag(*list, index.row()))
+        m_listEdited = true;
 }
 
 void TMainForm::AllPrintBTrue()
@@ -946,6 +974,7 @@ void TMainForm::AllPrintBTrue()
     });
     hideProgress();
     QApplication::restoreOverrideCursor();
+    m_listEdited = true;
 }
 
 void TMainForm::FilterComboBoxDropDown()

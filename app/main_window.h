@@ -180,7 +180,11 @@ private:
     void PasteFromClipboard();
     void CSVTitleReset();
     void SaveCsv();
-    void SaveJson();
+    // True when the list was written.
+    bool SaveJson();
+    // Before the list is replaced: a list edited in the grid is saved (JSON export), let go or
+    // kept, as the user answers. False when it is kept.
+    bool mayReplaceEditedList();
     void EnvelopeStyleSet();
     void SortClear();
     void AllPrintBTrue();
@@ -218,5 +222,6 @@ private:
     QList<QTableView *> m_usedListGrids;
     AddressList::TitleSort m_titleSort;
     bool m_shown = false;
+    bool m_listEdited = false; // cells were changed since the list was opened or saved
     bool m_ending = false;
 };

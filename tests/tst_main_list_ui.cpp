@@ -5,6 +5,7 @@
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/platform.h"
+#include "data/mem_table.h"
 #include "datamodule/atena_db.h"
 #include "import/address_text.h"
 
@@ -472,6 +473,61 @@ private slots:
         QCOMPARE(list().rowCount(), 30);
         QVERIFY(m_recorded.isEmpty());
         QCOMPARE(m_form->statusPanel(2)->text(), shown);
+    }
+
+    // A list edited in the grid is not replaced without a question: Cancel keeps it, Yes saves
+    // it first (a cancelled save keeps it too), No lets it go. Opening another kind of file
+    // replaces nothing and asks nothing.
+    void editedListIsNotReplacedWithoutAQuestion()
+    {
+        openFirstTestData();
+        const int name1 = columnOf(QStringLiteral("Name1"));
+        QVERIFY(m_form->gridModel()->setData(m_form->gridModel()->index(0, name1), QStringLiteral("編集済み")));
+        auto edited = [this] { return list().valueAt(0, QStringLiteral("Name1")).toString() == u"編集済み"; };
+        QVERIFY(edited());
+        const QString question = QStringLiteral("宛名リストの編集が保存されていません。\r\n保存しますか？");
+        const int opened = m_import.opened.size();
+
+        m_folder->dialogs.answers.enqueue(MsgButton::Cancel);
+        m_form->OpenAddressFile(testDataFile(1), 0);
+        QCOMPARE(m_folder->dialogs.messages(), QStringList {question});
+        QCOMPARE(m_folder->dialogs.calls.last().buttons, MsgButton::Yes | MsgButton::No | MsgButton::Cancel);
+        QCOMPARE(m_import.opened.size(), opened);
+        QVERIFY(edited());
+
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+        m_folder->dialogs.values.enqueue(QString()); // the save dialog cancelled
+        m_form->PasteAddressText(QStringLiteral("番号,氏名\r\n1,山田\r\n"));
+        QCOMPARE(m_import.opened.size(), opened);
+        QVERIFY(edited());
+
+        QTemporaryDir out;
+        const QString saved = out.filePath(QStringLiteral("edited.Json"));
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+        m_folder->dialogs.values.enqueue(saved);
+        m_form->OpenAddressFile(testDataFile(1), 0);
+        QCOMPARE(m_import.opened.size(), opened + 1);
+        QVERIFY(!edited());
+        MemTable back;
+        QVERIFY(back.load(saved));
+        QCOMPARE(back.valueAt(0, QStringLiteral("Name1")).toString(), QStringLiteral("編集済み"));
+
+        // A freshly opened list has no edits: no question.
+        int calls = m_folder->dialogs.calls.size();
+        m_form->OpenAddressFile(testDataFile(0), 0);
+        QCOMPARE(m_folder->dialogs.calls.size(), calls);
+
+        QVERIFY(m_form->gridModel()->setData(m_form->gridModel()->index(0, name1), QStringLiteral("編集済み")));
+        QFile memo(out.filePath(QStringLiteral("memo.txt")));
+        QVERIFY(memo.open(QIODevice::WriteOnly));
+        memo.close();
+        calls = m_folder->dialogs.calls.size();
+        m_form->OpenAddressFile(memo.fileName(), 0);
+        QCOMPARE(m_folder->dialogs.calls.size(), calls);
+        m_folder->dialogs.answers.enqueue(MsgButton::No);
+        m_form->OpenAddressFile(testDataFile(0), 0);
+        QCOMPARE(m_folder->dialogs.calls.size(), calls + 1);
+        QVERIFY(!edited());
     }
 
     void pastedTextBecomesTheClipboardFile()
