@@ -679,6 +679,10 @@ void TMainForm::InstallTestData()
 
 void TMainForm::OpenAddressFile(const QString &path, int mode)
 {
+    const FileKind kind = FileKindOf(path);
+    // A kept list keeps its order too.
+    if (QFileInfo(path).isFile() && kind != FileKind::Other && !mayReplaceEditedList())
+        return;
     SortClear();
     if (!QFileInfo(path).isFile()) {
         if (IsFileGone(path)) {
@@ -690,9 +694,6 @@ void TMainForm::OpenAddressFile(const QString &path, int mode)
         }
         return;
     }
-    const FileKind kind = FileKindOf(path);
-    if (kind != FileKind::Other && !mayReplaceEditedList())
-        return;
     if (reconcileWithHistory)
         reconcileWithHistory(path);
     if (mode == 1 && reopenFromHistory && reopenFromHistory(path)) {

@@ -488,9 +488,12 @@ private slots:
         const QString question = QStringLiteral("宛名リストの編集が保存されていません。\r\n保存しますか？");
         const int opened = m_import.opened.size();
 
+        m_form->DBGrid1TitleClick(name1);
         m_folder->dialogs.answers.enqueue(MsgButton::Cancel);
         m_form->OpenAddressFile(testDataFile(1), 0);
         QCOMPARE(m_folder->dialogs.messages(), QStringList {question});
+        QVERIFY(m_form->ActionSortClear->isVisible()); // the kept list keeps its order
+        m_form->ActionSortClear->trigger();
         QCOMPARE(m_folder->dialogs.calls.last().buttons, MsgButton::Yes | MsgButton::No | MsgButton::Cancel);
         QCOMPARE(m_import.opened.size(), opened);
         QVERIFY(edited());
