@@ -83,3 +83,11 @@ Qt::ItemFlags AddressGridModel::flags(const QModelIndex &index) const
         flags &= ~Qt::ItemIsEditable;
     return flags;
 }
+
+bool AddressGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const bool changed = TableModel::setData(index, value, role);
+    if (changed && role == Qt::EditRole)
+        emit cellEdited();
+    return changed;
+}

@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -351,6 +353,23 @@ int InstallTestDataFiles(const QString &folder)
         }
     }
     return written;
+}
+
+bool IsAddressListJson(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    const QJsonValue table = doc.object().value(QStringLiteral("table"));
+    if (!doc.isObject() || !table.isString())
+        return true;
+    return table.toString() == QStringLiteral("CustDataMT") || table.toString() == QStringLiteral("CustDataPT");
+}
+
+QString NotAnAddressListMessage(const QString &path)
+{
+    return path + QStringLiteral(" は宛名リストのファイルではありません。");
 }
 
 FileKind FileKindOf(const QString &path)

@@ -105,6 +105,12 @@ QStringList TestDataFiles(const QString &folder);
 // number of files written.
 int InstallTestDataFiles(const QString &folder);
 
+// False for a JSON file saved from another table than an address list (its "table" names
+// another one); the address list, its snapshots and the print data are address lists. Files
+// that cannot be read or parsed are left to the load, which reports them.
+bool IsAddressListJson(const QString &path);
+QString NotAnAddressListMessage(const QString &path);
+
 enum class FileKind { Csv, Json, Other };
 // By extension, ignoring letter case.
 FileKind FileKindOf(const QString &path);

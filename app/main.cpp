@@ -119,7 +119,7 @@ int main(int argc, char *argv[])
             return;
         if (mainForm.ActionPrintDataSet)
             mainForm.ActionPrintDataSet();
-        envelopeStyleSetForm.ShowFor(false, startStyle);
+        ShowDesignerAtStart(envelopeStyleSetForm, startStyle);
     });
     if (parser.isSet(screenshotOption)) {
         const QString path = parser.value(screenshotOption);

@@ -9,6 +9,7 @@
 #include "common/platform.h"
 #include "common/shell.h"
 #include "datamodule/atena_db.h"
+#include "designer/envelope_style_set_form.h"
 #include "widgets/caution_form.h"
 #include "widgets/master_fm0_form.h"
 
@@ -49,6 +50,8 @@ const QString BarcodeErrorMessage
     = QStringLiteral("バーコードエラーがあります\r\n必要ならエラーチェックをしてください");
 const QString NoAddressMessage = QStringLiteral("宛名データがありません。\r\n署名のみ印刷できます。");
 const QString NotReadableSuffix = QStringLiteral(" は読み込めませんでした。");
+const QString UnreachableSuffix
+    = QStringLiteral(" が見つかりません。\r\nフォルダに接続できるか（ネットワークドライブなど）確かめてください。");
 
 // The filter box fills its list when it is opened, from the categories of the whole list.
 class FilterBox : public QComboBox
@@ -81,6 +84,17 @@ public:
         return editor;
     }
 };
+
+// The save dialog asked about the name as typed; the extension an export adds may name another
+// file, which is replaced only after a question of its own.
+bool mayWriteExport(const QString &chosen, const QString &path)
+{
+    if (path == chosen || !QFileInfo::exists(path))
+        return true;
+    return AppDialogs().message(MsgKind::Confirmation, path + QStringLiteral(" は既に存在します。\r\n上書きしますか？"),
+               MsgButton::Yes | MsgButton::No, MsgButton::No)
+        == MsgButton::Yes;
+}
 
 QString testDataFolder()
 {
@@ -282,6 +296,7 @@ void TMainForm::createCentralArea()
     DBGrid1->setItemDelegate(new AddressCellDelegate(DBGrid1));
     m_gridModel = new AddressGridModel(nullptr, this);
     m_gridModel->setTitleSort(&m_titleSort);
+    connect(m_gridModel, &AddressGridModel::cellEdited, this, [this] { m_listEdited = true; });
     DBGrid1->setModel(m_gridModel);
     DBGrid1->viewport()->installEventFilter(this);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMainForm::DBGrid1TitleClick);
@@ -628,6 +643,14 @@ void TMainForm::initializeAndFinish()
 {
     if (m_ending)
         return;
+    // The history, the snapshots, the remembered options and the settings cannot come back.
+    if (AppDialogs().message(MsgKind::Confirmation,
+            QStringLiteral("ファイル使用履歴・スナップショット・印刷設定など、このユーザーの使用履歴をすべて削除して終"
+                           "了します。\r\n"
+                           "よろしいですか？"),
+            MsgButton::Yes | MsgButton::No, MsgButton::No)
+        != MsgButton::Yes)
+        return;
     m_ending = true;
     m_idleWatch.stop();
     if (m_atenaDB) {
@@ -656,15 +679,23 @@ void TMainForm::InstallTestData()
 
 void TMainForm::OpenAddressFile(const QString &path, int mode)
 {
+    const FileKind kind = FileKindOf(path);
+    // A kept list keeps its order too.
+    if (QFileInfo(path).isFile() && kind != FileKind::Other && !mayReplaceEditedList())
+        return;
     SortClear();
     if (!QFileInfo(path).isFile()) {
-        if (deleteFromHistory)
-            deleteFromHistory(path);
+        if (IsFileGone(path)) {
+            if (deleteFromHistory)
+                deleteFromHistory(path);
+        } else if (!QFileInfo::exists(path)) {
+            // A share that is not mounted: the file and its history wait for it.
+            AppDialogs().message(MsgKind::Warning, path + UnreachableSuffix, MsgButton::Ok);
+        }
         return;
     }
     if (reconcileWithHistory)
         reconcileWithHistory(path);
-    const FileKind kind = FileKindOf(path);
     if (mode == 1 && reopenFromHistory && reopenFromHistory(path)) {
         listReplaced(path, kind == FileKind::Csv);
         return;
@@ -676,6 +707,10 @@ void TMainForm::OpenAddressFile(const QString &path, int mode)
     case FileKind::Json: {
         if (!m_atenaDB)
             return;
+        if (!IsAddressListJson(path)) {
+            AppDialogs().message(MsgKind::Warning, NotAnAddressListMessage(path), MsgButton::Ok);
+            return;
+        }
         if (!m_atenaDB->CustDataMT->load(path)) {
             AppDialogs().message(MsgKind::Warning, path + NotReadableSuffix, MsgButton::Ok);
             return;
@@ -710,8 +745,26 @@ void TMainForm::importFinished(const QString &path, int result)
     listReplaced(path, true);
 }
 
+bool TMainForm::mayReplaceEditedList()
+{
+    if (!m_listEdited)
+        return true;
+    switch (AppDialogs().message(MsgKind::Confirmation,
+        QStringLiteral("宛名リストの編集が保存されていません。\r\n保存しますか？"),
+        MsgButton::Yes | MsgButton::No | MsgButton::Cancel, MsgButton::Cancel)) {
+    case MsgButton::Yes:
+        return SaveJson();
+    case MsgButton::No:
+        m_listEdited = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TMainForm::listReplaced(const QString &path, bool csv)
 {
+    m_listEdited = false;
     for (QAction *action : {CVSSaveAction, AllPrintBTrueAction, EnvelopeStyleSetAction})
         action->setEnabled(true);
     m_panels[2]->setText(path);
@@ -732,7 +785,6 @@ void TMainForm::resetCategoryFilter()
 
 void TMainForm::LoadNewAtena()
 {
-    QGuiApplication::clipboard()->clear();
     const QString file = AppDialogs().openFileName(QStringLiteral("宛名を開く"), QString(), QString());
     if (!file.isEmpty())
         OpenAddressFile(file, 0);
@@ -819,27 +871,37 @@ void TMainForm::SaveCsv()
         = AppDialogs().saveFileName(QStringLiteral("CSVで保存"), QString(), QStringLiteral("CSV (*.csv)"));
     if (chosen.isEmpty())
         return;
+    const QString path = CsvExportFileName(chosen);
+    if (!mayWriteExport(chosen, path))
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     showProgress(list->rowCount());
-    const DataResult written
-        = ExportAddressCsv(*list, CsvExportFileName(chosen), [this](int done) { m_progressBar->setValue(done); });
+    const DataResult written = ExportAddressCsv(*list, path, [this](int done) { m_progressBar->setValue(done); });
     hideProgress();
     QApplication::restoreOverrideCursor();
     if (!written)
         AppDialogs().message(MsgKind::Error, written.message, MsgButton::Ok);
+    else if (!list->isFiltered())
+        m_listEdited = false; // every row is in the file
 }
 
-void TMainForm::SaveJson()
+bool TMainForm::SaveJson()
 {
     if (!m_atenaDB)
-        return;
+        return false;
     const QString chosen
         = AppDialogs().saveFileName(QStringLiteral("Jsonで保存"), QString(), QStringLiteral("Json files (*.Json)"));
     if (chosen.isEmpty())
-        return;
+        return false;
     const QString path = JsonExportFileName(chosen);
-    if (ExportAddressJson(*m_atenaDB->CustDataMT, path) && recordInHistory)
+    if (!mayWriteExport(chosen, path))
+        return false;
+    if (!ExportAddressJson(*m_atenaDB->CustDataMT, path))
+        return false;
+    m_listEdited = false;
+    if (recordInHistory)
         recordInHistory(path);
+    return true;
 }
 
 void TMainForm::EnvelopeStyleSet()
@@ -890,8 +952,9 @@ void TMainForm::DBGrid1TitleClick(int column)
 void TMainForm::DBGrid1DblClick(const QModelIndex &index)
 {
     RecordSet *list = m_gridModel->recordSet();
-    if (list && index.isValid() && m_gridModel->fieldOfColumn(index.column()) == QStringLiteral("PrintB"))
-        TogglePrintFlag(*list, index.row());
+    if (list && index.isValid() && m_gridModel->fieldOfColumn(index.column()) == QStringLiteral("PrintB")
+        && TogglePrintFlag(*list, index.row()))
+        m_listEdited = true;
 }
 
 void TMainForm::AllPrintBTrue()
@@ -912,6 +975,7 @@ void TMainForm::AllPrintBTrue()
     });
     hideProgress();
     QApplication::restoreOverrideCursor();
+    m_listEdited = true;
 }
 
 void TMainForm::FilterComboBoxDropDown()
@@ -931,4 +995,15 @@ void TMainForm::FilterComboBoxChange(const QString &entry)
 {
     if (RecordSet *list = m_gridModel->recordSet())
         SetCategoryFilter(*list, entry);
+}
+
+void ShowDesignerAtStart(TEnvelopeStyleSetForm &designer, const QString &styleName)
+{
+    if (!designer.PrepareShow(false))
+        return;
+    if (!styleName.isEmpty() && !designer.SelectStyle(styleName))
+        AppDialogs().message(MsgKind::Warning,
+            QStringLiteral("書式「%1」が見つかりません。\r\n書式一覧から選んでください。").arg(styleName),
+            MsgButton::Ok);
+    designer.exec();
 }

@@ -25,6 +25,7 @@ class QTableView;
 class QToolButton;
 class TAtenaDB;
 class TCautionForm;
+class TEnvelopeStyleSetForm;
 class TUsedFileHistoryForm;
 class UsedFileHistory;
 
@@ -41,6 +42,10 @@ template <class LoadOptionForm> std::function<int(const QString &, bool)> Import
         return int(form.exec());
     };
 }
+
+// The designer opened at start-up on a style named on the command line. A name that no style
+// listed has is reported; the designer then opens as it would without a name.
+void ShowDesignerAtStart(TEnvelopeStyleSetForm &designer, const QString &styleName);
 
 class TMainForm : public QMainWindow
 {
@@ -175,7 +180,11 @@ private:
     void PasteFromClipboard();
     void CSVTitleReset();
     void SaveCsv();
-    void SaveJson();
+    // True when the list was written.
+    bool SaveJson();
+    // Before the list is replaced: a list edited in the grid is saved (JSON export), let go or
+    // kept, as the user answers. False when it is kept.
+    bool mayReplaceEditedList();
     void EnvelopeStyleSet();
     void SortClear();
     void AllPrintBTrue();
@@ -213,5 +222,6 @@ private:
     QList<QTableView *> m_usedListGrids;
     AddressList::TitleSort m_titleSort;
     bool m_shown = false;
+    bool m_listEdited = false; // cells were changed since the list was opened or saved
     bool m_ending = false;
 };

@@ -6,9 +6,11 @@
 #include "common/dialogs.h"
 #include "data/mem_table.h"
 #include "datamodule/atena_db.h"
+#include "print/print_job.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -158,6 +160,16 @@ bool SameHistoryPath(const QString &a, const QString &b)
     return true;
 }
 
+bool IsFileGone(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return false;
+    const QDir folder = info.absoluteDir();
+    return folder.exists()
+        && QDirIterator(folder.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).hasNext();
+}
+
 UsedFileHistory::UsedFileHistory(TAtenaDB *atenaDB, QObject *parent)
     : QObject(parent)
     , m_db(atenaDB)
@@ -275,6 +287,16 @@ bool UsedFileHistory::isClipboardFile(const QString &path) const
     return SameHistoryPath(path, ClipboardFilePath());
 }
 
+QString UsedFileHistory::LastPrintFilePath()
+{
+    return UserJsonPath(LastPrintFileName);
+}
+
+bool UsedFileHistory::isLastPrintFile(const QString &path) const
+{
+    return SameHistoryPath(path, LastPrintFilePath());
+}
+
 int UsedFileHistory::findEntry(const QString &path) const
 {
     MemTable *t = table();
@@ -317,7 +339,7 @@ DataResult UsedFileHistory::UsedFileListEntry(const QString &file)
     MemTable *t = table();
     if (!t)
         return DataResult::failure(QStringLiteral("no history table"));
-    if (isClipboardFile(file))
+    if (isClipboardFile(file) || isLastPrintFile(file))
         return DataResult::success();
     const QDateTime written = lastWriteTime(file);
     DataResult result;
@@ -387,7 +409,7 @@ UsedFileHistory::ReopenResult UsedFileHistory::Reopen(const QString &path)
         return result;
     const QString extension = extensionOf(path);
     QString source;
-    if (extension == u"json")
+    if (extension == u"json" && AddressList::IsAddressListJson(path))
         source = path;
     else if (extension == u"csv")
         source = table()->value(JsonFileFull).toString();
@@ -406,7 +428,8 @@ UsedFileHistory::ReopenResult UsedFileHistory::Reopen(const QString &path)
 UsedFileHistory::OpenStep UsedFileHistory::PrepareOpen(const QString &path, int mode, ReopenResult *reopen)
 {
     if (!QFileInfo::exists(path)) {
-        DeleteUsedFileListRec(path);
+        if (IsFileGone(path))
+            DeleteUsedFileListRec(path);
         return OpenStep::Missing;
     }
     Reconcile(path);
@@ -459,10 +482,11 @@ UsedFileHistory::FileMenu UsedFileHistory::ActionFileListMenuSet()
             t->open();
         t->checkBrowseMode();
         // Entries whose file is gone leave, with their snapshots; a failed deletion keeps one.
+        // Files of a folder that cannot be reached stay.
         int pos = 0;
         while (pos < t->rowCount()) {
-            if (!QFileInfo::exists(t->valueAt(pos, OriginalFileFull).toString()) && t->setCurrentRow(pos)
-                && deleteCurrentEntry())
+            const QString original = t->valueAt(pos, OriginalFileFull).toString();
+            if ((IsFileGone(original) || isLastPrintFile(original)) && t->setCurrentRow(pos) && deleteCurrentEntry())
                 continue;
             ++pos;
         }
@@ -516,9 +540,11 @@ UsedFileHistory::StartupReopen UsedFileHistory::DecideStartupReopen(const QDateT
     if (!info.isFile() || info.lastModified() != t->valueAt(0, OriginalWriteTime).toDateTime() || !touched.isValid()
         || touched <= now.addSecs(-qint64(ReopenHours) * 3600))
         return decision;
+    const QString extension = info.suffix().toLower();
+    if (extension == u"json" && !AddressList::IsAddressListJson(original))
+        return decision;
     decision.reopen = true;
     decision.originalFile = original;
-    const QString extension = info.suffix().toLower();
     const QString json = t->valueAt(0, JsonFileFull).toString();
     if (extension == u"json") {
         decision.loadFile = original;

@@ -37,6 +37,10 @@ QString SnapshotPath(const QString &originalPath);
 // that both exist as different files (a case-sensitive file system) stay apart.
 bool SameHistoryPath(const QString &a, const QString &b);
 
+// Whether a file that is not there is gone for good: its folder can be read and holds something.
+// A missing or empty folder may be a share that is not mounted just now; its files are kept.
+bool IsFileGone(const QString &path);
+
 class UsedFileHistory : public QObject
 {
     Q_OBJECT
@@ -62,6 +66,10 @@ public:
     static QString ClipboardFileName() { return QStringLiteral("ClipboardToCsv.csv"); }
     static QString ClipboardFilePath();
     bool isClipboardFile(const QString &path) const;
+    // The print run's own file (the data as last printed, copies and filler rows included),
+    // never recorded either: it is no address list of the user's.
+    static QString LastPrintFilePath();
+    bool isLastPrintFile(const QString &path) const;
 
     // Makes the entry of the path the current row; false when there is none.
     bool locateEntry(const QString &path);
@@ -72,7 +80,7 @@ public:
 
     // Records a file: a known entry gets the file's write time and forgets its snapshot, an
     // unknown one is appended; then the menus are refreshed (menuRefreshNeeded). The
-    // clipboard file is ignored.
+    // clipboard file and the print run's file are ignored.
     DataResult UsedFileListEntry(const QString &file);
 
     // Deletes the entry of the file with its snapshot file and the file's remembered print
@@ -96,7 +104,7 @@ public:
 
     enum class OpenStep { Missing, Reopened, NotReopened };
     // The history's part of opening a file by path in a mode (0 new, 1 from the history, 2 run
-    // the column assignment again): a missing file loses its entry; an existing one is
+    // the column assignment again): a file that is gone loses its entry; an existing one is
     // reconciled and, in mode 1, reopened from its snapshot when possible.
     OpenStep PrepareOpen(const QString &path, int mode, ReopenResult *reopen = nullptr);
 
@@ -115,8 +123,9 @@ public:
         QList<MenuEntry> testData; // at most three files of AppDir/Temp
         bool historyCommandsVisible = false; // "全ての履歴" and "使用履歴削除"
     };
-    // Drops entries whose original file is gone (with their snapshots and print options) and
-    // lists the menu entries. The history is left on its first entry.
+    // Drops entries whose original file is gone (IsFileGone; with their snapshots and print
+    // options) and entries of the print run's file, then lists the menu entries. The history is left on its first
+    // entry.
     FileMenu ActionFileListMenuSet();
     static QList<MenuEntry> TestDataFiles();
 

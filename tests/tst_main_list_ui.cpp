@@ -5,6 +5,7 @@
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/platform.h"
+#include "data/mem_table.h"
 #include "datamodule/atena_db.h"
 #include "import/address_text.h"
 
@@ -401,6 +402,135 @@ private slots:
         QCOMPARE(m_folder->dialogs.messages().last(), broken + QStringLiteral(" は読み込めませんでした。"));
         QCOMPARE(list().rowCount(), 30);
         QCOMPARE(m_form->statusPanel(2)->text(), jsonPath);
+    }
+
+    // The save dialog asks about the name typed; the export's own extension may name another
+    // file that exists: that one is asked about again before it is replaced.
+    void exportsAskBeforeReplacingTheFileTheirExtensionNames_data()
+    {
+        QTest::addColumn<bool>("json");
+        QTest::newRow("CSV") << false;
+        QTest::newRow("JSON") << true;
+    }
+    void exportsAskBeforeReplacingTheFileTheirExtensionNames()
+    {
+        QFETCH(bool, json);
+        openFirstTestData();
+        QTemporaryDir out;
+        const QString existing = out.filePath(json ? QStringLiteral("list.Json") : QStringLiteral("list.CSV"));
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+        file.close();
+        QAction *action = json ? m_form->ActionSaveJson : m_form->CVSSaveAction;
+
+        m_folder->dialogs.values.enqueue(out.filePath(QStringLiteral("list")));
+        m_folder->dialogs.answers.enqueue(MsgButton::No);
+        action->trigger();
+        QCOMPARE(m_folder->dialogs.calls.last().kind, MsgKind::Confirmation);
+        QVERIFY(m_folder->dialogs.calls.last().text.contains(existing));
+        QCOMPARE(readAll(existing), QByteArray("kept"));
+        QVERIFY(!m_recorded.contains(existing));
+
+        m_folder->dialogs.values.enqueue(out.filePath(QStringLiteral("list")));
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+        action->trigger();
+        QVERIFY(readAll(existing).size() > 100);
+
+        // A new name is written without a question.
+        const int calls = m_folder->dialogs.calls.size();
+        m_folder->dialogs.values.enqueue(out.filePath(QStringLiteral("other")));
+        action->trigger();
+        QCOMPARE(m_folder->dialogs.calls.size(), calls + 1); // the save dialog only
+        QVERIFY(QFileInfo::exists(out.filePath(json ? QStringLiteral("other.Json") : QStringLiteral("other.CSV"))));
+    }
+
+    // Choosing a file to open leaves what the user copied where it was.
+    void openingAFileKeepsTheClipboard()
+    {
+        QGuiApplication::clipboard()->setText(QStringLiteral("山田 太郎\t東京都"));
+        m_folder->dialogs.values.enqueue(QString()); // the open dialog cancelled
+        m_form->ActionLoadNewAtena->trigger();
+        QCOMPARE(m_folder->dialogs.calls.last().what, QStringLiteral("openFileName"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("山田 太郎\t東京都"));
+    }
+
+    // A JSON file of another table is no address list: refused by name, kept out of the history.
+    void jsonFileOfAnotherTableIsRefused()
+    {
+        openFirstTestData();
+        QTemporaryDir out;
+        const QString other = out.filePath(QStringLiteral("options.json"));
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"table":"Foo","columns":[{"name":"Name1","type":"text"}],"rows":[{"Name1":"x"}]})");
+        file.close();
+        const QString shown = m_form->statusPanel(2)->text();
+        m_recorded.clear();
+        m_form->OpenAddressFile(other, 0);
+        QCOMPARE(m_folder->dialogs.messages().size(), 1);
+        QVERIFY(m_folder->dialogs.messages().last().contains(other));
+        QCOMPARE(list().rowCount(), 30);
+        QVERIFY(m_recorded.isEmpty());
+        QCOMPARE(m_form->statusPanel(2)->text(), shown);
+    }
+
+    // A list edited in the grid is not replaced without a question: Cancel keeps it, Yes saves
+    // it first (a cancelled save keeps it too), No lets it go. Opening another kind of file
+    // replaces nothing and asks nothing.
+    void editedListIsNotReplacedWithoutAQuestion()
+    {
+        openFirstTestData();
+        const int name1 = columnOf(QStringLiteral("Name1"));
+        QVERIFY(m_form->gridModel()->setData(m_form->gridModel()->index(0, name1), QStringLiteral("編集済み")));
+        auto edited = [this] { return list().valueAt(0, QStringLiteral("Name1")).toString() == u"編集済み"; };
+        QVERIFY(edited());
+        const QString question = QStringLiteral("宛名リストの編集が保存されていません。\r\n保存しますか？");
+        const int opened = m_import.opened.size();
+
+        m_form->DBGrid1TitleClick(name1);
+        m_folder->dialogs.answers.enqueue(MsgButton::Cancel);
+        m_form->OpenAddressFile(testDataFile(1), 0);
+        QCOMPARE(m_folder->dialogs.messages(), QStringList {question});
+        QVERIFY(m_form->ActionSortClear->isVisible()); // the kept list keeps its order
+        m_form->ActionSortClear->trigger();
+        QCOMPARE(m_folder->dialogs.calls.last().buttons, MsgButton::Yes | MsgButton::No | MsgButton::Cancel);
+        QCOMPARE(m_import.opened.size(), opened);
+        QVERIFY(edited());
+
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+        m_folder->dialogs.values.enqueue(QString()); // the save dialog cancelled
+        m_form->PasteAddressText(QStringLiteral("番号,氏名\r\n1,山田\r\n"));
+        QCOMPARE(m_import.opened.size(), opened);
+        QVERIFY(edited());
+
+        QTemporaryDir out;
+        const QString saved = out.filePath(QStringLiteral("edited.Json"));
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+        m_folder->dialogs.values.enqueue(saved);
+        m_form->OpenAddressFile(testDataFile(1), 0);
+        QCOMPARE(m_import.opened.size(), opened + 1);
+        QVERIFY(!edited());
+        MemTable back;
+        QVERIFY(back.load(saved));
+        QCOMPARE(back.valueAt(0, QStringLiteral("Name1")).toString(), QStringLiteral("編集済み"));
+
+        // A freshly opened list has no edits: no question.
+        int calls = m_folder->dialogs.calls.size();
+        m_form->OpenAddressFile(testDataFile(0), 0);
+        QCOMPARE(m_folder->dialogs.calls.size(), calls);
+
+        QVERIFY(m_form->gridModel()->setData(m_form->gridModel()->index(0, name1), QStringLiteral("編集済み")));
+        QFile memo(out.filePath(QStringLiteral("memo.txt")));
+        QVERIFY(memo.open(QIODevice::WriteOnly));
+        memo.close();
+        calls = m_folder->dialogs.calls.size();
+        m_form->OpenAddressFile(memo.fileName(), 0);
+        QCOMPARE(m_folder->dialogs.calls.size(), calls);
+        m_folder->dialogs.answers.enqueue(MsgButton::No);
+        m_form->OpenAddressFile(testDataFile(0), 0);
+        QCOMPARE(m_folder->dialogs.calls.size(), calls + 1);
+        QVERIFY(!edited());
     }
 
     void pastedTextBecomesTheClipboardFile()

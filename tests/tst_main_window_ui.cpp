@@ -131,6 +131,19 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(QFileInfo(UserFolder()).isDir());
+        // Everything of the user goes: the command asks first, and No keeps it all.
+        m_folder->dialogs.answers.enqueue(MsgButton::No);
+        form.ActionInitializeAndFinish->trigger();
+        QCOMPARE(m_folder->dialogs.calls.size(), 1);
+        QCOMPARE(m_folder->dialogs.calls.last().kind, MsgKind::Confirmation);
+        QVERIFY(!form.UserFolderCleared);
+        QVERIFY(QFileInfo(UserFolder()).isDir());
+        QVERIFY(atena.IsConnected());
+        // A closed question is a No as well.
+        form.ActionInitializeAndFinish->trigger();
+        QVERIFY(QFileInfo(UserFolder()).isDir());
+
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
         form.ActionInitializeAndFinish->trigger();
         QVERIFY(form.UserFolderCleared);
         QVERIFY(!QFileInfo::exists(UserFolder()));

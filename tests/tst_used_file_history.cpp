@@ -255,6 +255,7 @@ private slots:
     void missingFileOpenedByPathLosesItsEntry()
     {
         const QString path = makeFile(QStringLiteral("list.csv"));
+        makeFile(QStringLiteral("other.csv")); // the folder is there: the file is really gone
         QVERIFY(importList(path, {QStringLiteral("山田")}));
         addPrintOption(path);
         QVERIFY(QFile::remove(path));

@@ -7,6 +7,7 @@
 #include "common/platform.h"
 #include "data/mem_table.h"
 #include "datamodule/atena_db.h"
+#include "print/print_job.h"
 
 #include "test_support.h"
 
@@ -138,6 +139,71 @@ private slots:
             m_folder->dialogs.messages(), QStringList(2, QStringLiteral("ファイル使用履歴を削除していいですか？")));
         QCOMPARE(history()->entryCount(), 0);
         QCOMPARE(visibleItems(m_form->fileMenu()), empty);
+    }
+
+    // A share that is not mounted looks like a folder that is gone, or an empty mount point:
+    // its files keep their entries, snapshots and print options. A file missing from a folder
+    // that can be read is gone for good.
+    void filesOfAnUnreachableFolderKeepTheirEntries()
+    {
+        const QString share = m_folder->path() + QStringLiteral("/share");
+        const QString deep = share + QStringLiteral("/dept/list.csv");
+        const QString top = share + QStringLiteral("/top.csv");
+        const QString local = m_folder->path() + QStringLiteral("/local/gone.csv");
+        QVERIFY(writeFile(m_folder->path() + QStringLiteral("/local/other.csv")));
+        for (const QString &path : {deep, top, local}) {
+            QVERIFY(writeFile(path));
+            m_clock = m_clock.addSecs(60);
+            QVERIFY(history()->UsedFileListEntry(path));
+            QVERIFY(history()->RecordSnapshot(path));
+            QVERIFY(m_atena->PrintOptionMemT->appendRecord({{QStringLiteral("OriginalFileFull"), path}}));
+        }
+        // Unmounted: the mount point stays, empty.
+        QVERIFY(QDir(share).removeRecursively());
+        QVERIFY(QDir().mkpath(share));
+        QVERIFY(QFile::remove(local));
+
+        m_form->ActionFileListMenuSet();
+        QCOMPARE(history()->entryCount(), 2);
+        QVERIFY(history()->findEntry(deep) >= 0);
+        QVERIFY(history()->findEntry(top) >= 0);
+        QVERIFY(QFileInfo::exists(SnapshotPath(deep)));
+        QVERIFY(QFileInfo::exists(SnapshotPath(top)));
+        QVERIFY(!QFileInfo::exists(SnapshotPath(local)));
+        QCOMPARE(m_atena->PrintOptionMemT->rowCount(), 2);
+
+        // Chosen while the share is away: the user is told, the entry stays.
+        m_form->OpenAddressFile(deep, 1);
+        QCOMPARE(m_folder->dialogs.messages().size(), 1);
+        QVERIFY(m_folder->dialogs.messages().last().contains(deep));
+        QVERIFY(history()->findEntry(deep) >= 0);
+        QVERIFY(QFileInfo::exists(SnapshotPath(deep)));
+    }
+
+    // The print-run file holds the copies and the filler rows of the last print: it is no
+    // address list of the user's and stays out of the history, also when an older run put it in.
+    void lastPrintFileStaysOutOfTheHistory()
+    {
+        const QString lastPrint = UserJsonPath(LastPrintFileName);
+        QVERIFY(writeFile(lastPrint, "{}"));
+        const QStringList paths = recordFiles(1);
+        m_clock = m_clock.addSecs(60);
+        QVERIFY(history()->UsedFileListEntry(lastPrint));
+        QCOMPARE(history()->entryCount(), 1);
+        QCOMPARE(history()->entryPath(0), paths.first());
+        QCOMPARE(m_form->currentHistoryFile(), paths.first());
+
+        // An entry an older run left: gone at the next menu refresh, the address file stays.
+        m_clock = m_clock.addSecs(60);
+        QVERIFY(m_atena->UsedFileListMemT->appendRecord(
+            {{QStringLiteral("OriginalFileFull"), lastPrint}, {QStringLiteral("OriginalWriteTime"), m_clock}}));
+        QCOMPARE(history()->entryCount(), 2);
+        m_form->ActionFileListMenuSet();
+        QCOMPARE(history()->entryCount(), 1);
+        QCOMPARE(history()->entryPath(0), paths.first());
+        QVERIFY(m_form->ActionUsedFileList[0]->isVisible());
+        QVERIFY(!m_form->ActionUsedFileList[1]->isVisible());
+        QVERIFY(QFileInfo::exists(lastPrint));
     }
 
     void testDataEntriesComeFromTemp()
