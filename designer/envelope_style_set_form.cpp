@@ -957,8 +957,12 @@ bool TEnvelopeStyleSetForm::PrepareShow(bool senderOnly)
         EnvStyleDBGrid->setModel(m_styleModel);
         connect(EnvStyleDBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &index) {
-                if (index.isValid() && m_atena.EnvelopeStyleQ->currentRow() != index.row())
-                    m_atena.EnvelopeStyleQ->setCurrentRow(index.row());
+                // Only a browsing list follows the grid: while a style is changed the grid is
+                // disabled, and the row it moves to when a cancelled new row goes away must not
+                // post that row on the way.
+                Dataset &styles = *m_atena.EnvelopeStyleQ;
+                if (index.isValid() && !styles.isEditing() && styles.currentRow() != index.row())
+                    styles.setCurrentRow(index.row());
             });
     }
     // The user's last options and style, then those remembered for the address file.

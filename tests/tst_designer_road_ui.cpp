@@ -19,11 +19,14 @@
 #include "style_test_support.h"
 #include "widgets/db_edit_widget.h"
 
+#include <QApplication>
+#include <QButtonGroup>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 class TestDesignerRoad : public QObject, protected StyleTestDatabase
@@ -279,6 +282,38 @@ private slots:
         m_folder->dialogs.answers.enqueue(MsgButton::Yes);
         form.KihonStylePanel->CancelButton->click();
         QCOMPARE(styles.state(), DatasetState::Browse);
+    }
+    void cancelledNewStylesLeaveNothingInTheDatabase()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.paperWindow = [](double, double) { return PaperWindowResult {true, 235, 120, QStringLiteral("長形3号")}; };
+        const int stylesBefore = stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle")).toInt();
+        const int fontsBefore = stored(QStringLiteral("SELECT COUNT(*) FROM EnvFont")).toInt();
+        const int listedBefore = form.EnvStyleDBGrid->model()->rowCount();
+        // The list window, once shown, keeps its grid on the same list.
+        QTimer::singleShot(0, &form, [] {
+            if (QWidget *list = QApplication::activeModalWidget())
+                list->close();
+        });
+        form.ActionShowEnvStyleIchira2->trigger();
+
+        // New envelope, new postcard and new label sheet, each cancelled, and a later list reload.
+        for (QAction *command : {form.ActionNewStyle, form.ActionNewHagaki, form.ActionNewLabel}) {
+            command->trigger();
+            QCOMPARE(m_atena->EnvelopeStyleQ->state(), DatasetState::Insert);
+            m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+            form.KihonStylePanel->CancelButton->click();
+            QCOMPARE(m_atena->EnvelopeStyleQ->state(), DatasetState::Browse);
+            QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle")).toInt(), stylesBefore);
+            QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM EnvFont")).toInt(), fontsBefore);
+        }
+        form.StyleRadioGroup->button(2)->click();
+        QCOMPARE(form.EnvStyleDBGrid->model()->rowCount(), listedBefore);
+        QCOMPARE(
+            stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle WHERE EnvelopeName LIKE '%(1)%'")).toInt(), 0);
     }
 };
 
