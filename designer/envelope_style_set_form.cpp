@@ -1057,7 +1057,10 @@ bool TEnvelopeStyleSetForm::anythingBeingEdited() const
 
 void TEnvelopeStyleSetForm::postPending()
 {
-    for (Dataset *records : {m_atena.EnvelopeStyleQ, m_atena.SignatureQ}) {
+    // A style is stored with the fonts the designer shows for it, as "登録" stores it.
+    if (m_atena.EnvelopeStyleQ->isEditing() && m_atena.EnvelopeStyleQ->post())
+        StoreStyleFonts(m_atena, m_fonts);
+    for (Dataset *records : {m_atena.EnvFontQ, m_atena.SignatureQ}) {
         if (records->isEditing())
             records->post();
     }

@@ -7,8 +7,10 @@
 #include "data/mem_table.h"
 #include "data/table_model.h"
 #include "datamodule/atena_db.h"
+#include "designer/kihon_style_panel_widget.h"
 #include "designer/paper_image_widget.h"
 #include "print/print_data.h"
+#include "style/style_fonts.h"
 #include "style/style_rules.h"
 #include "style_test_support.h"
 
@@ -247,6 +249,36 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle WHERE Add1Top = 33")), 1);
         const IniFile ini(IniFilePath());
         QCOMPARE(ini.readString(LastUseSection, LastStyleKey), QStringLiteral("A4 10面"));
+    }
+
+    void fontsChangedInTheDesignerAreKeptWithTheStyle_data()
+    {
+        QTest::addColumn<bool>("forcedEnd");
+        QTest::newRow("close, answer yes") << false;
+        QTest::newRow("forced end") << true;
+    }
+    void fontsChangedInTheDesignerAreKeptWithTheStyle()
+    {
+        QFETCH(bool, forcedEnd);
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        form.endProgram = [] {};
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("A4 10面"))));
+        const int styleId = m_atena->EnvelopeStyleQ->value(QStringLiteral("ID")).toInt();
+        const int shown = FontOf(form.itemFonts(), FontItem::Add1).size;
+        form.KihonStylePanel->FontSizeUp->click();
+        QCOMPARE(FontOf(form.itemFonts(), FontItem::Add1).size, shown + 1);
+        QVERIFY(m_atena->EnvelopeStyleQ->isEditing());
+        if (forcedEnd) {
+            form.ActionForcedTermination();
+        } else {
+            m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+            form.CloseButton->click();
+        }
+        QVERIFY(!form.isVisible());
+        QCOMPARE(count(QStringLiteral("SELECT Add1_Size FROM EnvFont WHERE EnvID = %1").arg(styleId)), shown + 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EnvFont WHERE EnvID = %1").arg(styleId)), 1);
     }
 
     void windowMemoryAndDisplayModeComeBack()
