@@ -7,6 +7,7 @@
 #include "data/mem_table.h"
 #include "data/table_model.h"
 #include "datamodule/atena_db.h"
+#include "designer/enve_font_select_form.h"
 #include "designer/kihon_style_panel_widget.h"
 #include "designer/paper_image_widget.h"
 #include "print/print_data.h"
@@ -14,6 +15,7 @@
 #include "style/style_rules.h"
 #include "style_test_support.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -279,6 +281,44 @@ private slots:
         QVERIFY(!form.isVisible());
         QCOMPARE(count(QStringLiteral("SELECT Add1_Size FROM EnvFont WHERE EnvID = %1").arg(styleId)), shown + 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EnvFont WHERE EnvID = %1").arg(styleId)), 1);
+    }
+
+    void fontWindowCommandsOpenAnEditSoTheChangeCanBeRegistered_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("one font for addresses and names") << QStringLiteral("ActionOneFont");
+        QTest::newRow("label default fonts") << QStringLiteral("ActionDefaultFonts");
+    }
+    void fontWindowCommandsOpenAnEditSoTheChangeCanBeRegistered()
+    {
+        QFETCH(QString, command);
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("A4 10面"))));
+        const int styleId = m_atena->EnvelopeStyleQ->value(QStringLiteral("ID")).toInt();
+        QVERIFY(!form.KihonStylePanel->PostButton->isEnabled());
+        form.KihonStylePanel->FontButton->click();
+        TEnveFontSelectForm *fonts = form.fontWindow();
+        QVERIFY(fonts);
+        fonts->chooseFont = [](const ItemFont &current) {
+            ItemFont chosen = current;
+            chosen.name = QStringLiteral("ＭＳ 明朝");
+            chosen.size = 20;
+            return std::optional<ItemFont>(chosen);
+        };
+        const int add1Before = FontOf(form.itemFonts(), FontItem::Add1).size;
+        (command == QStringLiteral("ActionOneFont") ? fonts->ActionOneFont : fonts->ActionDefaultFonts)->trigger();
+        const int add1 = FontOf(form.itemFonts(), FontItem::Add1).size;
+        QVERIFY(add1 != add1Before);
+
+        // The change is an edit of the style: "登録" is enabled and stores the fonts.
+        QVERIFY(m_atena->EnvelopeStyleQ->isEditing());
+        QVERIFY(form.KihonStylePanel->PostButton->isEnabled());
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+        form.KihonStylePanel->PostButton->click();
+        QVERIFY(!m_atena->EnvelopeStyleQ->isEditing());
+        QCOMPARE(count(QStringLiteral("SELECT Add1_Size FROM EnvFont WHERE EnvID = %1").arg(styleId)), add1);
     }
 
     void windowMemoryAndDisplayModeComeBack()
