@@ -591,7 +591,7 @@ void TEnvelopeStyleSetForm::refreshPaper()
     NumberOfCcuts->setValue(run.NumberOfCcuts);
     PrintPos->setValue(run.PrintPos);
     NumberOfCcuts->parentWidget()->setEnabled(state.countGroupEnabled);
-    KihonStylePanel->MarginGroup->setEnabled(state.marginGroupEnabled);
+    KihonStylePanel->setMarginGroupEnabled(state.marginGroupEnabled);
     KihonStylePanel->HagakiDBCheckBox->setEnabled(state.postFrameBoxEnabled);
     KihonStylePanel->HagakiStandardButton->setEnabled(state.hagakiCommandsEnabled);
     KihonStylePanel->PostPrintPosButton->setEnabled(state.hagakiCommandsEnabled && style.Hagaki);
@@ -812,7 +812,7 @@ StyleLifecycleHooks TEnvelopeStyleSetForm::lifecycleHooks()
     hooks.focusStyleName = [this] { KihonStylePanel->EnvelopeNameEdit->setFocus(); };
     hooks.focusGrid = [this] { EnvStyleDBGrid->setFocus(); };
     hooks.setGridEnabled = [this](bool enabled) { EnvStyleDBGrid->setEnabled(enabled); };
-    hooks.enableMarginGroup = [this] { KihonStylePanel->MarginGroup->setEnabled(true); };
+    hooks.enableMarginGroup = [this] { KihonStylePanel->setMarginGroupEnabled(true); };
     hooks.clearPaperImage = [this] { PaperImage->ActionChangeEnvSize(); };
     hooks.closeFontWindow = [this] {
         if (m_fontForm)
@@ -848,6 +848,7 @@ void TEnvelopeStyleSetForm::wireStyleCommands()
         KihonStylePanel->PostPrintPosButton->setEnabled(KihonStylePanel->HagakiDBCheckBox->isChecked());
         ActionAtenaSetLabeVisible();
     });
+    connect(panel->FixedCheckBox, &TDBCheckBox::fieldChanged, this, &TEnvelopeStyleSetForm::ActionStateDisplay);
     connect(panel->FontButton, &QPushButton::clicked, this, &TEnvelopeStyleSetForm::ActionFontSelect);
     connect(panel->FontSizeUp, &QToolButton::clicked, this, [this] { ActionFontSizeStep(1); });
     connect(panel->FontSizeDown, &QToolButton::clicked, this, [this] { ActionFontSizeStep(-1); });
@@ -886,11 +887,19 @@ void TEnvelopeStyleSetForm::wireStyleCommands()
 void TEnvelopeStyleSetForm::ActionStateDisplay()
 {
     const StyleStateDisplay display = m_rules.CurrentStateDisplay();
+    const bool hasStyle = m_atena.EnvelopeStyleQ->isActive() && m_atena.EnvelopeStyleQ->currentRow() >= 0;
     SetBackground(KihonStylePanel, StateColour(display.styleBasePanel, palette()));
     PaperImage->setEnvPanelColour(StateColour(display.envPanel, palette()));
     for (QAction *action : {ActionNewLabel, ActionNewStyle, ActionNewHagaki, ActionCopyAppend})
         action->setEnabled(display.styleCommandsEnabled);
-    KihonStylePanel->DeleteButton->setEnabled(display.styleCommandsEnabled);
+    // A Fixed style is locked until its Fixed box is cleared: a checked box shows the lock.
+    const bool fixedLock = hasStyle && m_atena.EnvelopeStyleQ->value(QStringLiteral("Fixed")).toBool();
+    KihonStylePanel->setFixedLock(fixedLock);
+    // The context menu's layout and font commands likewise; "登録" and "ｷｬﾝｾﾙ" stay.
+    const QList<QAction *> popup = StylePopupMenu ? StylePopupMenu->actions() : QList<QAction *>();
+    for (QAction *action : popup.mid(0, 4))
+        action->setEnabled(!fixedLock);
+    KihonStylePanel->DeleteButton->setEnabled(display.styleCommandsEnabled && !fixedLock);
     KihonStylePanel->PostButton->setEnabled(display.postCancelEnabled);
     KihonStylePanel->CancelButton->setEnabled(display.postCancelEnabled);
     ActionShowEnvStyleIchira2->setEnabled(display.listCommandsEnabled);
@@ -900,7 +909,6 @@ void TEnvelopeStyleSetForm::ActionStateDisplay()
         radio->setEnabled(display.listCommandsEnabled);
     EnvStyleDBGrid->setWhatsThis(display.gridHelpKeyword);
     // The creator's flags are the creator's only.
-    const bool hasStyle = m_atena.EnvelopeStyleQ->isActive() && m_atena.EnvelopeStyleQ->currentRow() >= 0;
     const bool creator = hasStyle
         && CreatorFlagsEditable(
             m_atena.EnvelopeStyleQ->value(QStringLiteral("UserName")).toString(), GetLoginUserName());

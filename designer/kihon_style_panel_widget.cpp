@@ -114,6 +114,7 @@ QHBoxLayout *TKihonStylePanel::buildSizeRow()
     countRow(0, QStringLiteral("列"), QStringLiteral("ColCount"), ColCountEdit, ColCountUp, ColCountDown);
     countRow(1, QStringLiteral("行"), QStringLiteral("RowCount"), RowCountEdit, RowCountUp, RowCountDown);
     sizeRow->addWidget(gridGroup);
+    m_lockedByFixed << PaperSizeGroup << gridGroup;
     return sizeRow;
 }
 
@@ -169,6 +170,7 @@ QHBoxLayout *TKihonStylePanel::buildDirectionRow()
     DefaultSetButton = new QPushButton(QStringLiteral("デフォルトセット"), this);
     DefaultSetButton->setObjectName(QStringLiteral("DefaultSetButton"));
     directionRow->addWidget(DefaultSetButton);
+    m_lockedByFixed << directionGroup << FontButton << FontSizeUp << FontSizeDown << AlignButton << DefaultSetButton;
     return directionRow;
 }
 
@@ -211,7 +213,23 @@ QGroupBox *TKihonStylePanel::buildPositionGroup()
     positions->addWidget(PostPrintPosButton, 2, 3);
     positions->addWidget(HagakiDBCheckBox, 3, 3);
     positions->addLayout(buildMoveButtons(), 4, 3, 3, 1);
+    m_lockedByFixed << PositionGroup;
     return PositionGroup;
+}
+
+void TKihonStylePanel::setFixedLock(bool locked)
+{
+    m_fixedLock = locked;
+    EnvelopeNameEdit->setReadOnly(locked);
+    for (QWidget *widget : std::as_const(m_lockedByFixed))
+        widget->setEnabled(!locked);
+    MarginGroup->setEnabled(m_marginGroupAllowed && !locked);
+}
+
+void TKihonStylePanel::setMarginGroupEnabled(bool enabled)
+{
+    m_marginGroupAllowed = enabled;
+    MarginGroup->setEnabled(enabled && !m_fixedLock);
 }
 
 QGridLayout *TKihonStylePanel::buildMoveButtons()

@@ -19,9 +19,11 @@
 #include "style_test_support.h"
 #include "widgets/db_edit_widget.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
@@ -178,12 +180,15 @@ private slots:
         QTest::mouseRelease(env, Qt::LeftButton, {}, QPoint(200, 120));
         QCOMPARE(dialogs.calls.size(), 0);
 
-        // Move buttons and font sizes ask to change the style: refused with the Fixed message.
+        // The panel is locked; the commands behind its move and font buttons ask to change the
+        // style and are refused with the Fixed message.
+        QVERIFY(!form.KihonStylePanel->MoveDownButton->isEnabled());
+        QVERIFY(!form.KihonStylePanel->FontSizeUp->isEnabled());
         const ItemFonts fonts = form.itemFonts();
-        form.KihonStylePanel->MoveDownButton->click();
+        form.ActionMoveLayout(MoveDirection::Down);
         QCOMPARE(dialogs.calls.size(), 1);
         QCOMPARE(dialogs.calls.constLast().text, FixedStyleEditMessage);
-        form.KihonStylePanel->FontSizeUp->click();
+        form.ActionFontSizeStep(1);
         QCOMPARE(dialogs.calls.size(), 2);
         QCOMPARE(dialogs.calls.constLast().text, FixedStyleEditMessage);
         QCOMPARE(form.itemFonts(), fonts);
@@ -191,8 +196,9 @@ private slots:
         QCOMPARE(stored(positions).toString(), before);
 
         // Delete: the foreign-style message; Abort stops it.
+        QVERIFY(!form.KihonStylePanel->DeleteButton->isEnabled());
         dialogs.answers.enqueue(MsgButton::Abort);
-        form.KihonStylePanel->DeleteButton->click();
+        form.lifecycle().ActionStyleDelete();
         QCOMPARE(dialogs.calls.constLast().text, ForeignStyleNoDeleteMessage);
         QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toInt(), 1);
 
@@ -226,6 +232,50 @@ private slots:
         QCOMPARE(stored(QStringLiteral("SELECT Add1Top FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toDouble(),
             add1Top + 0.5);
         SetPlatformIdentity(tanaka);
+    }
+
+    void theCreatorsOwnFixedStyleIsLockedUntilFixedIsCleared()
+    {
+        QVERIFY(m_atena->db()
+                    .exec(QStringLiteral("UPDATE EnvelopeStyle SET UserName = 'tanaka', Fixed = 1 "
+                                         "WHERE EnvelopeName = 'A4 ラベル 12面'"))
+                    .ok);
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.SelectStyle(QStringLiteral("A4 ラベル 12面")));
+        const int styleId = m_atena->EnvelopeStyleQ->value(QStringLiteral("ID")).toInt();
+        TKihonStylePanel &panel = *form.KihonStylePanel;
+        const auto lockedState = [&] {
+            return QList<bool> {panel.EnvelopeNameEdit->isReadOnly(), !panel.EnveloHeightEdit->isEnabled(),
+                !panel.ColCountUp->isEnabled(), !panel.MarginGroup->isEnabled(),
+                !panel.HoriVertiRadioGroup->button(1)->isEnabled(), !panel.FontButton->isEnabled(),
+                !panel.FontSizeUp->isEnabled(), !panel.AlignButton->isEnabled(), !panel.DefaultSetButton->isEnabled(),
+                !panel.MoveDownButton->isEnabled(), !panel.topEdit(StyleItem::Add1)->isEnabled(),
+                !panel.DeleteButton->isEnabled()};
+        };
+        QCOMPARE(lockedState(), QList<bool>(12, true));
+        // The creator's flags stay, so that Fixed can be cleared.
+        QVERIFY(panel.FixedCheckBox->isEnabled());
+        QVERIFY(panel.PrivateCheckBox->isEnabled());
+
+        // Clearing Fixed lifts the lock at once; registering it leaves the style free to delete.
+        panel.FixedCheckBox->click();
+        QVERIFY(m_atena->EnvelopeStyleQ->isEditing());
+        QVERIFY(!panel.EnvelopeNameEdit->isReadOnly());
+        QVERIFY(panel.MoveDownButton->isEnabled());
+        QVERIFY(panel.FontButton->isEnabled());
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+        panel.PostButton->click();
+        QCOMPARE(stored(QStringLiteral("SELECT Fixed FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toInt(), 0);
+        QVERIFY(panel.DeleteButton->isEnabled());
+        QCOMPARE(lockedState(), QList<bool>(12, false));
+
+        // Checking Fixed again locks the panel again.
+        panel.FixedCheckBox->click();
+        QVERIFY(panel.EnvelopeNameEdit->isReadOnly());
+        QVERIFY(!panel.MoveDownButton->isEnabled());
     }
 
     void deletingTheLastStyleEmptiesThePaperImage()
