@@ -1,6 +1,7 @@
 #include "designer/kihon_style_panel_widget.h"
 
 #include "data/record_set.h"
+#include "style/style_rules.h"
 #include "widgets/db_edit_widget.h"
 
 #include <QButtonGroup>
@@ -312,10 +313,14 @@ void TKihonStylePanel::stepCount(TDBEdit *edit, int delta)
 {
     if (!m_styles || !m_styles->isActive() || m_styles->currentRow() < 0)
         return;
+    // The steps stop at the counts' limits without a word.
+    const QString field = edit->field();
+    const int next = m_styles->value(field).toInt() + delta;
+    if (next < MinLabelCount || next > MaxLabelCount)
+        return;
     if (!m_styles->isEditing() && !m_styles->edit())
         return;
-    const QString field = edit->field();
-    if (!m_styles->setValue(field, m_styles->value(field).toInt() + delta))
+    if (!m_styles->setValue(field, next))
         return;
     edit->refresh();
     emit sizeFieldLeft();

@@ -14,6 +14,7 @@
 #include "style/style_fonts.h"
 #include "style/style_rules.h"
 #include "style_test_support.h"
+#include "widgets/db_edit_widget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -319,6 +320,51 @@ private slots:
         form.KihonStylePanel->PostButton->click();
         QVERIFY(!m_atena->EnvelopeStyleQ->isEditing());
         QCOMPARE(count(QStringLiteral("SELECT Add1_Size FROM EnvFont WHERE EnvID = %1").arg(styleId)), add1);
+    }
+
+    void labelCountsStayWithinOneToHundred_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("columns 0") << QStringLiteral("ColCount") << QStringLiteral("0") << 2;
+        QTest::newRow("rows negative") << QStringLiteral("RowCount") << QStringLiteral("-3") << 5;
+        QTest::newRow("columns 101") << QStringLiteral("ColCount") << QStringLiteral("101") << 2;
+        QTest::newRow("rows 100") << QStringLiteral("RowCount") << QStringLiteral("100") << 100;
+        QTest::newRow("columns 1") << QStringLiteral("ColCount") << QStringLiteral("1") << 1;
+    }
+    void labelCountsStayWithinOneToHundred()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, kept);
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("A4 10面"))));
+        TKihonStylePanel &panel = *form.KihonStylePanel;
+        TDBEdit *edit = field == QStringLiteral("ColCount") ? panel.ColCountEdit : panel.RowCountEdit;
+        edit->setText(typed);
+        emit edit->editingFinished();
+        QCOMPARE(m_atena->EnvelopeStyleQ->value(field).toInt(), kept);
+        QCOMPARE(edit->text(), QString::number(kept));
+        if (kept != typed.toInt())
+            QVERIFY(!m_folder->dialogs.calls.isEmpty());
+
+        // The step buttons stop at the limits without a word.
+        QToolButton *down = field == QStringLiteral("ColCount") ? panel.ColCountDown : panel.RowCountDown;
+        QToolButton *up = field == QStringLiteral("ColCount") ? panel.ColCountUp : panel.RowCountUp;
+        const qsizetype asked = m_folder->dialogs.calls.size();
+        for (int i = 0; i < 6; ++i)
+            down->click();
+        QCOMPARE(m_atena->EnvelopeStyleQ->value(field).toInt(), std::max(1, kept - 6));
+        edit->setText(QStringLiteral("99"));
+        emit edit->editingFinished();
+        up->click();
+        up->click();
+        QCOMPARE(m_atena->EnvelopeStyleQ->value(field).toInt(), 100);
+        QCOMPARE(m_folder->dialogs.calls.size(), asked);
+        m_atena->EnvelopeStyleQ->cancel();
     }
 
     void windowMemoryAndDisplayModeComeBack()
