@@ -798,8 +798,11 @@ StyleLifecycleHooks TEnvelopeStyleSetForm::lifecycleHooks()
 {
     StyleLifecycleHooks hooks;
     hooks.selectPaperSize = [this] {
-        m_paperChoice->ActionSetEnvSize();
-        return m_paperChoice->paperNameChosen();
+        // Only a paper taken now goes on; a window closed without a choice stops the new row,
+        // whatever was chosen earlier in the run.
+        using Outcome = PaperSizeChoice::Outcome;
+        const Outcome outcome = m_paperChoice->ActionSetEnvSize().outcome;
+        return (outcome == Outcome::Changed || outcome == Outcome::Unchanged) && m_paperChoice->paperNameChosen();
     };
     hooks.arrange = [this] { ActionLabelAlign(); };
     hooks.defaultSet = [this] { ActionLabelDefaultSet(); };

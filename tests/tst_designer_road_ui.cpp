@@ -278,6 +278,28 @@ private slots:
         QVERIFY(!panel.MoveDownButton->isEnabled());
     }
 
+    void newEnvelopeStopsWhenThePaperWindowIsCancelled()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        Dataset &styles = *m_atena->EnvelopeStyleQ;
+        // A paper chosen earlier in the run does not count for a later new envelope.
+        form.paperWindow = [](double, double) { return PaperWindowResult {true, 235, 120, QStringLiteral("長形3号")}; };
+        form.ActionNewStyle->trigger();
+        QCOMPARE(styles.state(), DatasetState::Insert);
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+        form.KihonStylePanel->CancelButton->click();
+        const int stylesBefore = stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle")).toInt();
+
+        form.paperWindow = [](double, double) { return PaperWindowResult {}; };
+        form.ActionNewStyle->trigger();
+        QCOMPARE(styles.state(), DatasetState::Browse);
+        QVERIFY(form.EnvStyleDBGrid->isEnabled());
+        QVERIFY(form.ActionNewStyle->isEnabled());
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle")).toInt(), stylesBefore);
+    }
+
     void deletingTheLastStyleEmptiesThePaperImage()
     {
         QVERIFY(m_atena->db().exec(QStringLiteral("DELETE FROM EnvFont")).ok);
