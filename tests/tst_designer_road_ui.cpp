@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
@@ -298,6 +299,37 @@ private slots:
         QVERIFY(form.EnvStyleDBGrid->isEnabled());
         QVERIFY(form.ActionNewStyle->isEnabled());
         QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle")).toInt(), stylesBefore);
+    }
+
+    void aCopyStartsWithoutThePrintAndRegisterHistory()
+    {
+        QVERIFY(m_atena->db()
+                    .exec(QStringLiteral("UPDATE EnvelopeStyle SET LastUseDateTime = :now, LastUserName = 'sato', "
+                                         "RegisteredDate = '2020-01-02 03:04:05.000' "
+                                         "WHERE EnvelopeName = 'A4 ラベル 12面'"),
+                        {{QStringLiteral("now"),
+                            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))}})
+                    .ok);
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        QVERIFY(form.SelectStyle(QStringLiteral("A4 ラベル 12面")));
+        const QDateTime copiedAt = QDateTime::currentDateTime().addSecs(-1);
+        form.ActionCopyAppend->trigger();
+        QCOMPARE(m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(),
+            QStringLiteral("New(1)_A4 ラベル 12面"));
+        const QString copy = QStringLiteral(" FROM EnvelopeStyle WHERE EnvelopeName = 'New(1)_A4 ラベル 12面'");
+        QVERIFY(stored(QStringLiteral("SELECT LastUseDateTime") + copy).isNull());
+        QVERIFY(stored(QStringLiteral("SELECT LastUserName") + copy).isNull());
+        const QDateTime registered
+            = QDateTime::fromString(stored(QStringLiteral("SELECT RegisteredDate") + copy).toString().left(19),
+                QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY(registered >= copiedAt.addSecs(-1));
+        QVERIFY(m_atena->EnvelopeStyleQ->value(QStringLiteral("LastUseDateTime")).isNull());
+        // The original keeps its history.
+        QCOMPARE(stored(QStringLiteral("SELECT LastUserName FROM EnvelopeStyle WHERE EnvelopeName = 'A4 ラベル 12面'"))
+                     .toString(),
+            QStringLiteral("sato"));
     }
 
     void deletingTheLastStyleEmptiesThePaperImage()
