@@ -877,9 +877,19 @@ void TEnvelopeStyleSetForm::wireStyleCommands()
     });
     connect(panel->StyleIchiranButton, &QToolButton::clicked, this, &TEnvelopeStyleSetForm::ShowEnvStyleIchiran);
     connect(ActionShowEnvStyleIchira2, &QAction::triggered, this, &TEnvelopeStyleSetForm::ShowEnvStyleIchiran);
-    connect(ActionNewStyle, &QAction::triggered, this, [this] { m_lifecycle->ActionNewStyle(); });
-    connect(ActionNewHagaki, &QAction::triggered, this, [this] { m_lifecycle->ActionNewHagaki(); });
-    connect(ActionNewLabel, &QAction::triggered, this, [this] { m_lifecycle->ActionLabelAppend(); });
+    // The single-piece commands and the label print options follow the kind of the new style.
+    connect(ActionNewStyle, &QAction::triggered, this, [this] {
+        m_lifecycle->ActionNewStyle();
+        refreshPaper();
+    });
+    connect(ActionNewHagaki, &QAction::triggered, this, [this] {
+        m_lifecycle->ActionNewHagaki();
+        refreshPaper();
+    });
+    connect(ActionNewLabel, &QAction::triggered, this, [this] {
+        m_lifecycle->ActionLabelAppend();
+        refreshPaper();
+    });
     connect(ActionCopyAppend, &QAction::triggered, this, [this] { m_lifecycle->ActionCopyAppend(); });
     connect(EnvStyleDBGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
         [this](int column) { m_styleModel->titleClicked(column); });

@@ -367,6 +367,23 @@ private slots:
         m_atena->EnvelopeStyleQ->cancel();
     }
 
+    void aNewLabelSheetOffersNoSinglePieceCommands()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        // From a postcard, where both are offered.
+        QVERIFY(form.SelectStyle(QStringLiteral("はがき単票")));
+        QVERIFY(form.KihonStylePanel->HagakiStandardButton->isEnabled());
+        QVERIFY(form.KihonStylePanel->HagakiDBCheckBox->isEnabled());
+        form.ActionNewLabel->trigger();
+        QCOMPARE(m_atena->EnvelopeStyleQ->state(), DatasetState::Insert);
+        QVERIFY(!form.KihonStylePanel->HagakiStandardButton->isEnabled());
+        QVERIFY(!form.KihonStylePanel->HagakiDBCheckBox->isEnabled());
+        QVERIFY(!form.KihonStylePanel->PostPrintPosButton->isEnabled());
+        QVERIFY(form.PrintPos->maximum() == 12);
+    }
+
     void windowMemoryAndDisplayModeComeBack()
     {
         {
