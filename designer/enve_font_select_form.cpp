@@ -163,7 +163,8 @@ void TEnveFontSelectForm::ActionOneFontExecute()
         return;
     ItemFonts fonts = m_host.fonts();
     const std::optional<ItemFont> chosen = chooseFont(FontOf(fonts, FontItem::Add1));
-    if (!chosen)
+    // The fonts are part of the style: changing them is an edit of it, so "登録" can store them.
+    if (!chosen || !editAllowed())
         return;
     ApplyOneFontToLines(fonts, *chosen, m_host.horiVerti());
     m_host.setFonts(fonts);
@@ -172,6 +173,8 @@ void TEnveFontSelectForm::ActionOneFontExecute()
 
 void TEnveFontSelectForm::ActionDefaultFontsExecute()
 {
+    if (!editAllowed())
+        return;
     ItemFonts fonts = m_host.fonts();
     ApplyDefaultFonts(fonts, m_host.currentStyle());
     m_host.setFonts(fonts);

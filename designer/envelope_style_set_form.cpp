@@ -591,7 +591,7 @@ void TEnvelopeStyleSetForm::refreshPaper()
     NumberOfCcuts->setValue(run.NumberOfCcuts);
     PrintPos->setValue(run.PrintPos);
     NumberOfCcuts->parentWidget()->setEnabled(state.countGroupEnabled);
-    KihonStylePanel->MarginGroup->setEnabled(state.marginGroupEnabled);
+    KihonStylePanel->setMarginGroupEnabled(state.marginGroupEnabled);
     KihonStylePanel->HagakiDBCheckBox->setEnabled(state.postFrameBoxEnabled);
     KihonStylePanel->HagakiStandardButton->setEnabled(state.hagakiCommandsEnabled);
     KihonStylePanel->PostPrintPosButton->setEnabled(state.hagakiCommandsEnabled && style.Hagaki);
@@ -798,8 +798,11 @@ StyleLifecycleHooks TEnvelopeStyleSetForm::lifecycleHooks()
 {
     StyleLifecycleHooks hooks;
     hooks.selectPaperSize = [this] {
-        m_paperChoice->ActionSetEnvSize();
-        return m_paperChoice->paperNameChosen();
+        // Only a paper taken now goes on; a window closed without a choice stops the new row,
+        // whatever was chosen earlier in the run.
+        using Outcome = PaperSizeChoice::Outcome;
+        const Outcome outcome = m_paperChoice->ActionSetEnvSize().outcome;
+        return (outcome == Outcome::Changed || outcome == Outcome::Unchanged) && m_paperChoice->paperNameChosen();
     };
     hooks.arrange = [this] { ActionLabelAlign(); };
     hooks.defaultSet = [this] { ActionLabelDefaultSet(); };
@@ -812,7 +815,7 @@ StyleLifecycleHooks TEnvelopeStyleSetForm::lifecycleHooks()
     hooks.focusStyleName = [this] { KihonStylePanel->EnvelopeNameEdit->setFocus(); };
     hooks.focusGrid = [this] { EnvStyleDBGrid->setFocus(); };
     hooks.setGridEnabled = [this](bool enabled) { EnvStyleDBGrid->setEnabled(enabled); };
-    hooks.enableMarginGroup = [this] { KihonStylePanel->MarginGroup->setEnabled(true); };
+    hooks.enableMarginGroup = [this] { KihonStylePanel->setMarginGroupEnabled(true); };
     hooks.clearPaperImage = [this] { PaperImage->ActionChangeEnvSize(); };
     hooks.closeFontWindow = [this] {
         if (m_fontForm)
@@ -848,6 +851,7 @@ void TEnvelopeStyleSetForm::wireStyleCommands()
         KihonStylePanel->PostPrintPosButton->setEnabled(KihonStylePanel->HagakiDBCheckBox->isChecked());
         ActionAtenaSetLabeVisible();
     });
+    connect(panel->FixedCheckBox, &TDBCheckBox::fieldChanged, this, &TEnvelopeStyleSetForm::ActionStateDisplay);
     connect(panel->FontButton, &QPushButton::clicked, this, &TEnvelopeStyleSetForm::ActionFontSelect);
     connect(panel->FontSizeUp, &QToolButton::clicked, this, [this] { ActionFontSizeStep(1); });
     connect(panel->FontSizeDown, &QToolButton::clicked, this, [this] { ActionFontSizeStep(-1); });
@@ -873,9 +877,19 @@ void TEnvelopeStyleSetForm::wireStyleCommands()
     });
     connect(panel->StyleIchiranButton, &QToolButton::clicked, this, &TEnvelopeStyleSetForm::ShowEnvStyleIchiran);
     connect(ActionShowEnvStyleIchira2, &QAction::triggered, this, &TEnvelopeStyleSetForm::ShowEnvStyleIchiran);
-    connect(ActionNewStyle, &QAction::triggered, this, [this] { m_lifecycle->ActionNewStyle(); });
-    connect(ActionNewHagaki, &QAction::triggered, this, [this] { m_lifecycle->ActionNewHagaki(); });
-    connect(ActionNewLabel, &QAction::triggered, this, [this] { m_lifecycle->ActionLabelAppend(); });
+    // The single-piece commands and the label print options follow the kind of the new style.
+    connect(ActionNewStyle, &QAction::triggered, this, [this] {
+        m_lifecycle->ActionNewStyle();
+        refreshPaper();
+    });
+    connect(ActionNewHagaki, &QAction::triggered, this, [this] {
+        m_lifecycle->ActionNewHagaki();
+        refreshPaper();
+    });
+    connect(ActionNewLabel, &QAction::triggered, this, [this] {
+        m_lifecycle->ActionLabelAppend();
+        refreshPaper();
+    });
     connect(ActionCopyAppend, &QAction::triggered, this, [this] { m_lifecycle->ActionCopyAppend(); });
     connect(EnvStyleDBGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
         [this](int column) { m_styleModel->titleClicked(column); });
@@ -886,11 +900,19 @@ void TEnvelopeStyleSetForm::wireStyleCommands()
 void TEnvelopeStyleSetForm::ActionStateDisplay()
 {
     const StyleStateDisplay display = m_rules.CurrentStateDisplay();
+    const bool hasStyle = m_atena.EnvelopeStyleQ->isActive() && m_atena.EnvelopeStyleQ->currentRow() >= 0;
     SetBackground(KihonStylePanel, StateColour(display.styleBasePanel, palette()));
     PaperImage->setEnvPanelColour(StateColour(display.envPanel, palette()));
     for (QAction *action : {ActionNewLabel, ActionNewStyle, ActionNewHagaki, ActionCopyAppend})
         action->setEnabled(display.styleCommandsEnabled);
-    KihonStylePanel->DeleteButton->setEnabled(display.styleCommandsEnabled);
+    // A Fixed style is locked until its Fixed box is cleared: a checked box shows the lock.
+    const bool fixedLock = hasStyle && m_atena.EnvelopeStyleQ->value(QStringLiteral("Fixed")).toBool();
+    KihonStylePanel->setFixedLock(fixedLock);
+    // The context menu's layout and font commands likewise; "登録" and "ｷｬﾝｾﾙ" stay.
+    const QList<QAction *> popup = StylePopupMenu ? StylePopupMenu->actions() : QList<QAction *>();
+    for (QAction *action : popup.mid(0, 4))
+        action->setEnabled(!fixedLock);
+    KihonStylePanel->DeleteButton->setEnabled(display.styleCommandsEnabled && !fixedLock);
     KihonStylePanel->PostButton->setEnabled(display.postCancelEnabled);
     KihonStylePanel->CancelButton->setEnabled(display.postCancelEnabled);
     ActionShowEnvStyleIchira2->setEnabled(display.listCommandsEnabled);
@@ -900,7 +922,6 @@ void TEnvelopeStyleSetForm::ActionStateDisplay()
         radio->setEnabled(display.listCommandsEnabled);
     EnvStyleDBGrid->setWhatsThis(display.gridHelpKeyword);
     // The creator's flags are the creator's only.
-    const bool hasStyle = m_atena.EnvelopeStyleQ->isActive() && m_atena.EnvelopeStyleQ->currentRow() >= 0;
     const bool creator = hasStyle
         && CreatorFlagsEditable(
             m_atena.EnvelopeStyleQ->value(QStringLiteral("UserName")).toString(), GetLoginUserName());
@@ -957,8 +978,12 @@ bool TEnvelopeStyleSetForm::PrepareShow(bool senderOnly)
         EnvStyleDBGrid->setModel(m_styleModel);
         connect(EnvStyleDBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &index) {
-                if (index.isValid() && m_atena.EnvelopeStyleQ->currentRow() != index.row())
-                    m_atena.EnvelopeStyleQ->setCurrentRow(index.row());
+                // Only a browsing list follows the grid: while a style is changed the grid is
+                // disabled, and the row it moves to when a cancelled new row goes away must not
+                // post that row on the way.
+                Dataset &styles = *m_atena.EnvelopeStyleQ;
+                if (index.isValid() && !styles.isEditing() && styles.currentRow() != index.row())
+                    styles.setCurrentRow(index.row());
             });
     }
     // The user's last options and style, then those remembered for the address file.
@@ -1053,7 +1078,10 @@ bool TEnvelopeStyleSetForm::anythingBeingEdited() const
 
 void TEnvelopeStyleSetForm::postPending()
 {
-    for (Dataset *records : {m_atena.EnvelopeStyleQ, m_atena.SignatureQ}) {
+    // A style is stored with the fonts the designer shows for it, as "登録" stores it.
+    if (m_atena.EnvelopeStyleQ->isEditing() && m_atena.EnvelopeStyleQ->post())
+        StoreStyleFonts(m_atena, m_fonts);
+    for (Dataset *records : {m_atena.EnvFontQ, m_atena.SignatureQ}) {
         if (records->isEditing())
             records->post();
     }

@@ -1,6 +1,7 @@
 #include "designer/kihon_style_panel_widget.h"
 
 #include "data/record_set.h"
+#include "style/style_rules.h"
 #include "widgets/db_edit_widget.h"
 
 #include <QButtonGroup>
@@ -114,6 +115,7 @@ QHBoxLayout *TKihonStylePanel::buildSizeRow()
     countRow(0, QStringLiteral("列"), QStringLiteral("ColCount"), ColCountEdit, ColCountUp, ColCountDown);
     countRow(1, QStringLiteral("行"), QStringLiteral("RowCount"), RowCountEdit, RowCountUp, RowCountDown);
     sizeRow->addWidget(gridGroup);
+    m_lockedByFixed << PaperSizeGroup << gridGroup;
     return sizeRow;
 }
 
@@ -169,6 +171,7 @@ QHBoxLayout *TKihonStylePanel::buildDirectionRow()
     DefaultSetButton = new QPushButton(QStringLiteral("デフォルトセット"), this);
     DefaultSetButton->setObjectName(QStringLiteral("DefaultSetButton"));
     directionRow->addWidget(DefaultSetButton);
+    m_lockedByFixed << directionGroup << FontButton << FontSizeUp << FontSizeDown << AlignButton << DefaultSetButton;
     return directionRow;
 }
 
@@ -211,7 +214,23 @@ QGroupBox *TKihonStylePanel::buildPositionGroup()
     positions->addWidget(PostPrintPosButton, 2, 3);
     positions->addWidget(HagakiDBCheckBox, 3, 3);
     positions->addLayout(buildMoveButtons(), 4, 3, 3, 1);
+    m_lockedByFixed << PositionGroup;
     return PositionGroup;
+}
+
+void TKihonStylePanel::setFixedLock(bool locked)
+{
+    m_fixedLock = locked;
+    EnvelopeNameEdit->setReadOnly(locked);
+    for (QWidget *widget : std::as_const(m_lockedByFixed))
+        widget->setEnabled(!locked);
+    MarginGroup->setEnabled(m_marginGroupAllowed && !locked);
+}
+
+void TKihonStylePanel::setMarginGroupEnabled(bool enabled)
+{
+    m_marginGroupAllowed = enabled;
+    MarginGroup->setEnabled(enabled && !m_fixedLock);
 }
 
 QGridLayout *TKihonStylePanel::buildMoveButtons()
@@ -294,10 +313,14 @@ void TKihonStylePanel::stepCount(TDBEdit *edit, int delta)
 {
     if (!m_styles || !m_styles->isActive() || m_styles->currentRow() < 0)
         return;
+    // The steps stop at the counts' limits without a word.
+    const QString field = edit->field();
+    const int next = m_styles->value(field).toInt() + delta;
+    if (next < MinLabelCount || next > MaxLabelCount)
+        return;
     if (!m_styles->isEditing() && !m_styles->edit())
         return;
-    const QString field = edit->field();
-    if (!m_styles->setValue(field, m_styles->value(field).toInt() + delta))
+    if (!m_styles->setValue(field, next))
         return;
     edit->refresh();
     emit sizeFieldLeft();

@@ -30,6 +30,13 @@ public:
     // The two fields of the row "郵便番号" edit the zip boxes' corner while they are shown and the
     // zip line's position while it is shown.
     void setZipFieldsToFrame(bool frame);
+    // The Fixed lock: while the style's Fixed box is checked the name is read-only and the paper
+    // size, label grid, margins, writing direction, fonts, alignment and positions are disabled.
+    // The creator's flags and "登録"/"ｷｬﾝｾﾙ" stay, so that Fixed can be cleared.
+    void setFixedLock(bool locked);
+    bool fixedLock() const { return m_fixedLock; }
+    // "余白  (mm)" follows the kind of style; the Fixed lock keeps it disabled.
+    void setMarginGroupEnabled(bool enabled);
     TDBEdit *topEdit(StyleItem item) const { return m_topEdits.value(item); }
     TDBEdit *leftEdit(StyleItem item) const { return m_leftEdits.value(item); }
 
@@ -104,4 +111,7 @@ private:
     QMap<StyleItem, TDBEdit *> m_topEdits;
     QMap<StyleItem, TDBEdit *> m_leftEdits;
     QList<TDBEdit *> m_edits;
+    QList<QWidget *> m_lockedByFixed;
+    bool m_fixedLock = false;
+    bool m_marginGroupAllowed = true;
 };

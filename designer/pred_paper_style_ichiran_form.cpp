@@ -89,8 +89,11 @@ TPredPaperStyleIchiranForm::TPredPaperStyleIchiranForm(TAtenaDB &atena, StyleRul
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
         &TPredPaperStyleIchiranForm::DBGrid1TitleClick);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &index) {
-        if (index.isValid() && m_atena.EnvelopeStyleQ->currentRow() != index.row())
-            m_atena.EnvelopeStyleQ->setCurrentRow(index.row());
+        // A style being changed is never posted by the grid moving (a cancelled new row leaving
+        // the list moves the grid's current row).
+        Dataset &styles = *m_atena.EnvelopeStyleQ;
+        if (index.isValid() && !styles.isEditing() && styles.currentRow() != index.row())
+            styles.setCurrentRow(index.row());
     });
     connect(m_atena.EnvelopeStyleQ, &RecordSet::currentChanged, this, &TPredPaperStyleIchiranForm::selectCurrentRow);
     connect(m_atena.EnvelopeStyleQ, &RecordSet::reset, this, &TPredPaperStyleIchiranForm::selectCurrentRow);

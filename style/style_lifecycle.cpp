@@ -303,16 +303,24 @@ DataResult StyleLifecycle::ActionCopyAppend()
     DataResult result = run(StyleCopySqlFileName,
         {{QStringLiteral("ID"), id}, {QStringLiteral("NewName"), newName},
             {QStringLiteral("UserName"), GetLoginUserName()}});
-    if (result && fontId.isValid() && !fontId.isNull()) {
+    QVariant newId;
+    if (result) {
         QSqlQuery query
             = db.select(QStringLiteral("Select ID From EnvelopeStyle Where EnvelopeName = :Name Order By ID DESC"),
                 {{QStringLiteral("Name"), newName}});
-        if (!query.next())
-            result = DataResult::failure(db.lastError());
+        if (query.next())
+            newId = query.value(0);
         else
-            result = run(
-                FontCopySqlFileName, {{QStringLiteral("ID"), fontId}, {QStringLiteral("NewEnvID"), query.value(0)}});
+            result = DataResult::failure(db.lastError());
     }
+    // The copy is a style of its own: never printed, registered now (whatever the statement
+    // file copied of the original's history).
+    if (result)
+        result = fromSql(db.exec(QStringLiteral("UPDATE EnvelopeStyle SET LastUseDateTime = NULL, "
+                                                "LastUserName = NULL, RegisteredDate = :Now WHERE ID = :ID"),
+            {{QStringLiteral("Now"), storedForm(QDateTime::currentDateTime())}, {QStringLiteral("ID"), newId}}));
+    if (result && fontId.isValid() && !fontId.isNull())
+        result = run(FontCopySqlFileName, {{QStringLiteral("ID"), fontId}, {QStringLiteral("NewEnvID"), newId}});
     if (ownTransaction) {
         if (result)
             db.commit();

@@ -41,7 +41,7 @@ ItemFonts CurrentStyleFonts(TAtenaDB &atena);
 struct StyleLifecycleHooks
 {
     // "用紙サイズ選択" for a new row: sets the paper size, names the style after the paper with
-    // "(n)" and sets Hagaki for "はがき". False when no paper name was ever delivered in this run
+    // "(n)" and sets Hagaki for "はがき". False when the window closed without a paper this time
     // (unset: false, the new envelope is dropped).
     std::function<bool()> selectPaperSize;
     std::function<void()> arrange; // "整列"

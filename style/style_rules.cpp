@@ -102,12 +102,15 @@ QList<FieldDef> EnvelopeStyleFieldDefs()
     for (const QString &name : {QStringLiteral("BottomMargin"), QStringLiteral("LeftMargin"),
              QStringLiteral("RightMargin"), QStringLiteral("ColumnSpace"), QStringLiteral("TopMargin")})
         defs << length(name);
+    // A sheet has 1 to 100 labels across and down; anything else cannot be printed.
     defs << FieldDef::of(QStringLiteral("ColCount"), FieldType::Int32, QStringLiteral("列"))
                 .withDefault(1)
                 .withFormat(QStringLiteral("#"))
+                .withRange(MinLabelCount, MaxLabelCount)
          << FieldDef::of(QStringLiteral("RowCount"), FieldType::Int32, QStringLiteral("行"))
                 .withDefault(1)
                 .withFormat(QStringLiteral("#"))
+                .withRange(MinLabelCount, MaxLabelCount)
          << flag(QStringLiteral("Fixed"), false)
          << FieldDef::text(QStringLiteral("UserName"), 50, QStringLiteral("作成者"))
          << FieldDef::text(QStringLiteral("LastUserName"), 50, QStringLiteral("最終利用者"))

@@ -17,6 +17,9 @@
 
 class TAtenaDB;
 
+// The label counts across (ColCount) and down (RowCount) of a style.
+constexpr int MinLabelCount = 1;
+constexpr int MaxLabelCount = 100;
 inline const QString FixedStyleEditMessage
     = QStringLiteral("恐れ入りますが、Fixedされた書式は作成者以外は変更できません!!\r\n"
                      "必要があれば「コピーして新規」であなた用の書式データを作成してください");

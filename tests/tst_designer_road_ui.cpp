@@ -19,11 +19,17 @@
 #include "style_test_support.h"
 #include "widgets/db_edit_widget.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 class TestDesignerRoad : public QObject, protected StyleTestDatabase
@@ -175,12 +181,15 @@ private slots:
         QTest::mouseRelease(env, Qt::LeftButton, {}, QPoint(200, 120));
         QCOMPARE(dialogs.calls.size(), 0);
 
-        // Move buttons and font sizes ask to change the style: refused with the Fixed message.
+        // The panel is locked; the commands behind its move and font buttons ask to change the
+        // style and are refused with the Fixed message.
+        QVERIFY(!form.KihonStylePanel->MoveDownButton->isEnabled());
+        QVERIFY(!form.KihonStylePanel->FontSizeUp->isEnabled());
         const ItemFonts fonts = form.itemFonts();
-        form.KihonStylePanel->MoveDownButton->click();
+        form.ActionMoveLayout(MoveDirection::Down);
         QCOMPARE(dialogs.calls.size(), 1);
         QCOMPARE(dialogs.calls.constLast().text, FixedStyleEditMessage);
-        form.KihonStylePanel->FontSizeUp->click();
+        form.ActionFontSizeStep(1);
         QCOMPARE(dialogs.calls.size(), 2);
         QCOMPARE(dialogs.calls.constLast().text, FixedStyleEditMessage);
         QCOMPARE(form.itemFonts(), fonts);
@@ -188,8 +197,9 @@ private slots:
         QCOMPARE(stored(positions).toString(), before);
 
         // Delete: the foreign-style message; Abort stops it.
+        QVERIFY(!form.KihonStylePanel->DeleteButton->isEnabled());
         dialogs.answers.enqueue(MsgButton::Abort);
-        form.KihonStylePanel->DeleteButton->click();
+        form.lifecycle().ActionStyleDelete();
         QCOMPARE(dialogs.calls.constLast().text, ForeignStyleNoDeleteMessage);
         QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toInt(), 1);
 
@@ -223,6 +233,103 @@ private slots:
         QCOMPARE(stored(QStringLiteral("SELECT Add1Top FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toDouble(),
             add1Top + 0.5);
         SetPlatformIdentity(tanaka);
+    }
+
+    void theCreatorsOwnFixedStyleIsLockedUntilFixedIsCleared()
+    {
+        QVERIFY(m_atena->db()
+                    .exec(QStringLiteral("UPDATE EnvelopeStyle SET UserName = 'tanaka', Fixed = 1 "
+                                         "WHERE EnvelopeName = 'A4 ラベル 12面'"))
+                    .ok);
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.SelectStyle(QStringLiteral("A4 ラベル 12面")));
+        const int styleId = m_atena->EnvelopeStyleQ->value(QStringLiteral("ID")).toInt();
+        TKihonStylePanel &panel = *form.KihonStylePanel;
+        const auto lockedState = [&] {
+            return QList<bool> {panel.EnvelopeNameEdit->isReadOnly(), !panel.EnveloHeightEdit->isEnabled(),
+                !panel.ColCountUp->isEnabled(), !panel.MarginGroup->isEnabled(),
+                !panel.HoriVertiRadioGroup->button(1)->isEnabled(), !panel.FontButton->isEnabled(),
+                !panel.FontSizeUp->isEnabled(), !panel.AlignButton->isEnabled(), !panel.DefaultSetButton->isEnabled(),
+                !panel.MoveDownButton->isEnabled(), !panel.topEdit(StyleItem::Add1)->isEnabled(),
+                !panel.DeleteButton->isEnabled()};
+        };
+        QCOMPARE(lockedState(), QList<bool>(12, true));
+        // The creator's flags stay, so that Fixed can be cleared.
+        QVERIFY(panel.FixedCheckBox->isEnabled());
+        QVERIFY(panel.PrivateCheckBox->isEnabled());
+
+        // Clearing Fixed lifts the lock at once; registering it leaves the style free to delete.
+        panel.FixedCheckBox->click();
+        QVERIFY(m_atena->EnvelopeStyleQ->isEditing());
+        QVERIFY(!panel.EnvelopeNameEdit->isReadOnly());
+        QVERIFY(panel.MoveDownButton->isEnabled());
+        QVERIFY(panel.FontButton->isEnabled());
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+        panel.PostButton->click();
+        QCOMPARE(stored(QStringLiteral("SELECT Fixed FROM EnvelopeStyle WHERE ID = %1").arg(styleId)).toInt(), 0);
+        QVERIFY(panel.DeleteButton->isEnabled());
+        QCOMPARE(lockedState(), QList<bool>(12, false));
+
+        // Checking Fixed again locks the panel again.
+        panel.FixedCheckBox->click();
+        QVERIFY(panel.EnvelopeNameEdit->isReadOnly());
+        QVERIFY(!panel.MoveDownButton->isEnabled());
+    }
+
+    void newEnvelopeStopsWhenThePaperWindowIsCancelled()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        Dataset &styles = *m_atena->EnvelopeStyleQ;
+        // A paper chosen earlier in the run does not count for a later new envelope.
+        form.paperWindow = [](double, double) { return PaperWindowResult {true, 235, 120, QStringLiteral("長形3号")}; };
+        form.ActionNewStyle->trigger();
+        QCOMPARE(styles.state(), DatasetState::Insert);
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+        form.KihonStylePanel->CancelButton->click();
+        const int stylesBefore = stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle")).toInt();
+
+        form.paperWindow = [](double, double) { return PaperWindowResult {}; };
+        form.ActionNewStyle->trigger();
+        QCOMPARE(styles.state(), DatasetState::Browse);
+        QVERIFY(form.EnvStyleDBGrid->isEnabled());
+        QVERIFY(form.ActionNewStyle->isEnabled());
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle")).toInt(), stylesBefore);
+    }
+
+    void aCopyStartsWithoutThePrintAndRegisterHistory()
+    {
+        QVERIFY(m_atena->db()
+                    .exec(QStringLiteral("UPDATE EnvelopeStyle SET LastUseDateTime = :now, LastUserName = 'sato', "
+                                         "RegisteredDate = '2020-01-02 03:04:05.000' "
+                                         "WHERE EnvelopeName = 'A4 ラベル 12面'"),
+                        {{QStringLiteral("now"),
+                            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))}})
+                    .ok);
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        QVERIFY(form.SelectStyle(QStringLiteral("A4 ラベル 12面")));
+        const QDateTime copiedAt = QDateTime::currentDateTime().addSecs(-1);
+        form.ActionCopyAppend->trigger();
+        QCOMPARE(m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(),
+            QStringLiteral("New(1)_A4 ラベル 12面"));
+        const QString copy = QStringLiteral(" FROM EnvelopeStyle WHERE EnvelopeName = 'New(1)_A4 ラベル 12面'");
+        QVERIFY(stored(QStringLiteral("SELECT LastUseDateTime") + copy).isNull());
+        QVERIFY(stored(QStringLiteral("SELECT LastUserName") + copy).isNull());
+        const QDateTime registered
+            = QDateTime::fromString(stored(QStringLiteral("SELECT RegisteredDate") + copy).toString().left(19),
+                QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY(registered >= copiedAt.addSecs(-1));
+        QVERIFY(m_atena->EnvelopeStyleQ->value(QStringLiteral("LastUseDateTime")).isNull());
+        // The original keeps its history.
+        QCOMPARE(stored(QStringLiteral("SELECT LastUserName FROM EnvelopeStyle WHERE EnvelopeName = 'A4 ラベル 12面'"))
+                     .toString(),
+            QStringLiteral("sato"));
     }
 
     void deletingTheLastStyleEmptiesThePaperImage()
@@ -279,6 +386,38 @@ private slots:
         m_folder->dialogs.answers.enqueue(MsgButton::Yes);
         form.KihonStylePanel->CancelButton->click();
         QCOMPARE(styles.state(), DatasetState::Browse);
+    }
+    void cancelledNewStylesLeaveNothingInTheDatabase()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.paperWindow = [](double, double) { return PaperWindowResult {true, 235, 120, QStringLiteral("長形3号")}; };
+        const int stylesBefore = stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle")).toInt();
+        const int fontsBefore = stored(QStringLiteral("SELECT COUNT(*) FROM EnvFont")).toInt();
+        const int listedBefore = form.EnvStyleDBGrid->model()->rowCount();
+        // The list window, once shown, keeps its grid on the same list.
+        QTimer::singleShot(0, &form, [] {
+            if (QWidget *list = QApplication::activeModalWidget())
+                list->close();
+        });
+        form.ActionShowEnvStyleIchira2->trigger();
+
+        // New envelope, new postcard and new label sheet, each cancelled, and a later list reload.
+        for (QAction *command : {form.ActionNewStyle, form.ActionNewHagaki, form.ActionNewLabel}) {
+            command->trigger();
+            QCOMPARE(m_atena->EnvelopeStyleQ->state(), DatasetState::Insert);
+            m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+            form.KihonStylePanel->CancelButton->click();
+            QCOMPARE(m_atena->EnvelopeStyleQ->state(), DatasetState::Browse);
+            QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle")).toInt(), stylesBefore);
+            QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM EnvFont")).toInt(), fontsBefore);
+        }
+        form.StyleRadioGroup->button(2)->click();
+        QCOMPARE(form.EnvStyleDBGrid->model()->rowCount(), listedBefore);
+        QCOMPARE(
+            stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle WHERE EnvelopeName LIKE '%(1)%'")).toInt(), 0);
     }
 };
 

@@ -131,7 +131,7 @@ private slots:
         QVERIFY(cust.style == FontStyles(FontStyle::Bold));
         QCOMPARE(cust.color, QColor(Qt::darkBlue)); // colours stay
         QCOMPARE(FontOf(designer.fonts, FontItem::PostCode), FontOf(FakeDesigner().fonts, FontItem::PostCode));
-        QCOMPARE(designer.editRequests, 0); // this command does not start an edit
+        QCOMPARE(designer.editRequests, 1); // the style is changed: an edit, so "登録" can store it
     }
 
     void cancelledDialogChangesNothing()
@@ -243,7 +243,7 @@ private slots:
         QTEST(sizesOf(designer.fonts), "sizes");
         QCOMPARE(form.sample(FontItem::PostCode)->text(),
             ZipFontName + u' ' + QString::number(FontOf(designer.fonts, FontItem::PostCode).size));
-        QCOMPARE(designer.editRequests, 0);
+        QCOMPARE(designer.editRequests, 1);
     }
 
     void fixedStyleRefuses()
@@ -272,10 +272,12 @@ private slots:
         form.ActionSizeUp->trigger();
         form.ItemButtons[size_t(FontItem::Add1)]->click();
         turnWheel(form.sample(FontItem::Name1), 120);
+        form.ActionOneFont->trigger();
+        form.ActionDefaultFonts->trigger();
         QCOMPARE(designer.fonts, before);
         QCOMPARE(form.sample(FontItem::Name1)->text(), LineFontName + QStringLiteral(" 14"));
         QCOMPARE(styles.state(), DatasetState::Browse);
-        QCOMPARE(m_folder->dialogs.messages(), QStringList(3, FixedStyleEditMessage));
+        QCOMPARE(m_folder->dialogs.messages(), QStringList(5, FixedStyleEditMessage));
     }
 };
 

@@ -7,11 +7,16 @@
 #include "data/mem_table.h"
 #include "data/table_model.h"
 #include "datamodule/atena_db.h"
+#include "designer/enve_font_select_form.h"
+#include "designer/kihon_style_panel_widget.h"
 #include "designer/paper_image_widget.h"
 #include "print/print_data.h"
+#include "style/style_fonts.h"
 #include "style/style_rules.h"
 #include "style_test_support.h"
+#include "widgets/db_edit_widget.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -247,6 +252,136 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle WHERE Add1Top = 33")), 1);
         const IniFile ini(IniFilePath());
         QCOMPARE(ini.readString(LastUseSection, LastStyleKey), QStringLiteral("A4 10面"));
+    }
+
+    void fontsChangedInTheDesignerAreKeptWithTheStyle_data()
+    {
+        QTest::addColumn<bool>("forcedEnd");
+        QTest::newRow("close, answer yes") << false;
+        QTest::newRow("forced end") << true;
+    }
+    void fontsChangedInTheDesignerAreKeptWithTheStyle()
+    {
+        QFETCH(bool, forcedEnd);
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        form.endProgram = [] {};
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("A4 10面"))));
+        const int styleId = m_atena->EnvelopeStyleQ->value(QStringLiteral("ID")).toInt();
+        const int shown = FontOf(form.itemFonts(), FontItem::Add1).size;
+        form.KihonStylePanel->FontSizeUp->click();
+        QCOMPARE(FontOf(form.itemFonts(), FontItem::Add1).size, shown + 1);
+        QVERIFY(m_atena->EnvelopeStyleQ->isEditing());
+        if (forcedEnd) {
+            form.ActionForcedTermination();
+        } else {
+            m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+            form.CloseButton->click();
+        }
+        QVERIFY(!form.isVisible());
+        QCOMPARE(count(QStringLiteral("SELECT Add1_Size FROM EnvFont WHERE EnvID = %1").arg(styleId)), shown + 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EnvFont WHERE EnvID = %1").arg(styleId)), 1);
+    }
+
+    void fontWindowCommandsOpenAnEditSoTheChangeCanBeRegistered_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("one font for addresses and names") << QStringLiteral("ActionOneFont");
+        QTest::newRow("label default fonts") << QStringLiteral("ActionDefaultFonts");
+    }
+    void fontWindowCommandsOpenAnEditSoTheChangeCanBeRegistered()
+    {
+        QFETCH(QString, command);
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("A4 10面"))));
+        const int styleId = m_atena->EnvelopeStyleQ->value(QStringLiteral("ID")).toInt();
+        QVERIFY(!form.KihonStylePanel->PostButton->isEnabled());
+        form.KihonStylePanel->FontButton->click();
+        TEnveFontSelectForm *fonts = form.fontWindow();
+        QVERIFY(fonts);
+        fonts->chooseFont = [](const ItemFont &current) {
+            ItemFont chosen = current;
+            chosen.name = QStringLiteral("ＭＳ 明朝");
+            chosen.size = 20;
+            return std::optional<ItemFont>(chosen);
+        };
+        const int add1Before = FontOf(form.itemFonts(), FontItem::Add1).size;
+        (command == QStringLiteral("ActionOneFont") ? fonts->ActionOneFont : fonts->ActionDefaultFonts)->trigger();
+        const int add1 = FontOf(form.itemFonts(), FontItem::Add1).size;
+        QVERIFY(add1 != add1Before);
+
+        // The change is an edit of the style: "登録" is enabled and stores the fonts.
+        QVERIFY(m_atena->EnvelopeStyleQ->isEditing());
+        QVERIFY(form.KihonStylePanel->PostButton->isEnabled());
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+        form.KihonStylePanel->PostButton->click();
+        QVERIFY(!m_atena->EnvelopeStyleQ->isEditing());
+        QCOMPARE(count(QStringLiteral("SELECT Add1_Size FROM EnvFont WHERE EnvID = %1").arg(styleId)), add1);
+    }
+
+    void labelCountsStayWithinOneToHundred_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("columns 0") << QStringLiteral("ColCount") << QStringLiteral("0") << 2;
+        QTest::newRow("rows negative") << QStringLiteral("RowCount") << QStringLiteral("-3") << 5;
+        QTest::newRow("columns 101") << QStringLiteral("ColCount") << QStringLiteral("101") << 2;
+        QTest::newRow("rows 100") << QStringLiteral("RowCount") << QStringLiteral("100") << 100;
+        QTest::newRow("columns 1") << QStringLiteral("ColCount") << QStringLiteral("1") << 1;
+    }
+    void labelCountsStayWithinOneToHundred()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, kept);
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("A4 10面"))));
+        TKihonStylePanel &panel = *form.KihonStylePanel;
+        TDBEdit *edit = field == QStringLiteral("ColCount") ? panel.ColCountEdit : panel.RowCountEdit;
+        edit->setText(typed);
+        emit edit->editingFinished();
+        QCOMPARE(m_atena->EnvelopeStyleQ->value(field).toInt(), kept);
+        QCOMPARE(edit->text(), QString::number(kept));
+        if (kept != typed.toInt())
+            QVERIFY(!m_folder->dialogs.calls.isEmpty());
+
+        // The step buttons stop at the limits without a word.
+        QToolButton *down = field == QStringLiteral("ColCount") ? panel.ColCountDown : panel.RowCountDown;
+        QToolButton *up = field == QStringLiteral("ColCount") ? panel.ColCountUp : panel.RowCountUp;
+        const qsizetype asked = m_folder->dialogs.calls.size();
+        for (int i = 0; i < 6; ++i)
+            down->click();
+        QCOMPARE(m_atena->EnvelopeStyleQ->value(field).toInt(), std::max(1, kept - 6));
+        edit->setText(QStringLiteral("99"));
+        emit edit->editingFinished();
+        up->click();
+        up->click();
+        QCOMPARE(m_atena->EnvelopeStyleQ->value(field).toInt(), 100);
+        QCOMPARE(m_folder->dialogs.calls.size(), asked);
+        m_atena->EnvelopeStyleQ->cancel();
+    }
+
+    void aNewLabelSheetOffersNoSinglePieceCommands()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        // From a postcard, where both are offered.
+        QVERIFY(form.SelectStyle(QStringLiteral("はがき単票")));
+        QVERIFY(form.KihonStylePanel->HagakiStandardButton->isEnabled());
+        QVERIFY(form.KihonStylePanel->HagakiDBCheckBox->isEnabled());
+        form.ActionNewLabel->trigger();
+        QCOMPARE(m_atena->EnvelopeStyleQ->state(), DatasetState::Insert);
+        QVERIFY(!form.KihonStylePanel->HagakiStandardButton->isEnabled());
+        QVERIFY(!form.KihonStylePanel->HagakiDBCheckBox->isEnabled());
+        QVERIFY(!form.KihonStylePanel->PostPrintPosButton->isEnabled());
+        QVERIFY(form.PrintPos->maximum() == 12);
     }
 
     void windowMemoryAndDisplayModeComeBack()
