@@ -5,6 +5,7 @@
 #include "app/up_date_jigyosyo_zip_code_form.h"
 #include "app/used_file_history.h"
 #include "common/font_substitution.h"
+#include "common/qt_translation.h"
 #include "datamodule/atena_db.h"
 #include "designer/envelope_style_set_form.h"
 #include "print/print_data.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("ｶｽﾀﾏﾊﾞｰｺｰﾄﾞ付Lumetta"));
     InstallFontSubstitutions();
+    InstallQtJapaneseTranslation(app);
 
     QCommandLineParser parser;
     parser.addHelpOption();

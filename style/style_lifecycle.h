@@ -17,7 +17,7 @@ class TAtenaDB;
 inline const QString StylePostFailedMessage = QStringLiteral("登録に失敗しました！！");
 inline const QString StyleNameMissingMessage = QStringLiteral("書式名を入力してください！！");
 inline const QString ForeignStyleNoDeleteMessage = QStringLiteral("他の人が登録した書式の削除はできません");
-inline const QString DiscardStyleEditMessage = QStringLiteral("編集を破棄してよろしですか");
+inline const QString DiscardStyleEditMessage = QStringLiteral("編集を破棄してよろしいですか");
 QString StyleSaveQuestion(const QString &name); // "様式 " + name + " を保存します"
 QString StyleDeleteQuestion(const QString &name); // name + "を削除していいですか??"
 

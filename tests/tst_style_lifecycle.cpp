@@ -369,7 +369,7 @@ private slots:
         QVERIFY(styles().setValue(QStringLiteral("EnveloHeight"), 240));
         dialogs().answers.enqueue(MsgButton::No);
         QVERIFY(!m_life->ActionStyleCancel());
-        QCOMPARE(dialogs().calls.last().text, QStringLiteral("編集を破棄してよろしですか"));
+        QCOMPARE(dialogs().calls.last().text, QStringLiteral("編集を破棄してよろしいですか"));
         QCOMPARE(dialogs().calls.last().buttons, MsgButton::Yes | MsgButton::No);
         QCOMPARE(styles().state(), DatasetState::Edit);
 
