@@ -220,7 +220,22 @@ void RecordSet::setCalculationEnabled(bool on, PendingRows pending)
         }
         row.calcPending = false;
     }
-    if (!changed || !signalsOn())
+    if (changed)
+        afterRecalculation();
+}
+
+void RecordSet::recalculateAll()
+{
+    if (!m_calcRule || m_rows.empty())
+        return;
+    for (Row &row : m_rows)
+        runCalculationRule(row);
+    afterRecalculation();
+}
+
+void RecordSet::afterRecalculation()
+{
+    if (!signalsOn())
         return;
     // Orders and the filter may use the computed columns (a bulk update re-applies them at its end).
     if (!isEditing() && (m_filtered || currentIndex())) {

@@ -171,6 +171,8 @@ public:
     // is switched off the rows written are remembered, and switching it on computes them.
     void setCalculationRule(const RowCallback &rule);
     void setCalculationEnabled(bool on, PendingRows pending = PendingRows::Recalculate);
+    // Runs the calculation rule over every row again (after what the rule reads has changed).
+    void recalculateAll();
     bool isCalculationEnabled() const { return m_calcEnabled; }
 
     // Bulk changes: no signals in between, one reset at the end; orders and the filter are
@@ -244,6 +246,7 @@ private:
     const QVariant &rowValue(int rowIndex, int field) const;
     void ensureCalculated(int rowIndex) const;
     void runCalculationRule(Row &row);
+    void afterRecalculation();
     int positionOf(int rowIndex) const;
     bool rowVisible(int rowIndex) const;
     bool rowLess(int a, int b) const;

@@ -211,20 +211,8 @@ void TAtenaDB::ZipTablesChanged()
     MemTable &list = *CustDataMT;
     if (!list.isActive() || list.isEditing())
         return;
-    // Posting a row runs the calculation rule; rows hidden by the filter are computed too.
-    const int current = list.currentRow();
-    const bool filtered = list.isFiltered();
-    list.beginUpdate();
-    if (filtered)
-        list.setFiltered(false);
-    for (int pos = 0; pos < list.rowCount(); ++pos) {
-        if (list.setCurrentRow(pos) && list.edit())
-            list.post();
-    }
-    if (filtered)
-        list.setFiltered(true);
-    list.setCurrentRow(qMax(0, qMin(current, list.rowCount() - 1)));
-    list.endUpdate();
+    // Rows hidden by the filter are computed too.
+    list.recalculateAll();
 }
 
 void TAtenaDB::createDatasets()
