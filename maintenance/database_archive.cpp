@@ -396,21 +396,22 @@ RestoreResult RestoreDatabaseFile(
             databaseIndex = i;
         }
     }
-    const QString noDatabase
-        = QStringLiteral("この書庫にはこのプログラムのデータベース（%1）がありません。\r\nデータベースは変更していません。")
-              .arg(ArchiveDatabaseEntry);
+    const QString noDatabase = QStringLiteral(
+        "この書庫にはこのプログラムのデータベース（%1）がありません。\r\nデータベースは変更していません。")
+                                   .arg(ArchiveDatabaseEntry);
     if (databaseIndex < 0)
         return refusal(RestoreStatus::NoDatabase, noDatabase);
 
     // From here on the database is this process's alone; other copies wait at their start.
     SharedFileLock lock;
     if (lock.open(databasePath) != SharedFileLock::OpenResult::Opened || !lock.tryExclusive())
-        return refusal(RestoreStatus::InUse, QStringLiteral("リストアできませんでした!\r\n他のパソコンで使用中と考えられます"));
+        return refusal(
+            RestoreStatus::InUse, QStringLiteral("リストアできませんでした!\r\n他のパソコンで使用中と考えられます"));
 
     const QString folder = QFileInfo(databasePath).absolutePath();
     const QString temp = databasePath + QStringLiteral(".restore-tmp");
-    if (!extractEntry(archive.get(), zip_uint64_t(databaseIndex), temp,
-            [&reached] { reached(RestoreStep::Extracting); }, &error))
+    if (!extractEntry(
+            archive.get(), zip_uint64_t(databaseIndex), temp, [&reached] { reached(RestoreStep::Extracting); }, &error))
         return refusal(RestoreStatus::Unreadable,
             QStringLiteral("書庫ファイルを解凍できません（壊れています）\r\nデータベースは変更していません。"), error);
     archive.reset();
@@ -425,8 +426,7 @@ RestoreResult RestoreDatabaseFile(
     if (QFileInfo::exists(databasePath)) {
         QDir().mkpath(options.safetyFolder);
         const QDateTime now = options.now.isValid() ? options.now : QDateTime::currentDateTime();
-        const QString safety
-            = QDir(options.safetyFolder).filePath(SafetyCopyArchiveName(JapaneseEraDateTimeText(now)));
+        const QString safety = QDir(options.safetyFolder).filePath(SafetyCopyArchiveName(JapaneseEraDateTimeText(now)));
         // Under the exclusive lock a journal left by a crashed writer may be rolled back: the
         // copy then holds the last committed state, and no journal is left to spoil the new file.
         const ArchiveResult archived = writeDatabaseArchive(databasePath, safety, true);

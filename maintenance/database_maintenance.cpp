@@ -107,9 +107,9 @@ bool ClearCreatorInformation(TAtenaDB &atena, QString *error)
     }
     const SqlResult styles = db.exec(QStringLiteral("UPDATE EnvelopeStyle Set\r\nUserName = Null, \r\n"
                                                     "LastUserName = Null, \r\nLastUseDateTime = Null"));
-    const SqlResult blocks
-        = styles ? db.exec(QStringLiteral("UPDATE Signature Set\r\nUserName = Null, \r\nLastUseDateTime = Null"))
-                 : SqlResult();
+    const SqlResult blocks = styles
+        ? db.exec(QStringLiteral("UPDATE Signature Set\r\nUserName = Null, \r\nLastUseDateTime = Null"))
+        : SqlResult();
     const bool ok = styles && blocks && db.commit();
     if (!ok) {
         if (error)

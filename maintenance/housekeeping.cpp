@@ -39,14 +39,14 @@ QList<UnusedItem> CollectUnusedItems(Database &db, CleanUpKind kind, const QDate
         ? QStringLiteral(" AND NOT EXISTS (SELECT ID FROM PrintUserStyle WHERE PrintTime >= :D"
                          " AND (PrintEnvID = EnvelopeStyle.ID OR PrintLabelID = EnvelopeStyle.ID))")
         : QString();
-    QSqlQuery query = db.select(QStringLiteral("SELECT ID, %1, UserName FROM %2"
-                                               " WHERE RegisteredDate < :D"
-                                               " AND (LastUseDateTime Is Null OR LastUseDateTime < :D)"
-                                               " AND (UserName Is Null OR UserName <> 'Admin')%3"
-                                               " ORDER BY ID")
-                                    .arg(style ? QStringLiteral("EnvelopeName") : QStringLiteral("Title"), table,
-                                        printedSince),
-        {{QStringLiteral("D"), cutoff}});
+    QSqlQuery query
+        = db.select(QStringLiteral("SELECT ID, %1, UserName FROM %2"
+                                   " WHERE RegisteredDate < :D"
+                                   " AND (LastUseDateTime Is Null OR LastUseDateTime < :D)"
+                                   " AND (UserName Is Null OR UserName <> 'Admin')%3"
+                                   " ORDER BY ID")
+                        .arg(style ? QStringLiteral("EnvelopeName") : QStringLiteral("Title"), table, printedSince),
+            {{QStringLiteral("D"), cutoff}});
     QList<UnusedItem> items;
     while (query.next())
         items.append({kind, query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()});
