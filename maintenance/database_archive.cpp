@@ -167,7 +167,7 @@ bool extractEntry(
     bool ok = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
     if (!ok)
         *error = out.errorString();
-    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    QByteArray buffer(16 * 1024, Qt::Uninitialized);
     zip_uint64_t written = 0;
     bool halfwayCalled = false;
     while (ok) {
