@@ -1,3 +1,6 @@
+#include "app/back_up_zip_form.h"
+#include "app/current_user_form.h"
+#include "app/delete_unused_files_form.h"
 #include "app/load_option_form.h"
 #include "app/main_window.h"
 #include "app/option_set_form.h"
@@ -84,6 +87,8 @@ int main(int argc, char *argv[])
     QObject::connect(&loadOptionForm, &TLoadOptionForm::terminateRequested, &mainForm,
         [&mainForm] { mainForm.ActionTerminateOperations->trigger(); });
     mainForm.runImportDialog = ImportDialogRunner(loadOptionForm);
+    TBackUpZipForm backUpZipForm(atenaDB, &mainForm);
+    mainForm.showBackUpForm = [&backUpZipForm] { backUpZipForm.exec(); };
     TProcessingForm processingForm;
     // The zip-code window is made on first use and kept.
     std::unique_ptr<TUpDateJigyosyoZipCodeForm> zipCodeForm;
@@ -91,6 +96,20 @@ int main(int argc, char *argv[])
         if (!zipCodeForm)
             zipCodeForm = std::make_unique<TUpDateJigyosyoZipCodeForm>(atenaDB, &mainForm);
         zipCodeForm->exec();
+    };
+
+    // The clean-up window and the session list are made on first use and kept.
+    std::unique_ptr<TDeleteUnusedFilesForm> deleteUnusedFilesForm;
+    mainForm.showDeleteUnusedFilesForm = [&deleteUnusedFilesForm, &atenaDB, &mainForm] {
+        if (!deleteUnusedFilesForm)
+            deleteUnusedFilesForm = std::make_unique<TDeleteUnusedFilesForm>(atenaDB, &mainForm);
+        deleteUnusedFilesForm->exec();
+    };
+    std::unique_ptr<TCurrentUserForm> currentUserForm;
+    mainForm.showCurrentUserForm = [&currentUserForm, &atenaDB, &mainForm] {
+        if (!currentUserForm)
+            currentUserForm = std::make_unique<TCurrentUserForm>(atenaDB, &mainForm);
+        currentUserForm->exec();
     };
 
     // Printing: the rows of the chosen category with their print flag become the print data.
