@@ -3,6 +3,7 @@
 #include "app/delete_unused_files_form.h"
 #include "app/load_option_form.h"
 #include "app/main_window.h"
+#include "app/maintenance_list_form.h"
 #include "app/option_set_form.h"
 #include "app/unix_signals.h"
 #include "app/up_date_jigyosyo_zip_code_form.h"
@@ -110,6 +111,21 @@ int main(int argc, char *argv[])
         if (!currentUserForm)
             currentUserForm = std::make_unique<TCurrentUserForm>(atenaDB, &mainForm);
         currentUserForm->exec();
+    };
+
+    std::unique_ptr<TMaintenanceListForm> styleMaintenance;
+    mainForm.showStyleListMaintenance = [&styleMaintenance, &atenaDB, &mainForm] {
+        if (!styleMaintenance)
+            styleMaintenance = std::make_unique<TMaintenanceListForm>(
+                atenaDB.EnvelopeStyleQ, QStringLiteral("書式一覧メンテナンス"), &mainForm);
+        styleMaintenance->ShowMaintenance();
+    };
+    std::unique_ptr<TMaintenanceListForm> signatureMaintenance;
+    mainForm.showSignatureListMaintenance = [&signatureMaintenance, &atenaDB, &mainForm] {
+        if (!signatureMaintenance)
+            signatureMaintenance = std::make_unique<TMaintenanceListForm>(
+                atenaDB.SignatureQ, QStringLiteral("署名一覧メンテ"), &mainForm);
+        signatureMaintenance->ShowMaintenance();
     };
 
     // Printing: the rows of the chosen category with their print flag become the print data.

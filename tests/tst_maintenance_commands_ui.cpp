@@ -2,15 +2,19 @@
 // information, removing orphaned font rows, the desktop shortcut and the maintenance windows.
 
 #include "app/main_window.h"
+#include "app/maintenance_list_form.h"
 #include "common/shell.h"
+#include "data/table_model.h"
 #include "datamodule/atena_db.h"
 
 #include "test_support.h"
 
 #include <QFile>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <memory>
@@ -122,6 +126,33 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Name=Lumetta")));
         QVERIFY(text.contains(QStringLiteral("Exec=")));
         QVERIFY(m_folder->dialogs.messages().isEmpty());
+    }
+
+    // The maintenance view edits the rows of the list in place and deletes one after a question;
+    // the dataset is closed again afterwards.
+    void maintenanceViewEditsTheList()
+    {
+        const int styles = count(QStringLiteral("SELECT count(*) FROM EnvelopeStyle"));
+        QVERIFY(styles >= 2);
+        TMaintenanceListForm form(m_atena->EnvelopeStyleQ, QStringLiteral("書式一覧メンテナンス"));
+        bool edited = false;
+        QTimer::singleShot(0, &form, [&] {
+            TableModel *model = form.model();
+            edited = model->setData(
+                model->index(0, model->columnOf(QStringLiteral("EnvelopeName"))), QStringLiteral("保守で変更"));
+            form.DBGrid1->setCurrentIndex(model->index(1, 0));
+            m_folder->dialogs.answers.enqueue(MsgButton::No);
+            form.ActionDelete->trigger();
+            m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+            form.ActionDelete->trigger();
+            form.ActionClose->trigger();
+        });
+        form.ShowMaintenance();
+        QVERIFY(edited);
+        QCOMPARE(m_folder->dialogs.messages().size(), 2);
+        QVERIFY(!m_atena->EnvelopeStyleQ->isActive());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM EnvelopeStyle WHERE EnvelopeName = '保守で変更'")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM EnvelopeStyle")), styles - 1);
     }
 };
 
