@@ -64,6 +64,10 @@ RestoreResult RestoreDatabase(TAtenaDB &atena, const QString &archivePath, const
             if (atena.ReadVersionRow() != ProgramVersionText() && atena.RunUpgrade(&error))
                 atena.WriteVersionRow(ProgramVersionText(), ProgramFileWriteTime());
             atena.ReloadZipTables();
+            // This run's session row is not in the restored file; a row of the same number may
+            // be another session's, which the shutdown must not close.
+            if (atena.PastRecordID > 0)
+                atena.AppendSessionRow(CurrentIdentity(), QDateTime::currentDateTime());
         }
         reopenDatasets({atena.EnvelopeStyleQ, atena.SignatureQ, atena.PastRecordQ, atena.PrintUserStyleQ});
     }

@@ -2,6 +2,7 @@
 // second processes that hold the database, write to it, or are killed in the middle of a restore.
 
 #include "common/app_paths.h"
+#include "common/platform.h"
 #include "common/shell.h"
 #include "data/database.h"
 #include "datamodule/atena_db.h"
@@ -214,8 +215,10 @@ private slots:
     {
         const QString original = firstStyleName(m_atena->db());
         QVERIFY(!original.isEmpty());
+        QVERIFY(m_atena->AppendSessionRow(CurrentIdentity(), QDateTime::currentDateTime()) > 0);
         QString archive;
         QVERIFY(BackUpDatabase(*m_atena, QStringLiteral("前"), &archive).ok);
+        QVERIFY(m_atena->AppendSessionRow(CurrentIdentity(), QDateTime::currentDateTime()) > 0);
         const QString lower = QFileInfo(archive).absolutePath() + QStringLiteral("/backup.zip");
         QVERIFY(QFile::copy(archive, lower));
         QVERIFY(m_atena->db().exec(QStringLiteral("UPDATE EnvelopeStyle SET EnvelopeName = '変更後' WHERE ID = "
@@ -230,6 +233,12 @@ private slots:
         QVERIFY(m_atena->IsConnected());
         QCOMPARE(firstStyleName(m_atena->db()), original);
         QVERIFY(!QFile::exists(m_atena->DatabaseFilePath() + QStringLiteral(".restore-tmp")));
+        // This run's session is recorded in the restored database, under a row of its own.
+        QSqlQuery session = m_atena->db().select(
+            QStringLiteral("SELECT count(*) FROM PastRecord WHERE ID = :ID AND CloseTimeStamp IS NULL"),
+            {{QStringLiteral("ID"), m_atena->PastRecordID}});
+        QVERIFY(session.next());
+        QCOMPARE(session.value(0).toInt(), 1);
 
         const QString safety = BackupDir + QStringLiteral("Temp/AtenaDB_令和08年12月13日19時05分43秒リストア前.ZIP");
         QCOMPARE(result.safetyCopy, safety);
