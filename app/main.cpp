@@ -1,5 +1,9 @@
+#include "app/back_up_zip_form.h"
+#include "app/current_user_form.h"
+#include "app/delete_unused_files_form.h"
 #include "app/load_option_form.h"
 #include "app/main_window.h"
+#include "app/maintenance_list_form.h"
 #include "app/option_set_form.h"
 #include "app/unix_signals.h"
 #include "app/up_date_jigyosyo_zip_code_form.h"
@@ -84,6 +88,8 @@ int main(int argc, char *argv[])
     QObject::connect(&loadOptionForm, &TLoadOptionForm::terminateRequested, &mainForm,
         [&mainForm] { mainForm.ActionTerminateOperations->trigger(); });
     mainForm.runImportDialog = ImportDialogRunner(loadOptionForm);
+    TBackUpZipForm backUpZipForm(atenaDB, &mainForm);
+    mainForm.showBackUpForm = [&backUpZipForm] { backUpZipForm.exec(); };
     TProcessingForm processingForm;
     // The zip-code window is made on first use and kept.
     std::unique_ptr<TUpDateJigyosyoZipCodeForm> zipCodeForm;
@@ -91,6 +97,35 @@ int main(int argc, char *argv[])
         if (!zipCodeForm)
             zipCodeForm = std::make_unique<TUpDateJigyosyoZipCodeForm>(atenaDB, &mainForm);
         zipCodeForm->exec();
+    };
+
+    // The clean-up window and the session list are made on first use and kept.
+    std::unique_ptr<TDeleteUnusedFilesForm> deleteUnusedFilesForm;
+    mainForm.showDeleteUnusedFilesForm = [&deleteUnusedFilesForm, &atenaDB, &mainForm] {
+        if (!deleteUnusedFilesForm)
+            deleteUnusedFilesForm = std::make_unique<TDeleteUnusedFilesForm>(atenaDB, &mainForm);
+        deleteUnusedFilesForm->exec();
+    };
+    std::unique_ptr<TCurrentUserForm> currentUserForm;
+    mainForm.showCurrentUserForm = [&currentUserForm, &atenaDB, &mainForm] {
+        if (!currentUserForm)
+            currentUserForm = std::make_unique<TCurrentUserForm>(atenaDB, &mainForm);
+        currentUserForm->exec();
+    };
+
+    std::unique_ptr<TMaintenanceListForm> styleMaintenance;
+    mainForm.showStyleListMaintenance = [&styleMaintenance, &atenaDB, &mainForm] {
+        if (!styleMaintenance)
+            styleMaintenance = std::make_unique<TMaintenanceListForm>(
+                atenaDB.EnvelopeStyleQ, QStringLiteral("書式一覧メンテナンス"), &mainForm);
+        styleMaintenance->ShowMaintenance();
+    };
+    std::unique_ptr<TMaintenanceListForm> signatureMaintenance;
+    mainForm.showSignatureListMaintenance = [&signatureMaintenance, &atenaDB, &mainForm] {
+        if (!signatureMaintenance)
+            signatureMaintenance = std::make_unique<TMaintenanceListForm>(
+                atenaDB.SignatureQ, QStringLiteral("署名一覧メンテ"), &mainForm);
+        signatureMaintenance->ShowMaintenance();
     };
 
     // Printing: the rows of the chosen category with their print flag become the print data.

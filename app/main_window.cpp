@@ -10,6 +10,7 @@
 #include "common/shell.h"
 #include "datamodule/atena_db.h"
 #include "designer/envelope_style_set_form.h"
+#include "maintenance/database_maintenance.h"
 #include "widgets/caution_form.h"
 #include "widgets/master_fm0_form.h"
 
@@ -201,6 +202,7 @@ void TMainForm::createActions()
         if (showZipCodeForm)
             showZipCodeForm();
     });
+    createMaintenanceActions();
 }
 
 void TMainForm::createMenus()
@@ -238,7 +240,8 @@ void TMainForm::createMenus()
 
     ActionToolBar1 = addToolBar(QStringLiteral("ActionToolBar1"));
     ActionToolBar1->setObjectName(QStringLiteral("ActionToolBar1"));
-    ActionToolBar1->addAction(ActionCompactDBJRO);
+    ActionToolBar1->addActions({ActionUserClearer, ActionDeleteOldIniFiles, ActionAnMachFontDelete, ActionCompactDBJRO,
+        ActionEnvStyIehiranMent, ActionSignIchirenMent, ActionDBBackUp, ActionShowCurrentUser});
     ActionToolBar1->hide();
 }
 
@@ -1006,4 +1009,79 @@ void ShowDesignerAtStart(TEnvelopeStyleSetForm &designer, const QString &styleNa
             QStringLiteral("書式「%1」が見つかりません。\r\n書式一覧から選んでください。").arg(styleName),
             MsgButton::Ok);
     designer.exec();
+}
+
+void TMainForm::createMaintenanceActions()
+{
+    auto make = [this](QAction *&action, const QString &name, const QString &caption) {
+        action = new QAction(caption, this);
+        action->setObjectName(name);
+    };
+    make(ActionUserClearer, QStringLiteral("ActionUserClearer"), QStringLiteral("作成者情報クリアー(&V)"));
+    make(ActionDeleteOldIniFiles, QStringLiteral("ActionDeleteOldIniFiles"),
+        QStringLiteral("最近利用のない書式を削除(&Y)"));
+    make(ActionAnMachFontDelete, QStringLiteral("ActionAnMachFontDelete"),
+        QStringLiteral("不要なフォントリスト削除(&Z)"));
+    make(
+        ActionEnvStyIehiranMent, QStringLiteral("ActionEnvStyIehiranMent"), QStringLiteral("書式一覧メンテナンス(&X)"));
+    make(ActionSignIchirenMent, QStringLiteral("ActionSignIchirenMent"), QStringLiteral("署名一覧メンテ(&W)"));
+    make(ActionDBBackUp, QStringLiteral("ActionDBBackUp"), QStringLiteral("バックアップ(&U)"));
+    make(ActionShowCurrentUser, QStringLiteral("ActionShowCurrentUser"), QStringLiteral("利用者一覧(&S)"));
+    ActionCompactDBJRO->setEnabled(true);
+    ActionCreateShortcut->setEnabled(true);
+
+    connect(ActionCompactDBJRO, &QAction::triggered, this, &TMainForm::CompactDBJRO);
+    connect(ActionUserClearer, &QAction::triggered, this, &TMainForm::UserClearer);
+    connect(ActionAnMachFontDelete, &QAction::triggered, this, &TMainForm::AnMachFontDelete);
+    connect(ActionCreateShortcut, &QAction::triggered, this, &TMainForm::CreateDesktopShortcut);
+    const std::pair<QAction *, std::function<void()> TMainForm::*> windows[] = {
+        {ActionDBBackUp, &TMainForm::showBackUpForm},
+        {ActionDeleteOldIniFiles, &TMainForm::showDeleteUnusedFilesForm},
+        {ActionShowCurrentUser, &TMainForm::showCurrentUserForm},
+        {ActionEnvStyIehiranMent, &TMainForm::showStyleListMaintenance},
+        {ActionSignIchirenMent, &TMainForm::showSignatureListMaintenance},
+    };
+    for (const auto &[action, show] : windows) {
+        connect(action, &QAction::triggered, this, [this, show] {
+            if (this->*show)
+                (this->*show)();
+        });
+    }
+}
+
+void TMainForm::CompactDBJRO()
+{
+    if (!m_atenaDB)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const CompactResult result = CompactDatabase(*m_atenaDB);
+    QApplication::restoreOverrideCursor();
+    if (result != CompactResult::Done)
+        AppDialogs().warning(QStringLiteral("最適化に失敗しました．"));
+}
+
+void TMainForm::UserClearer()
+{
+    if (!m_atenaDB
+        || AppDialogs().message(MsgKind::Confirmation, QStringLiteral("印刷書式と署名の作成者情報を削除します"),
+               MsgButton::Ok | MsgButton::Cancel, MsgButton::Cancel)
+            != MsgButton::Ok)
+        return;
+    QString error;
+    if (!ClearCreatorInformation(*m_atenaDB, &error))
+        AppDialogs().error(error);
+}
+
+void TMainForm::AnMachFontDelete()
+{
+    QString error;
+    if (m_atenaDB && !DeleteOrphanFontRows(*m_atenaDB, nullptr, &error))
+        AppDialogs().error(error);
+}
+
+void TMainForm::CreateDesktopShortcut()
+{
+    // The launcher starts the program in its own folder; one of the same name is replaced.
+    if (CreateShortcut(QCoreApplication::applicationFilePath(), QStringLiteral("Lumetta")).isEmpty())
+        AppDialogs().error(QStringLiteral("デスクトップにショートカットを作成できませんでした"));
 }

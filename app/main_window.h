@@ -119,6 +119,21 @@ public:
     QAction *ActionSortClear = nullptr;
     QAction *ActionUpgrade = nullptr;
     QAction *AllPrintBTrueAction = nullptr;
+    // The maintenance commands of the tool bar (with ActionCompactDBJRO).
+    QAction *ActionUserClearer = nullptr;
+    QAction *ActionDeleteOldIniFiles = nullptr;
+    QAction *ActionAnMachFontDelete = nullptr;
+    QAction *ActionEnvStyIehiranMent = nullptr;
+    QAction *ActionSignIchirenMent = nullptr;
+    QAction *ActionDBBackUp = nullptr;
+    QAction *ActionShowCurrentUser = nullptr;
+    // The maintenance windows, joined by main.cpp: the backup window, the clean-up window, the
+    // session list and the maintenance views of the style and sender-block lists.
+    std::function<void()> showBackUpForm;
+    std::function<void()> showDeleteUnusedFilesForm;
+    std::function<void()> showCurrentUserForm;
+    std::function<void()> showStyleListMaintenance;
+    std::function<void()> showSignatureListMaintenance;
 
     QTableView *DBGrid1 = nullptr;
     QComboBox *FilterComboBox = nullptr;
@@ -207,6 +222,11 @@ private:
     void openUsedFileEntry(int index);
     void showFullHistory();
     void deleteUsedHistory();
+    void createMaintenanceActions();
+    void CompactDBJRO();
+    void UserClearer();
+    void AnMachFontDelete();
+    void CreateDesktopShortcut();
 
     TAtenaDB *m_atenaDB = nullptr;
     TCautionForm *CautionForm = nullptr;

@@ -2,6 +2,7 @@
 
 #include "cli/barcode_command.h"
 #include "cli/import_command.h"
+#include "cli/maintenance_command.h"
 #include "cli/render_command.h"
 #include "cli/zip_update_command.h"
 
@@ -17,6 +18,13 @@ const CliCommand commandTable[] = {
     {"zip-update", "[--db APPDIR] [--from FILE ...] [--url BASE]",
         "refills the zip-code tables from Japan Post's archives (files, a download address or the shipped ones)",
         RunZipUpdateCommand},
+    {"backup", "[--db APPDIR] [--memo TEXT]",
+        "writes a consistent copy of the database into DataBase/DBBackUp/AtenaDB_<memo>.Zip, also while the program "
+        "runs",
+        RunBackupCommand},
+    {"restore", "ARCHIVE [--db APPDIR]",
+        "replaces the database by the one in a backup archive, after a check and a safety copy", RunRestoreCommand},
+    {"compact", "[--db APPDIR]", "compacts the database when no other copy of the program uses it", RunCompactCommand},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
