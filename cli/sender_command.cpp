@@ -45,7 +45,7 @@ int RunSenderCommand(const QStringList &args)
 
     QCommandLineParser parser;
     const QCommandLineOption dbOption(QStringLiteral("db"), QString(), QStringLiteral("APPDIR"));
-    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption helpOption(QStringList {QStringLiteral("h"), QStringLiteral("help")});
     parser.addOption(dbOption);
     parser.addOption(helpOption);
     parser.addPositionalArgument(QStringLiteral("list"), QString());

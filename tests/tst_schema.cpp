@@ -696,6 +696,8 @@ void TestSchema::signatureList()
 {
     auto db = freshDatabase();
     QVERIFY(db);
+    // Without the sample block of a new database.
+    QVERIFY(db->exec(QStringLiteral("DELETE FROM Signature")).ok);
     QVERIFY(
         db
             ->exec(QStringLiteral(
