@@ -64,6 +64,24 @@ void setPanelColour(QWidget *panel, const QColor &colour)
 
 } // namespace
 
+bool ShowSenderBlockPage(TEnvelopeStyleSetForm &form, const QString &title)
+{
+    auto *tab = form.findChild<TSenderTabWidget *>();
+    QAbstractItemModel *model = tab ? tab->SignDBGrid->model() : nullptr;
+    if (!model)
+        return false;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data().toString() == title) {
+            form.PageControl->setCurrentWidget(tab->parentWidget());
+            tab->SignDBGrid->setCurrentIndex(index);
+            emit tab->SignDBGrid->clicked(index);
+            return true;
+        }
+    }
+    return false;
+}
+
 TSenderTabWidget::TSenderTabWidget(TEnvelopeStyleSetForm &form, TAtenaDB &atena, StyleRules &styleRules)
     : QWidget(form.PageControl->findChild<QWidget *>(QStringLiteral("SignTabSheet")))
     , m_form(form)

@@ -32,6 +32,10 @@ inline const QString SignRoundNote
     = QStringLiteral("丸角のときにプレビューでは楕円に近く表示されますが、印刷では補正されます。");
 inline const QString SignFontNote = QStringLiteral("変更したい文字を選択してクリック");
 
+// Shows the page "署名" of the designer with the block of this title current, printed with the
+// address ("宛名＋署名"); false when the designer has no such block.
+bool ShowSenderBlockPage(TEnvelopeStyleSetForm &form, const QString &title);
+
 class TSenderTabWidget : public QWidget
 {
     Q_OBJECT
