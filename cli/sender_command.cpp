@@ -12,14 +12,14 @@
 
 namespace {
 
-const QString Usage = QStringLiteral(
-    "usage: lumetta-cli sender list [--db APPDIR]\n"
-    "Lists the sender blocks (署名) that the designer shows to this user, newest first, one a line,\n"
-    "tab-separated: title, frame top, left, width and height (mm), creator, Fixed, 非公開, last\n"
-    "change, and the block's text with its lines joined by \" / \".\n"
-    "  --db APPDIR   the program folder whose database holds the sender blocks\n"
-    "                (default: the folder of this program)\n"
-    "Exit status: 0 listed, 2 the arguments or the database could not be used.\n");
+const QString Usage
+    = QStringLiteral("usage: lumetta-cli sender list [--db APPDIR]\n"
+                     "Lists the sender blocks (署名) that the designer shows to this user, newest first, one a line,\n"
+                     "tab-separated: title, frame top, left, width and height (mm), creator, Fixed, 非公開, last\n"
+                     "change, and the block's text with its lines joined by \" / \".\n"
+                     "  --db APPDIR   the program folder whose database holds the sender blocks\n"
+                     "                (default: the folder of this program)\n"
+                     "Exit status: 0 listed, 2 the arguments or the database could not be used.\n");
 
 QString number(const QVariant &value)
 {
@@ -77,12 +77,13 @@ int RunSenderCommand(const QStringList &args)
     for (int row = 0; row < signatures.rowCount(); ++row) {
         signatures.setCurrentRow(row);
         const SenderBlock block = CurrentSenderBlock(signatures);
-        out << block.Title << '\t' << number(block.FTop) << '\t' << number(block.FLeft) << '\t'
-            << number(block.FWidth) << '\t' << number(block.FHeight) << '\t'
-            << signatures.value(QStringLiteral("UserName")).toString() << '\t'
+        out << block.Title << '\t' << number(block.FTop) << '\t' << number(block.FLeft) << '\t' << number(block.FWidth)
+            << '\t' << number(block.FHeight) << '\t' << signatures.value(QStringLiteral("UserName")).toString() << '\t'
             << (signatures.value(QStringLiteral("Fixed")).toBool() ? "Fixed" : "-") << '\t'
             << (signatures.value(QStringLiteral("Private")).toBool() ? "非公開" : "-") << '\t'
-            << signatures.value(QStringLiteral("RegisteredDate")).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+            << signatures.value(QStringLiteral("RegisteredDate"))
+                   .toDateTime()
+                   .toString(QStringLiteral("yyyy-MM-dd HH:mm"))
             << '\t' << plainText(block) << '\n';
     }
     out.flush();

@@ -47,8 +47,8 @@ QPushButton *buttonFor(QAction *action, QWidget *parent, const QString &name)
 TDBEdit *lengthEdit(QWidget *parent, RecordSet *rows, const QString &field)
 {
     auto *edit = new TDBEdit(parent);
-    edit->setObjectName(field == QStringLiteral("FPenWidth") ? QStringLiteral("SginFPenWidth")
-                                                             : QStringLiteral("Sign") + field);
+    edit->setObjectName(
+        field == QStringLiteral("FPenWidth") ? QStringLiteral("SginFPenWidth") : QStringLiteral("Sign") + field);
     edit->setMaximumWidth(70);
     edit->bind(rows, field);
     return edit;
@@ -358,8 +358,8 @@ void TSenderTabWidget::wireControls()
     connect(memo, &QTextEdit::textChanged, this, &TSenderTabWidget::editorChanged);
     memo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(memo, &QTextEdit::customContextMenuRequested, this, &TSenderTabWidget::SignFontSet);
-    connect(PanelSign, &TSenderPanel::activated, this,
-        [this] { m_form.PageControl->setCurrentWidget(parentWidget()); });
+    connect(
+        PanelSign, &TSenderPanel::activated, this, [this] { m_form.PageControl->setCurrentWidget(parentWidget()); });
     connect(PanelSign, &TSenderPanel::dragged, this, &TSenderTabWidget::panelDragged);
 }
 
@@ -473,7 +473,8 @@ void TSenderTabWidget::SignFontSet()
     format.setFontItalic(font->italic());
     format.setFontUnderline(font->underline());
     format.setFontStrikeOut(font->strikeOut());
-    const QColor colour = current.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : current.foreground().color();
+    const QColor colour
+        = current.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : current.foreground().color();
     if (const std::optional<QColor> chosen = AppDialogs().chooseColor(colour, QStringLiteral("文字色")))
         format.setForeground(*chosen);
     memo->mergeCurrentCharFormat(format);

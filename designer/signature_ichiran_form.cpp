@@ -81,8 +81,7 @@ TSignatureIchiranForm::TSignatureIchiranForm(
     layout->addWidget(Memo1);
 
     connect(ActionClose, &QAction::triggered, this, &TSignatureIchiranForm::accept);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-        &TSignatureIchiranForm::DBGrid1TitleClick);
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TSignatureIchiranForm::DBGrid1TitleClick);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &index) {
         Dataset &rows = *m_atena.SignatureQ;
         if (index.isValid() && !rows.isEditing() && rows.currentRow() != index.row())

@@ -78,9 +78,9 @@ const char *codecFor(int charset, int ansiCodePage)
 
 bool isSkippedDestination(const QByteArray &word)
 {
-    static const QList<QByteArray> skipped = {"stylesheet", "info", "pict", "header", "footer", "headerl",
-        "headerr", "footerl", "footerr", "object", "listtable", "listoverridetable", "generator", "themedata",
-        "datastore", "latentstyles", "xmlnstbl", "rsidtbl", "mmathPr", "fldinst", "nonshppict", "shp"};
+    static const QList<QByteArray> skipped = {"stylesheet", "info", "pict", "header", "footer", "headerl", "headerr",
+        "footerl", "footerr", "object", "listtable", "listoverridetable", "generator", "themedata", "datastore",
+        "latentstyles", "xmlnstbl", "rsidtbl", "mmathPr", "fldinst", "nonshppict", "shp"};
     return skipped.contains(word);
 }
 

@@ -122,7 +122,7 @@ DataResult SignatureLifecycle::ActionSignCopyAppend()
     // The copy is a block of its own: not printed yet, whatever the statement file copied.
     if (result)
         result = db.exec(QStringLiteral("UPDATE Signature SET LastUseDateTime = NULL WHERE ID = :ID"),
-                       {{QStringLiteral("ID"), newId}})
+                     {{QStringLiteral("ID"), newId}})
             ? DataResult::success()
             : DataResult::failure(db.lastError());
     if (ownTransaction) {
@@ -206,8 +206,7 @@ DataResult SignatureLifecycle::ActionSignCenterringW(double labelWidth)
         return begun;
     Dataset &signatures = *m_atena.SignatureQ;
     const double width = signatures.value(QStringLiteral("FWidth")).toDouble();
-    const DataResult result
-        = signatures.setValue(QStringLiteral("FLeft"), CentredLeftKeepingWidth(labelWidth, width));
+    const DataResult result = signatures.setValue(QStringLiteral("FLeft"), CentredLeftKeepingWidth(labelWidth, width));
     call(m_hooks.refreshPreview);
     return result;
 }

@@ -48,8 +48,9 @@ private slots:
         QVERIFY(lines.first().startsWith(QStringLiteral("Title\tFTop\tFLeft\tFWidth\tFHeight")));
         QStringList sample = lines.at(1).split(u'\t');
         QCOMPARE(sample.value(0), QStringLiteral("見本_差出人"));
-        QCOMPARE(sample.mid(1, 4), (QStringList {QStringLiteral("100.0"), QStringLiteral("8.0"),
-                                       QStringLiteral("62.0"), QStringLiteral("30.0")}));
+        QCOMPARE(sample.mid(1, 4),
+            (QStringList {
+                QStringLiteral("100.0"), QStringLiteral("8.0"), QStringLiteral("62.0"), QStringLiteral("30.0")}));
         QCOMPARE(sample.value(9), QStringLiteral("〒100-0001 東京都千代田区千代田1-1 / 見本 太郎"));
 
         // Newest first, with the creator and the two flags. (Private blocks of others are left out

@@ -16,8 +16,8 @@
 #include "widgets/db_edit_widget.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QPainter>
@@ -69,17 +69,14 @@ private:
         auto query = m_atena->db().select(sql);
         return query.next() ? query.value(0).toInt() : -1;
     }
-    double stored(const QString &column)
-    {
-        return m_atena->SignatureQ->value(column).toDouble();
-    }
+    double stored(const QString &column) { return m_atena->SignatureQ->value(column).toDouble(); }
     int addPostcard()
     {
-        const SqlResult result = m_atena->db().exec(
-            QStringLiteral("INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, ColCount, RowCount, "
-                           "TopMargin, BottomMargin, LeftMargin, RightMargin, ColumnSpace, HoriVerti, Fixed, Private, "
-                           "UserName, Add1Top, Add1Left, Name1Top, Name1Left) "
-                           "VALUES ('差出人テスト', 148, 100, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 'tanaka', 30, 80, 30, 50)"));
+        const SqlResult result = m_atena->db().exec(QStringLiteral(
+            "INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, ColCount, RowCount, "
+            "TopMargin, BottomMargin, LeftMargin, RightMargin, ColumnSpace, HoriVerti, Fixed, Private, "
+            "UserName, Add1Top, Add1Left, Name1Top, Name1Left) "
+            "VALUES ('差出人テスト', 148, 100, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 'tanaka', 30, 80, 30, 50)"));
         return result.ok ? result.lastInsertId.toInt() : 0;
     }
     void fillPrintData()
@@ -87,9 +84,10 @@ private:
         MemTable &list = *m_atena->CustDataMT;
         list.open();
         list.emptyTable();
-        QVERIFY(list.appendRecord({{QStringLiteral("LineNo"), 1}, {QStringLiteral("Name1"), QStringLiteral("宛名 一郎")},
-            {QStringLiteral("PostCode"), QStringLiteral("1000001")},
-            {QStringLiteral("Add1"), QStringLiteral("東京都千代田区千代田1-1")}}));
+        QVERIFY(
+            list.appendRecord({{QStringLiteral("LineNo"), 1}, {QStringLiteral("Name1"), QStringLiteral("宛名 一郎")},
+                {QStringLiteral("PostCode"), QStringLiteral("1000001")},
+                {QStringLiteral("Add1"), QStringLiteral("東京都千代田区千代田1-1")}}));
         QVERIFY(ActionPrintDataSet(*m_atena, std::nullopt).result);
     }
     void answer(const QList<MsgButton> &buttons)
@@ -213,7 +211,8 @@ private slots:
         QCOMPARE(rows.value(QStringLiteral("Title")).toString(), QStringLiteral("New(2)_タイトルを入力"));
         answer({MsgButton::Yes});
         tab->ActionSignDelete->trigger();
-        QCOMPARE(m_folder->dialogs.messages().last(), QStringLiteral("New(2)_タイトルを入力 を削除してよろしいですか？"));
+        QCOMPARE(
+            m_folder->dialogs.messages().last(), QStringLiteral("New(2)_タイトルを入力 を削除してよろしいですか？"));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Signature")), 2);
         QVERIFY(rows.locate(QStringLiteral("Title"), QStringLiteral("New(1)_タイトルを入力")));
 
@@ -277,14 +276,15 @@ private slots:
     void listWindowSortsAndPreviews()
     {
         for (const auto &[title, date] : {std::pair {"b", "2026-03-01"}, {"c", "2026-03-03"}, {"a", "2026-03-02"}}) {
-            QVERIFY(m_atena->db()
-                        .exec(QStringLiteral("INSERT INTO Signature (Title, SignatureImage, FTop, FLeft, FWidth, "
-                                             "FHeight, TTop, TLeft, FPrint, FPenWidth, RegisteredDate) "
-                                             "VALUES (:t, :img, 10, 10, 50, 20, 2, 3, 1, 1, :d)"),
-                            {{QStringLiteral("t"), QString::fromUtf8(title)},
-                                {QStringLiteral("img"), QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(title))},
-                                {QStringLiteral("d"), QString(QString::fromUtf8(date) + QStringLiteral(" 00:00:00.000"))}})
-                        .ok);
+            QVERIFY(
+                m_atena->db()
+                    .exec(QStringLiteral("INSERT INTO Signature (Title, SignatureImage, FTop, FLeft, FWidth, "
+                                         "FHeight, TTop, TLeft, FPrint, FPenWidth, RegisteredDate) "
+                                         "VALUES (:t, :img, 10, 10, 50, 20, 2, 3, 1, 1, :d)"),
+                        {{QStringLiteral("t"), QString::fromUtf8(title)},
+                            {QStringLiteral("img"), QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(title))},
+                            {QStringLiteral("d"), QString(QString::fromUtf8(date) + QStringLiteral(" 00:00:00.000"))}})
+                    .ok);
         }
         TEnvelopeStyleSetForm form(*m_atena, *m_rules);
         QVERIFY(form.PrepareShow(false));
@@ -298,8 +298,8 @@ private slots:
                 shown << list.model()->index(row, column).data().toString();
             return shown;
         };
-        const QStringList newest = {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"),
-            QStringLiteral("見本_差出人")};
+        const QStringList newest
+            = {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("見本_差出人")};
         QCOMPARE(titles(), newest);
         list.DBGrid1->selectRow(1);
         QCOMPARE(list.PreviewPanel->SignatureMemo->toPlainText(), QStringLiteral("a"));
@@ -307,8 +307,9 @@ private slots:
 
         const int column = list.model()->columnOf(QStringLiteral("Title"));
         list.DBGrid1TitleClick(column);
-        QCOMPARE(titles(), (QStringList {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                               QStringLiteral("見本_差出人")}));
+        QCOMPARE(titles(),
+            (QStringList {
+                QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("見本_差出人")}));
         QVERIFY(list.model()->headerData(column, Qt::Horizontal).toString().endsWith(u'↓'));
         QCOMPARE(m_atena->SignatureQ->value(QStringLiteral("Title")).toString(), QStringLiteral("a"));
         list.DBGrid1TitleClick(column);

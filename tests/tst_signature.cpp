@@ -78,8 +78,8 @@ QList<PdfWord> pdfWords(const QString &pdf)
         {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {};
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     QList<PdfWord> words;
     const QString html = QString::fromUtf8(process.readAllStandardOutput());
     for (auto it = word.globalMatch(html); it.hasNext();) {
@@ -232,9 +232,9 @@ private slots:
     // A new database carries the sample block: a small address line and a large name line.
     void starterBlock()
     {
-        QSqlQuery q = m_atena->db().select(
-            QStringLiteral("SELECT SignatureImage, UserName FROM Signature WHERE Title = :t"),
-            {{QStringLiteral("t"), QStringLiteral("見本_差出人")}});
+        QSqlQuery q
+            = m_atena->db().select(QStringLiteral("SELECT SignatureImage, UserName FROM Signature WHERE Title = :t"),
+                {{QStringLiteral("t"), QStringLiteral("見本_差出人")}});
         QVERIFY(q.next());
         QVERIFY(q.value(1).isNull()); // everybody's
         QTextDocument document;
@@ -426,17 +426,18 @@ private slots:
         QVERIFY(signatures().open());
         const SignatureListQuery query = AnalyseSignatureListQuery(signatures().sql());
         QCOMPARE(query.SignatureSort0, QStringLiteral("order by  registereddate desc"));
-        const QStringList newest = {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"),
-            QStringLiteral("見本_差出人")};
+        const QStringList newest
+            = {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("見本_差出人")};
         QCOMPARE(listedTitles(), newest);
         QVERIFY(signatures().locate(QStringLiteral("Title"), QStringLiteral("a")));
 
-        StyleListResort r = m_life->ResortList(
-            QStringLiteral("Title"), TitleArrow::None, query.SignatureSQL1, query.SignatureSort0);
+        StyleListResort r
+            = m_life->ResortList(QStringLiteral("Title"), TitleArrow::None, query.SignatureSQL1, query.SignatureSort0);
         QVERIFY(r.sorted);
         QCOMPARE(r.arrow, TitleArrow::Ascending);
         QCOMPARE(listedTitles(),
-            (QStringList {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("見本_差出人")}));
+            (QStringList {
+                QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("見本_差出人")}));
         QCOMPARE(signatures().value(QStringLiteral("Title")).toString(), QStringLiteral("a")); // same row
         r = m_life->ResortList(QStringLiteral("Title"), r.arrow, query.SignatureSQL1, query.SignatureSort0);
         QCOMPARE(r.arrow, TitleArrow::Descending);
