@@ -1,5 +1,6 @@
 #include "signature/signature_lifecycle.h"
 
+#include "common/color_settings.h"
 #include "common/font_substitution.h"
 #include "data/schema.h"
 #include "datamodule/atena_db.h"
@@ -245,6 +246,16 @@ private slots:
         QCOMPARE(address.font().pointSizeF(), 9.0);
         QCOMPARE(name.font().pointSizeF(), 24.0);
         QCOMPARE(name.font().weight(), QFont::Bold);
+
+        // The block as the report takes it: the round factor of the settings with it.
+        QVERIFY(signatures().open());
+        QVERIFY(signatures().locate(QStringLiteral("Title"), QStringLiteral("見本_差出人")));
+        AppColors::instance().setSignRoundFactor(0.25);
+        const SenderBlock block = CurrentSenderBlock(signatures());
+        AppColors::instance().setSignRoundFactor(DefaultSignRoundFactor);
+        QCOMPARE(block.RoundFactor, 0.25);
+        QVERIFY(block.FRoundRect);
+        QCOMPARE(block.FTop, 100.0);
     }
 
     void newBlockGeometry_data()
