@@ -12,6 +12,7 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -23,6 +24,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -90,6 +92,30 @@ QList<PdfWord> pdfWords(const QString &pdf)
                 QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
     }
     return words;
+}
+
+// The dark pixels of the first page of a PDF inside a box (points), rasterised by poppler.
+double inkIn(const QString &pdf, const QRectF &boxPt)
+{
+    constexpr int Dpi = 150;
+    const QString base = pdf + QStringLiteral(".ink");
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-r"),
+            QString::number(Dpi), QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+            base});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return -1;
+    const QImage image(base + QStringLiteral(".png"));
+    const QRect box(QRectF(boxPt.topLeft() * Dpi / 72, boxPt.bottomRight() * Dpi / 72).toAlignedRect());
+    int dark = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (image.valid(x, y) && qGray(image.pixel(x, y)) < 128)
+                ++dark;
+        }
+    }
+    return dark;
 }
 
 std::optional<PdfWord> findWord(const QList<PdfWord> &words, const QString &text)
@@ -511,6 +537,8 @@ private slots:
         QVERIFY(RenderToPdf(pdf, setup, {senderRow}).ok);
 
         // The same words set by Qt alone at 10 pt give poppler's box height per point.
+        // The same words set by Qt alone: at 10 pt for poppler's box height per point, and at
+        // 24 pt regular and bold for the ink a weight leaves.
         const QString calibration = dir.filePath(QStringLiteral("calibration.pdf"));
         {
             QPdfWriter writer(calibration);
@@ -519,11 +547,25 @@ private slots:
             ten.setPointSizeF(10);
             painter.setFont(ten);
             painter.drawText(QPointF(500, 1000), QStringLiteral("差出太郎"));
+            QFont regular = font;
+            regular.setPointSizeF(24);
+            painter.setFont(regular);
+            painter.drawText(QPointF(500, 2500), QStringLiteral("差出太郎"));
+            QFont bold = regular;
+            bold.setBold(true);
+            painter.setFont(bold);
+            painter.drawText(QPointF(500, 4500), QStringLiteral("差出太郎"));
         }
         const QList<PdfWord> reference = pdfWords(calibration);
-        const auto refName = findWord(reference, QStringLiteral("差出太郎"));
-        QVERIFY(refName);
-        const double perPoint = refName->box.height() / 10;
+        QList<PdfWord> calibrated;
+        for (const PdfWord &word : reference) {
+            if (word.text == QStringLiteral("差出太郎"))
+                calibrated.append(word);
+        }
+        QCOMPARE(calibrated.size(), 3);
+        std::sort(calibrated.begin(), calibrated.end(),
+            [](const PdfWord &a, const PdfWord &b) { return a.box.top() < b.box.top(); });
+        const double perPoint = calibrated.at(0).box.height() / 10;
 
         const QList<PdfWord> words = pdfWords(pdf);
         const auto name = findWord(words, QStringLiteral("差出太郎"));
@@ -531,6 +573,13 @@ private slots:
         QVERIFY(name && address);
         QVERIFY2(std::abs(name->box.height() / perPoint - 24) <= 0.5, qPrintable(QString::number(name->box.height())));
         QVERIFY(std::abs(address->box.height() / perPoint - 9) <= 0.5);
+        // Bold: the 24 pt line leaves the ink of the bold face, the 9 pt line that of the regular one.
+        const double ink = inkIn(pdf, name->box);
+        const double regularInk = inkIn(calibration, calibrated.at(1).box);
+        const double boldInk = inkIn(calibration, calibrated.at(2).box);
+        QVERIFY2(boldInk > regularInk * 1.1, qPrintable(QStringLiteral("%1 %2").arg(boldInk).arg(regularInk)));
+        QVERIFY2(std::abs(ink - boldInk) < std::abs(ink - regularInk),
+            qPrintable(QStringLiteral("%1 %2 %3").arg(ink).arg(boldInk).arg(regularInk)));
         // At its place: the frame's left (20 mm) plus the text margin (5 mm), on the postcard.
         const double pointsPerMm = 72 / 25.4;
         QVERIFY(std::abs(name->box.left() / pointsPerMm - 25) <= 0.5);
