@@ -133,7 +133,8 @@ SignatureStateDisplay SignatureStateDisplayFor(bool changing, bool fixed)
 
 QByteArray NewSignatureTemplate()
 {
-    for (const QString &name : {NewSignatureTemplateFileName, NewSignatureRtfFileName}) {
+    // An RTF template is an older installation's own (the program ships HTML), kept in use.
+    for (const QString &name : {NewSignatureRtfFileName, NewSignatureTemplateFileName}) {
         const QByteArray content = readFile(FindFileNoCase(SqlDir, name));
         if (!content.trimmed().isEmpty())
             return content;

@@ -81,8 +81,8 @@ struct SignatureStateDisplay
 };
 SignatureStateDisplay SignatureStateDisplayFor(bool changing, bool fixed);
 
-// The text a new block starts with: the template of SqlDir (HTML, else RTF), else the one
-// shipped with the program.
+// The text a new block starts with: the template of SqlDir (the RTF one an older installation
+// kept, else the HTML one), else the one shipped with the program.
 QByteArray NewSignatureTemplate();
 
 class SignatureRules : public QObject

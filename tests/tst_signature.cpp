@@ -1,5 +1,6 @@
 #include "signature/signature_lifecycle.h"
 
+#include "common/app_paths.h"
 #include "common/color_settings.h"
 #include "common/font_substitution.h"
 #include "data/schema.h"
@@ -11,6 +12,7 @@
 #include "style/style_geometry.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -316,6 +318,17 @@ private slots:
         QVERIFY(m_life->ActionNewSignAppend(paper(height, width)));
         QCOMPARE(signatures().value(QStringLiteral("Title")).toString(), QStringLiteral("New(2)_タイトルを入力"));
         QVERIFY(signatures().cancel());
+    }
+
+    // An older installation's RTF template stays in use; without it the shipped one.
+    void newBlockTemplate()
+    {
+        QCOMPARE(NewSignatureTemplate(), ShippedFileContent(NewSignatureTemplateFileName));
+        QFile old(QDir(SqlDir).filePath(NewSignatureRtfFileName));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(fixture(QStringLiteral("formatted.rtf")));
+        old.close();
+        QCOMPARE(NewSignatureTemplate(), fixture(QStringLiteral("formatted.rtf")));
     }
 
     void centring_data()
