@@ -568,6 +568,13 @@ private slots:
             bold.setBold(true);
             painter.setFont(bold);
             painter.drawText(QPointF(500, 4500), QStringLiteral("差出太郎"));
+            QFont small = font;
+            small.setPointSizeF(9);
+            painter.setFont(small);
+            painter.drawText(QPointF(500, 6000), QStringLiteral("千代田区霞が関"));
+            small.setBold(true);
+            painter.setFont(small);
+            painter.drawText(QPointF(500, 7000), QStringLiteral("千代田区霞が関"));
         }
         const QList<PdfWord> reference = pdfWords(calibration);
         QList<PdfWord> calibrated;
@@ -593,6 +600,19 @@ private slots:
         QVERIFY2(boldInk > regularInk * 1.1, qPrintable(QStringLiteral("%1 %2").arg(boldInk).arg(regularInk)));
         QVERIFY2(std::abs(ink - boldInk) < std::abs(ink - regularInk),
             qPrintable(QStringLiteral("%1 %2 %3").arg(ink).arg(boldInk).arg(regularInk)));
+        // The bold calibration line may come back in pieces; its box is the regular one's, lower.
+        QList<PdfWord> smallLines;
+        for (const PdfWord &word : reference) {
+            if (word.text.startsWith(QStringLiteral("千代田区")))
+                smallLines.append(word);
+        }
+        QCOMPARE(smallLines.size(), 2);
+        std::sort(smallLines.begin(), smallLines.end(),
+            [](const PdfWord &a, const PdfWord &b) { return a.box.top() < b.box.top(); });
+        smallLines[1].box = smallLines.at(0).box.translated(0, smallLines.at(1).box.top() - smallLines.at(0).box.top());
+        const double smallInk = inkIn(pdf, address->box);
+        QVERIFY(std::abs(smallInk - inkIn(calibration, smallLines.at(0).box))
+            < std::abs(smallInk - inkIn(calibration, smallLines.at(1).box)));
         // At its place: the frame's left (20 mm) plus the text margin (5 mm), on the postcard.
         const double pointsPerMm = 72 / 25.4;
         QVERIFY(std::abs(name->box.left() / pointsPerMm - 25) <= 0.5);
