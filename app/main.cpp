@@ -12,6 +12,7 @@
 #include "common/qt_translation.h"
 #include "datamodule/atena_db.h"
 #include "designer/envelope_style_set_form.h"
+#include "designer/sender_tab_widget.h"
 #include "print/print_data.h"
 #include "print/print_job.h"
 #include "style/style_rules.h"
@@ -45,6 +46,10 @@ int main(int argc, char *argv[])
                        "saves the designer instead of the main window)."),
         QStringLiteral("STYLE"));
     parser.addOption(designerOption);
+    const QCommandLineOption senderOption(QStringLiteral("sender"),
+        QStringLiteral("With --designer: shows the page 署名 with the sender block TITLE, printed with the address."),
+        QStringLiteral("TITLE"));
+    parser.addOption(senderOption);
     parser.addPositionalArgument(QStringLiteral("FILE"),
         QStringLiteral("An address file to open at start, as from the history."), QStringLiteral("[FILE]"));
     parser.process(app);
@@ -161,6 +166,11 @@ int main(int argc, char *argv[])
     if (parser.isSet(screenshotOption)) {
         const QString path = parser.value(screenshotOption);
         QWidget *shown = parser.isSet(designerOption) ? static_cast<QWidget *>(&envelopeStyleSetForm) : &mainForm;
+        if (parser.isSet(senderOption)) {
+            QTimer::singleShot(1500, &mainForm, [&envelopeStyleSetForm, title = parser.value(senderOption)] {
+                ShowSenderBlockPage(envelopeStyleSetForm, title);
+            });
+        }
         QTimer::singleShot(2500, &mainForm, [&mainForm, shown, path] {
             shown->grab().save(path);
             mainForm.ActionTerminateOperations->trigger();

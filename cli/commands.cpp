@@ -4,6 +4,7 @@
 #include "cli/import_command.h"
 #include "cli/maintenance_command.h"
 #include "cli/render_command.h"
+#include "cli/sender_command.h"
 #include "cli/zip_update_command.h"
 
 namespace {
@@ -15,6 +16,8 @@ const CliCommand commandTable[] = {
         "reads an address file and writes the address list with its barcodes as JSON or CSV", RunImportCommand},
     {"render", "--style NAME --out FILE.pdf [--db APPDIR] [options] ADDRESSFILE",
         "imports an address file and prints it with a style to a PDF file (see render --help)", RunRenderCommand, true},
+    {"sender", "list [--db APPDIR]", "lists the sender blocks (署名) with their frames and text", RunSenderCommand,
+        true},
     {"zip-update", "[--db APPDIR] [--from FILE ...] [--url BASE]",
         "refills the zip-code tables from Japan Post's archives (files, a download address or the shipped ones)",
         RunZipUpdateCommand},

@@ -24,7 +24,7 @@ const QList<ShippedFile> &sqlDirFiles()
         {FontCopySqlFileName, QStringLiteral(":/sql/") + FontCopySqlFileName},
         {OrphanFontDeleteSqlFileName, QStringLiteral(":/sql/") + OrphanFontDeleteSqlFileName},
         {SignatureCopySqlFileName, QStringLiteral(":/sql/") + SignatureCopySqlFileName},
-        {NewSignatureRtfFileName, QStringLiteral(":/templates/") + NewSignatureRtfFileName},
+        {NewSignatureTemplateFileName, QStringLiteral(":/templates/") + NewSignatureTemplateFileName},
     };
     return files;
 }

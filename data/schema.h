@@ -18,6 +18,8 @@ inline const QString StyleCopySqlFileName = QStringLiteral("封筒コピーし�
 inline const QString FontCopySqlFileName = QStringLiteral("封筒フォントコピーして新規登録2.sql");
 inline const QString OrphanFontDeleteSqlFileName = QStringLiteral("対になるスタイルのないFont削除.sql");
 inline const QString SignatureCopySqlFileName = QStringLiteral("署名コピーして新規登録.SQL");
+// The template of a new sender block, Qt rich text; older installations hold it as RTF.
+inline const QString NewSignatureTemplateFileName = QStringLiteral("New署名.html");
 inline const QString NewSignatureRtfFileName = QStringLiteral("New署名.rtf");
 
 QStringList ShippedSqlFileNames();

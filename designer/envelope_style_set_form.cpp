@@ -17,6 +17,7 @@
 #include "designer/paper_image_widget.h"
 #include "designer/post_prin_pos_form.h"
 #include "designer/pred_paper_style_ichiran_form.h"
+#include "designer/sender_tab_widget.h"
 #include "designer/style_rename_dialog.h"
 #include "print/print_job.h"
 #include "print/print_option_store.h"
@@ -141,6 +142,8 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
         EnvStyleDBGrid->viewport()->update();
         refreshPaper();
     });
+    // The page "署名", the sender block on the paper image and the menu "署名作成(&X)".
+    new TSenderTabWidget(*this, m_atena, m_rules);
 }
 
 QHBoxLayout *TEnvelopeStyleSetForm::buildRecordNavigation()

@@ -221,6 +221,23 @@ INSERT INTO ConstDef (Class1, Class2, S1, NI1) VALUES
     ('署名フレーム', 'PenStyle', '二点鎖線', 4),
     ('署名フレーム', 'PenStyle', '線なし', 5);
 
+-- A sample sender block, shared by everybody: the sender's address in a small size and the
+-- name in a large bold one, in the lower left corner of a postcard or an envelope.  The text
+-- is Qt rich text (the HTML that QTextDocument writes).
+INSERT INTO Signature (Title, SignatureImage, FTop, FWidth, FHeight, FLeft, FPrint, FPenStyle,
+        FPenWidth, FRoundRect, TTop, TLeft, Fixed, UserName, Private, RegisteredDate) VALUES
+    ('見本_差出人', '<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.0//EN" "http://www.w3.org/TR/REC-html40/strict.dtd">
+<html><head><meta name="qrichtext" content="1" /><meta charset="utf-8" /><style type="text/css">
+p, li { white-space: pre-wrap; }
+hr { height: 1px; border-width: 0; }
+li.unchecked::marker { content: "\2610"; }
+li.checked::marker { content: "\2612"; }
+</style></head><body style=" font-family:''ＭＳ 明朝''; font-size:10.5pt; font-weight:400; font-style:normal;">
+<p style=" margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;"><span style=" font-size:9pt;">〒100-0001 東京都千代田区千代田1-1</span></p>
+<p style=" margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;"><span style=" font-size:24pt; font-weight:700;">見本 太郎</span></p></body></html>',
+        100, 62, 30, 8, 1, 0,
+        1, 1, 3, 4, 0, NULL, 0, '2026-01-01 00:00:00.000');
+
 -- Starter styles, shared by everybody (no creator).  The postcards carry the zip-box
 -- geometry of official postcards and the horizontal one the はがき標準 layout; the upright
 -- 長形3号 prints into the envelope's boxes, which end 8 mm from its right edge like a

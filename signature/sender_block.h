@@ -51,10 +51,11 @@ inline Qt::PenStyle SenderFramePenStyle(qint32 fPenStyle)
     }
 }
 
-// The stored text of a sender block (SignatureImage) as HTML for the report. Rich text written
-// as RTF keeps its paragraphs and characters (its formatting is not read); HTML is taken as it
-// is; any other text is plain text.
+// The stored text of a sender block (SignatureImage) as HTML: Qt rich text (UTF-8 HTML) is
+// taken as it is; RTF of older rows is read with its formatting (signature/rtf_reader.h); any
+// other text is plain text.
 QString SenderHtmlFromStored(const QByteArray &stored);
 
-// The sender block of the current row of a Signature dataset; an empty block when it has none.
+// The sender block of the current row of a Signature dataset, with the round factor of the
+// current settings; an empty block when it has none.
 SenderBlock CurrentSenderBlock(const RecordSet &signatures);

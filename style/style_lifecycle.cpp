@@ -63,6 +63,28 @@ QVariant storedForm(const QVariant &value)
 
 } // namespace
 
+DataResult RunSqlFileStatement(Database &db, const QString &fileName, const QVariantMap &params)
+{
+    const QString text = LoadSqlText(fileName);
+    if (text.trimmed().isEmpty())
+        return DataResult::failure(fileName + QStringLiteral(" が読めません"));
+    return fromSql(db.exec(text, params));
+}
+
+bool ConfirmDeleteOwnedRow(
+    const RecordSet &rows, Dialogs &dialogs, MsgKind questionKind, const QString &question, MsgButton declineButton)
+{
+    if (!rows.isActive() || rows.isEmpty())
+        return false;
+    if (IsForeignRow(rows)) {
+        const MsgButton answer = dialogs.message(
+            MsgKind::Error, ForeignStyleNoDeleteMessage, MsgButton::Abort | MsgButton::Ignore, MsgButton::Abort);
+        if (answer != MsgButton::Ignore)
+            return false;
+    }
+    return dialogs.message(questionKind, question, MsgButton::Yes | declineButton) == MsgButton::Yes;
+}
+
 QString StyleSaveQuestion(const QString &name)
 {
     return QStringLiteral("様式 ") + name + QStringLiteral(" を保存します");
@@ -294,10 +316,7 @@ DataResult StyleLifecycle::ActionCopyAppend()
     // The statements take the values as parameters; the style and its font row are copied
     // together or not at all.
     auto run = [&db](const QString &fileName, const QVariantMap &params) {
-        const QString text = LoadSqlText(fileName);
-        if (text.trimmed().isEmpty())
-            return DataResult::failure(fileName + QStringLiteral(" が読めません"));
-        return fromSql(db.exec(text, params));
+        return RunSqlFileStatement(db, fileName, params);
     };
     const bool ownTransaction = !db.inTransaction() && db.transaction();
     DataResult result = run(StyleCopySqlFileName,
@@ -498,17 +517,8 @@ DataResult StyleLifecycle::ActionStyleCancel()
 DataResult StyleLifecycle::ActionStyleDelete()
 {
     Dataset &styles = *m_atena.EnvelopeStyleQ;
-    if (!styles.isActive() || styles.isEmpty())
-        return DataResult::refusal();
-    if (m_rules.CurrentStyleIsForeign()) {
-        const MsgButton answer = m_dialogs.message(
-            MsgKind::Error, ForeignStyleNoDeleteMessage, MsgButton::Abort | MsgButton::Ignore, MsgButton::Abort);
-        if (answer != MsgButton::Ignore)
-            return DataResult::refusal();
-    }
     const QString name = textOf(styles.value(QStringLiteral("EnvelopeName")));
-    if (m_dialogs.message(MsgKind::Confirmation, StyleDeleteQuestion(name), MsgButton::Yes | MsgButton::No)
-        != MsgButton::Yes)
+    if (!ConfirmDeleteOwnedRow(styles, m_dialogs, MsgKind::Confirmation, StyleDeleteQuestion(name), MsgButton::No))
         return DataResult::refusal();
     const DataResult deleted = styles.deleteRow();
     if (deleted && styles.isEmpty())

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class Database;
 class StyleRules;
 class TAtenaDB;
 
@@ -20,6 +21,15 @@ inline const QString ForeignStyleNoDeleteMessage = QStringLiteral("他の人が�
 inline const QString DiscardStyleEditMessage = QStringLiteral("編集を破棄してよろしいですか");
 QString StyleSaveQuestion(const QString &name); // "様式 " + name + " を保存します"
 QString StyleDeleteQuestion(const QString &name); // name + "を削除していいですか??"
+
+// Runs a statement file of SqlDir (LoadSqlText) with its placeholders bound to params.
+DataResult RunSqlFileStatement(Database &db, const QString &fileName, const QVariantMap &params);
+// The questions before "削除" of the current row of a dataset with a creator (styles, sender
+// blocks): for a foreign row "他の人が登録した書式の削除はできません" (error, Abort / Ignore)
+// first, going on only on Ignore; then the question (Yes or declineButton). True when the row
+// is to be deleted (the dataset's before-delete rule still applies then).
+bool ConfirmDeleteOwnedRow(
+    const RecordSet &rows, Dialogs &dialogs, MsgKind questionKind, const QString &question, MsgButton declineButton);
 
 // The three lists of the list selector: 0 "ラベル", 1 "封筒\r\nハガキ", 2 "全て".
 enum class StyleListIndex { Labels = 0, Envelopes = 1, AllStyles = 2 };

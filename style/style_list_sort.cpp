@@ -103,16 +103,21 @@ StyleSortStep NextStyleListSort(
     return step;
 }
 
+DataResult ApplyListOrder(Dataset &rows, const QString &selection, const QString &orderClause)
+{
+    const QString previous = rows.sql();
+    const QVariant id = rows.isActive() ? rows.value(QStringLiteral("ID")) : QVariant();
+    DataResult result = reopen(rows, selection + QStringLiteral("\r\n") + orderClause, id);
+    if (!result)
+        reopen(rows, previous, id);
+    return result;
+}
+
 DataResult ApplyStyleListOrder(TAtenaDB &atena, StyleRules &rules, const QString &orderClause)
 {
-    Dataset &styles = *atena.EnvelopeStyleQ;
-    const QString previous = styles.sql();
-    const QVariant id = styles.isActive() ? styles.value(QStringLiteral("ID")) : QVariant();
     const bool wasSuspended = rules.reactionsSuspended();
     rules.setReactionsSuspended(true);
-    DataResult result = reopen(styles, atena.EnvSQL1 + QStringLiteral("\r\n") + orderClause, id);
-    if (!result)
-        reopen(styles, previous, id);
+    const DataResult result = ApplyListOrder(*atena.EnvelopeStyleQ, atena.EnvSQL1, orderClause);
     rules.setReactionsSuspended(wasSuspended);
     return result;
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+class Dataset;
 class StyleRules;
 class TAtenaDB;
 
@@ -32,6 +33,11 @@ struct StyleSortStep
 // (EnvSort0), key the column's sort key and arrow the title's arrow before the click.
 StyleSortStep NextStyleListSort(
     const QString &queryText, const QString &listOrder, const QString &key, TitleArrow arrow);
+
+// Runs a list dataset again as selection + orderClause (two lines) and returns to the row with
+// the same ID. When the new query does not open, the previous query is opened again, the same
+// row made current, and the failure returned.
+DataResult ApplyListOrder(Dataset &rows, const QString &selection, const QString &orderClause);
 
 // Runs EnvelopeStyleQ again as selection (EnvSQL1) + orderClause and returns to the style that
 // was current, with the list's reactions quiet meanwhile. When the new query does not open, the

@@ -156,6 +156,16 @@ bool CreatorFlagsEditable(const QString &userName, const QString &loginName)
     return userName == loginName;
 }
 
+bool IsForeignRow(const RecordSet &rows)
+{
+    return IsForeignStyle(textOf(rows.value(QStringLiteral("UserName"))), GetLoginUserName());
+}
+
+bool IsForeignFixedRow(const RecordSet &rows)
+{
+    return IsForeignRow(rows) && rows.value(QStringLiteral("Fixed")).toBool();
+}
+
 QString PaperNameFor(const QList<PaperSize> &papers, double height, double width)
 {
     for (const PaperSize &paper : papers) {
@@ -331,8 +341,7 @@ void StyleRules::install()
 
 bool StyleRules::beforeEdit(RecordSet &styles)
 {
-    const QString creator = textOf(styles.value(QStringLiteral("UserName")));
-    if (IsForeignStyle(creator, GetLoginUserName()) && styles.value(QStringLiteral("Fixed")).toBool()) {
+    if (IsForeignFixedRow(styles)) {
         AppDialogs().message(MsgKind::Warning, FixedStyleEditMessage, MsgButton::Abort);
         return false;
     }
@@ -341,8 +350,7 @@ bool StyleRules::beforeEdit(RecordSet &styles)
 
 bool StyleRules::beforeDelete(RecordSet &styles)
 {
-    const QString creator = textOf(styles.value(QStringLiteral("UserName")));
-    if (IsForeignStyle(creator, GetLoginUserName())) {
+    if (IsForeignRow(styles)) {
         AppDialogs().message(MsgKind::Warning, ForeignStyleDeleteMessage, MsgButton::Abort);
         return false;
     }

@@ -36,6 +36,11 @@ QList<FieldDef> EnvFontFieldDefs();
 bool IsForeignStyle(const QString &userName, const QString &loginName);
 // The "非公開" and "Fixed(変更不可)" boxes are for the creator only.
 bool CreatorFlagsEditable(const QString &userName, const QString &loginName);
+// The same rules on the current row of a dataset with the columns UserName and Fixed (styles
+// and sender blocks), for the login name of this run: a foreign row cannot be deleted, a
+// foreign Fixed row cannot be changed.
+bool IsForeignRow(const RecordSet &rows);
+bool IsForeignFixedRow(const RecordSet &rows);
 
 // The EnveShu of the first paper whose Tate and Yoko equal the height and width; empty when
 // there is none.

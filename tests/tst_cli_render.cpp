@@ -151,8 +151,21 @@ private slots:
         const QStringList base {QStringLiteral("--db"), dir.path(), QStringLiteral("--style"),
             QStringLiteral("はがき 横書き"), QStringLiteral("--out"), pdf};
 
-        // No sender block in a new database.
+        // A new database has the sample block.
         Run run = render(base + QStringList {QStringLiteral("--content"), QStringLiteral("sender"), addresses});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("見本 太郎")));
+
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("render-test"));
+            db.setDatabaseName(dir.filePath(QStringLiteral("DataBase/AtenaData.db")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM Signature")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("render-test"));
+        // Without any sender block.
+        run = render(base + QStringList {QStringLiteral("--content"), QStringLiteral("sender"), addresses});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(QStringLiteral("has none")), qPrintable(run.err));
 

@@ -125,6 +125,8 @@ private slots:
             QStringLiteral("INSERT INTO Signature (Title, FTop, FLeft, FWidth, FHeight, TTop, TLeft) "
                            "VALUES ('本社', 5, 5, 40, 20, 1, 1)")));
         QVERIFY(m_atena->SignatureQ->open());
+        // The block printed is 本社 (a new database also holds the sample block).
+        QVERIFY(m_atena->SignatureQ->locate(QStringLiteral("Title"), QStringLiteral("本社")));
         useStyle(QStringLiteral("A4 10面"));
     }
     void cleanup()
@@ -245,7 +247,8 @@ private slots:
         QVERIFY(selectValue(*m_atena, QStringLiteral("SELECT LastUseDateTime FROM EnvelopeStyle WHERE ID = :id"),
             {{QStringLiteral("id"), m_styleId}})
                     .isNull());
-        QVERIFY(selectValue(*m_atena, QStringLiteral("SELECT LastUseDateTime FROM Signature")).isNull());
+        QVERIFY(selectValue(*m_atena, QStringLiteral("SELECT LastUseDateTime FROM Signature WHERE Title = '本社'"))
+                    .isNull());
         QVERIFY(m_atena->EnvelopeStyleQ->value(QStringLiteral("LastUseDateTime")).isNull());
     }
 
@@ -294,7 +297,8 @@ private slots:
                      {{QStringLiteral("id"), m_styleId}})
                      .toString(),
             QStringLiteral("o'hara"));
-        QVERIFY(!selectValue(*m_atena, QStringLiteral("SELECT LastUseDateTime FROM Signature")).isNull());
+        QVERIFY(!selectValue(*m_atena, QStringLiteral("SELECT LastUseDateTime FROM Signature WHERE Title = '本社'"))
+                     .isNull());
         QCOMPARE(m_atena->EnvelopeStyleQ->state(), DatasetState::Browse);
         QCOMPARE(m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("A4 10面"));
 
@@ -336,7 +340,8 @@ private slots:
             {{QStringLiteral("id"), m_styleId}})
                     .isNull());
         // Only addresses were printed: the sender block's last use is left alone.
-        QVERIFY(selectValue(*m_atena, QStringLiteral("SELECT LastUseDateTime FROM Signature")).isNull());
+        QVERIFY(selectValue(*m_atena, QStringLiteral("SELECT LastUseDateTime FROM Signature WHERE Title = '本社'"))
+                    .isNull());
         QCOMPARE(countRows(*m_atena, QStringLiteral("SELECT count(*) FROM PrintUserStyle")), 1);
     }
 

@@ -696,6 +696,8 @@ void TestSchema::signatureList()
 {
     auto db = freshDatabase();
     QVERIFY(db);
+    // Without the sample block of a new database.
+    QVERIFY(db->exec(QStringLiteral("DELETE FROM Signature")).ok);
     QVERIFY(
         db
             ->exec(QStringLiteral(
@@ -739,18 +741,19 @@ void TestSchema::writeShippedFiles()
         QVERIFY(!content.isEmpty());
         QCOMPARE(content, ShippedFileContent(name));
     }
-    QVERIFY(ShippedFileContent(NewSignatureRtfFileName).startsWith("{\\rtf1"));
+    // The template of a new sender block ships as Qt rich text.
+    QVERIFY(ShippedFileContent(NewSignatureTemplateFileName).contains("<meta name=\"qrichtext\""));
 
     // A shipped file the user changed is not written again.
     {
-        QFile f(QDir(sqlDir).filePath(NewSignatureRtfFileName));
+        QFile f(QDir(sqlDir).filePath(NewSignatureTemplateFileName));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("{\\rtf1 mine}");
+        f.write("<p>mine</p>");
     }
     QVERIFY(WriteShippedSqlFiles(sqlDir, &error));
-    QFile rtf(QDir(sqlDir).filePath(NewSignatureRtfFileName));
-    QVERIFY(rtf.open(QIODevice::ReadOnly));
-    QCOMPARE(rtf.readAll(), QByteArray("{\\rtf1 mine}"));
+    QFile html(QDir(sqlDir).filePath(NewSignatureTemplateFileName));
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    QCOMPARE(html.readAll(), QByteArray("<p>mine</p>"));
 
     // A folder that cannot be made is an error with a reason.
     const QString blocked = m_dir.filePath(QStringLiteral("blocked"));
