@@ -2,6 +2,7 @@
 
 #include "cli/barcode_command.h"
 #include "cli/import_command.h"
+#include "cli/print_command.h"
 #include "cli/render_command.h"
 #include "cli/zip_update_command.h"
 
@@ -14,6 +15,9 @@ const CliCommand commandTable[] = {
         "reads an address file and writes the address list with its barcodes as JSON or CSV", RunImportCommand},
     {"render", "--style NAME --out FILE.pdf [--db APPDIR] [options] ADDRESSFILE",
         "imports an address file and prints it with a style to a PDF file (see render --help)", RunRenderCommand, true},
+    {"print", "--printer NAME --style NAME [--db APPDIR] [--margins go|correct|stop] [options] ADDRESSFILE",
+        "imports an address file and prints it with a style on a printer (see print --help)", RunPrintCommand, true},
+    {"printers", "", "lists the printers with their papers and unprintable margins", RunPrintersCommand, true},
     {"zip-update", "[--db APPDIR] [--from FILE ...] [--url BASE]",
         "refills the zip-code tables from Japan Post's archives (files, a download address or the shipped ones)",
         RunZipUpdateCommand},
