@@ -60,6 +60,7 @@ struct ReportSetup
     PrintCorrectionMm correction; // "プリント位置補正": down and right, in mm
     std::optional<SenderBlock> sender; // the current Signature row
     bool testMode = false; // "印刷見本プリント"
+    QString jobTitle; // the print job's name: "STYLE - FILE" (PrintJobTitle)
     // Report pixels per millimetre; 0 takes the screen's logical resolution (96 dpi without one).
     double reportPixelsPerMm = 0;
 };
