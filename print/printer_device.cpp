@@ -62,15 +62,11 @@ PrinterPaper SetUpPrinter(
     return paper;
 }
 
-QString PaperNotOfferedMessage(const QString &printerName, const StylePaper &paper, bool refused)
+QString PaperRefusedMessage(const QString &printerName, const StylePaper &paper)
 {
-    const QString name = paper.pageSize.name();
-    if (refused)
-        return QStringLiteral("プリンター「%1」は用紙「%2」（%3）を受け付けません。\r\n"
-                              "プリンターの設定で用紙を確認してください。このまま印刷しますか？")
-            .arg(printerName, name, sizeText(paper));
-    return QStringLiteral("プリンター「%1」には用紙「%2」（%3）がありません。ユーザー定義サイズとして送ります。")
-        .arg(printerName, name, sizeText(paper));
+    return QStringLiteral("プリンター「%1」は用紙「%2」（%3）を受け付けません。\r\n"
+                          "プリンターの設定で用紙を確認してください。このまま印刷しますか？")
+        .arg(printerName, paper.pageSize.name(), sizeText(paper));
 }
 
 int PrintReportPages(QPrinter &printer, const ReportRenderer &report)
@@ -95,12 +91,13 @@ PrinterJobResult PrintOnPrinter(
     ReportRenderer report;
     report.setUp(setup, rows);
     const PrinterPaper paper = SetUpPrinter(printer, report, QString(), title);
-    result.printerName = printer.printerName();
+    // A printer, or the file the print dialog's "print to file" writes.
+    result.printerName = printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName();
     result.pieces = int(
         std::count_if(rows.cbegin(), rows.cend(), [](const AddressRecord &row) { return row.LineNo != FillerLineNo; }));
 
     if (!paper.accepted) {
-        if (dialogs.message(MsgKind::Warning, PaperNotOfferedMessage(result.printerName, paper.wanted, true),
+        if (dialogs.message(MsgKind::Warning, PaperRefusedMessage(result.printerName, paper.wanted),
                 MsgButton::Yes | MsgButton::No, MsgButton::No)
             != MsgButton::Yes) {
             result.outcome = PrinterJobResult::Outcome::Cancelled;

@@ -32,8 +32,9 @@ struct PrinterPaper
 PrinterPaper SetUpPrinter(
     QPrinter &printer, const ReportRenderer &report, const QString &printerName, const QString &title);
 
-// The message when a printer does not take the style's paper.
-QString PaperNotOfferedMessage(const QString &printerName, const StylePaper &paper, bool refused);
+// The question when a printer does not take the style's paper (neither by name nor as a
+// custom size).
+QString PaperRefusedMessage(const QString &printerName, const StylePaper &paper);
 
 // Paints every page of the report on the printer; the number of pages sent, or -1 when the
 // printer could not be opened.
