@@ -229,6 +229,8 @@ private slots:
             postcard.style.EnveloWidth = 100;
             postcard.style.EnveloHeight = 148;
             postcard.style.Name1Top = 2;
+            postcard.style.PostTop = 60;
+            postcard.style.PostLeft = 20;
             QPrinter printer(QPrinter::HighResolution);
             printer.setPrinterName(MarginQueue);
             ScriptedDialogs dialogs;
@@ -239,7 +241,10 @@ private slots:
             QCOMPARE(dialogs.messages().size(), 1);
             QVERIFY2(dialogs.messages().first().contains(QStringLiteral("名前1（上端）")),
                 qPrintable(dialogs.messages().first()));
-            QVERIFY(result.correctionAdded.down > 2.0 && result.correctionAdded.down < 3.5);
+            // The name's ink starts about 2.5 mm from the top: moved down by what it lacks to 4.2 mm.
+            QVERIFY2(result.correctionAdded.down > 1.0 && result.correctionAdded.down < 2.2,
+                qPrintable(QString::number(result.correctionAdded.down)));
+            QCOMPARE(result.correctionAdded.right, 0.0);
             const int job = ++m_jobs;
             QVERIFY(m_cups->waitForJob(job));
             const QList<PdfPage> pages = PdfPages(m_cups->spooledFile(job));
