@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <memory>
@@ -78,6 +79,8 @@ int main(int argc, char *argv[])
     envelopeStyleSetForm.userFolderCleared = [&mainForm] { return mainForm.UserFolderCleared; };
     envelopeStyleSetForm.endProgram = [&mainForm] { mainForm.ActionTerminateOperations->trigger(); };
     envelopeStyleSetForm.printerSetup = ShowPrinterSetup;
+    // After a job went to the printer, the main window's status bar says so.
+    SetPrintSentReporter([&mainForm](const QString &message) { mainForm.statusBar()->showMessage(message); });
     // Ending while the designer shows keeps its pending changes without asking.
     mainForm.beforeTermination = [&envelopeStyleSetForm] {
         if (envelopeStyleSetForm.isVisible())

@@ -3,6 +3,7 @@
 #include "cli/barcode_command.h"
 #include "cli/import_command.h"
 #include "cli/maintenance_command.h"
+#include "cli/print_command.h"
 #include "cli/render_command.h"
 #include "cli/sender_command.h"
 #include "cli/zip_update_command.h"
@@ -18,6 +19,9 @@ const CliCommand commandTable[] = {
         "imports an address file and prints it with a style to a PDF file (see render --help)", RunRenderCommand, true},
     {"sender", "list [--db APPDIR]", "lists the sender blocks (署名) with their frames and text", RunSenderCommand,
         true},
+    {"print", "--printer NAME --style NAME [--db APPDIR] [--margins go|correct|stop] [options] ADDRESSFILE",
+        "imports an address file and prints it with a style on a printer (see print --help)", RunPrintCommand, true},
+    {"printers", "", "lists the printers with their papers and unprintable margins", RunPrintersCommand, true},
     {"zip-update", "[--db APPDIR] [--from FILE ...] [--url BASE]",
         "refills the zip-code tables from Japan Post's archives (files, a download address or the shipped ones)",
         RunZipUpdateCommand},

@@ -1,12 +1,16 @@
 #include "cli/render_command.h"
 
 #include "cli/import_command.h"
+#include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/font_substitution.h"
+#include "common/ini_file.h"
 #include "data/schema.h"
 #include "datamodule/atena_db.h"
 #include "print/print_data.h"
 #include "print/print_job.h"
+#include "print/printer_device.h"
+#include "print/printer_setup.h"
 #include "print/report_renderer.h"
 #include "signature/sender_block.h"
 #include "style/style_fonts.h"
@@ -15,20 +19,34 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QTextStream>
 
 #include <algorithm>
 
 namespace {
 
-const QString Usage
+// The command running: "render" or "print", for its messages.
+QString commandName = QStringLiteral("render");
+
+const QString PdfUsage
     = QStringLiteral("usage: lumetta-cli render --style NAME --out FILE.pdf [--db APPDIR] [options] ADDRESSFILE\n"
                      "Imports the address file (CSV, or the program's JSON list) as 'lumetta-cli import' does,\n"
                      "makes the print data of its rows marked for printing and draws every page with the style\n"
                      "NAME to FILE.pdf (an existing FILE.pdf is replaced only by a whole new one).\n"
                      "  --style NAME        the style (書式) to print with, by its exact name\n"
-                     "  --out FILE.pdf      the PDF file to write\n"
-                     "  --db APPDIR         the program folder whose database holds the styles and sender blocks\n"
+                     "  --out FILE.pdf      the PDF file to write\n");
+const QString PrinterUsage
+    = QStringLiteral("usage: lumetta-cli print --printer NAME --style NAME [--db APPDIR] [options] ADDRESSFILE\n"
+                     "Imports the address file as 'lumetta-cli render' does and sends every page to the printer NAME\n"
+                     "(a print queue, see 'lumetta-cli printers') on the style's paper, full page, titled\n"
+                     "\"STYLE - FILE\"; the print-position correction remembered for the printer is applied.\n"
+                     "  --printer NAME      the printer to print on\n"
+                     "  --style NAME        the style (書式) to print with, by its exact name\n"
+                     "  --margins go|correct|stop  when ink falls into the printer's unprintable margins: print as it\n"
+                     "                      is, print moved inside, or print nothing (default: stop)\n");
+const QString OptionsUsage
+    = QStringLiteral("  --db APPDIR         the program folder whose database holds the styles and sender blocks\n"
                      "                      (default: the folder of this program; created when missing)\n"
                      "  --honorific TEXT    the honorific after the name (default 様; e.g. 御中)\n"
                      "  --barcode, --no-barcode  print the customer barcode (default) or leave it out\n"
@@ -41,7 +59,13 @@ const QString Usage
                      "  --header yes|no     the address file's first row is a header (default: recognised)\n"
                      "  --columns LIST      the field of each column as for 'lumetta-cli import'; without it a\n"
                      "                      file whose name or address column is not recognised is refused\n"
-                     "Exit status: 0 the PDF was written, 2 the input or the arguments could not be used.\n");
+                     "Exit status: 0 the PDF was written (the job was sent), 2 the input or the arguments could\n"
+                     "not be used, 3 the job was not sent (the printer or its margins).\n");
+
+QString usageOf(ReportOutput output)
+{
+    return (output == ReportOutput::Pdf ? PdfUsage : PrinterUsage) + OptionsUsage;
+}
 
 QString oneLine(QString text)
 {
@@ -70,7 +94,7 @@ bool readCount(const QCommandLineParser &parser, const QCommandLineOption &optio
     bool ok = false;
     *value = parser.value(option).toInt(&ok);
     if (!ok || *value < 1) {
-        err << "render: --" << option.names().first() << " takes a whole number from 1\n";
+        err << commandName << ": --" << option.names().first() << " takes a whole number from 1\n";
         return false;
     }
     return true;
@@ -79,9 +103,11 @@ bool readCount(const QCommandLineParser &parser, const QCommandLineOption &optio
 // What the arguments ask for.
 struct RenderRequest
 {
+    ReportOutput output = ReportOutput::Pdf;
     QString addressFile;
     QString styleName;
-    QString outName;
+    QString outName; // the PDF file, or the printer
+    QString marginsWord; // print: what to do about ink in the unprintable margins
     QString senderTitle; // empty: the newest sender block
     QString contentWord; // as given, for messages
     bool cutMarksAsked = false;
@@ -95,7 +121,10 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
 {
     QCommandLineParser parser;
     const QCommandLineOption styleOption(QStringLiteral("style"), QString(), QStringLiteral("NAME"));
-    const QCommandLineOption outOption(QStringLiteral("out"), QString(), QStringLiteral("FILE"));
+    const bool toPrinter = request.output == ReportOutput::Printer;
+    const QCommandLineOption outOption(toPrinter ? QStringLiteral("printer") : QStringLiteral("out"), QString(),
+        toPrinter ? QStringLiteral("NAME") : QStringLiteral("FILE"));
+    const QCommandLineOption marginsOption(QStringLiteral("margins"), QString(), QStringLiteral("WHAT"));
     const QCommandLineOption dbOption(QStringLiteral("db"), QString(), QStringLiteral("APPDIR"));
     const QCommandLineOption honorificOption(QStringLiteral("honorific"), QString(), QStringLiteral("TEXT"));
     const QCommandLineOption barcodeOption(QStringLiteral("barcode"));
@@ -112,8 +141,11 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
     parser.addOptions({styleOption, outOption, dbOption, honorificOption, barcodeOption, noBarcodeOption,
         custCodeOption, copiesOption, startOption, cutMarksOption, senderOption, contentOption, headerOption,
         columnsOption, helpOption});
-    if (!parser.parse(QStringList {QStringLiteral("lumetta-cli render")} + args)) {
-        err << "render: " << parser.errorText() << "\n" << Usage;
+    if (toPrinter)
+        parser.addOption(marginsOption);
+    const QString Usage = usageOf(request.output);
+    if (!parser.parse(QStringList {QStringLiteral("lumetta-cli ") + commandName} + args)) {
+        err << commandName << ": " << parser.errorText() << "\n" << Usage;
         return 2;
     }
     if (parser.isSet(helpOption)) {
@@ -124,8 +156,16 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
         err << Usage;
         return 2;
     }
+    if (toPrinter) {
+        request.marginsWord
+            = parser.isSet(marginsOption) ? parser.value(marginsOption).toLower() : QStringLiteral("stop");
+        if (request.marginsWord != u"go" && request.marginsWord != u"correct" && request.marginsWord != u"stop") {
+            err << commandName << ": --margins takes go, correct or stop\n";
+            return 2;
+        }
+    }
     if (parser.isSet(barcodeOption) && parser.isSet(noBarcodeOption)) {
-        err << "render: --barcode and --no-barcode exclude each other\n";
+        err << commandName << ": --barcode and --no-barcode exclude each other\n";
         return 2;
     }
     request.addressFile = parser.positionalArguments().first();
@@ -150,7 +190,7 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
         else if (kind == u"sender")
             options.SignPrintRadioGroup = qint32(PrintContent::SenderOnly);
         else {
-            err << "render: --content takes address, both or sender\n";
+            err << commandName << ": --content takes address, both or sender\n";
             return 2;
         }
     }
@@ -158,7 +198,7 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
         || !readCount(parser, startOption, &request.run.PrintPos, err))
         return 2;
     if (request.run.NumberOfCcuts > MaxNumberOfCcuts) {
-        err << "render: --copies takes at most " << MaxNumberOfCcuts << '\n';
+        err << commandName << ": --copies takes at most " << MaxNumberOfCcuts << '\n';
         return 2;
     }
 
@@ -166,7 +206,7 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
     if (parser.isSet(headerOption)) {
         const QString value = parser.value(headerOption).toLower();
         if (value != u"yes" && value != u"no") {
-            err << "render: --header takes yes or no\n";
+            err << commandName << ": --header takes yes or no\n";
             return 2;
         }
         import.dataStartRow = value == u"yes" ? 1 : 0;
@@ -174,7 +214,7 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
     if (parser.isSet(columnsOption)) {
         QString error;
         if (!ParseColumnList(parser.value(columnsOption), import.columns, &error)) {
-            err << "render: " << error << '\n';
+            err << commandName << ": " << error << '\n';
             return 2;
         }
     }
@@ -189,11 +229,11 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
 bool openStyle(TAtenaDB &atena, StyleRules &rules, const QString &styleName, QTextStream &err)
 {
     if (const DataResult opened = LoadStyleList(atena, rules, int(StyleListIndex::AllStyles)); !opened) {
-        err << "render: the styles cannot be read: " << opened.message << Qt::endl;
+        err << commandName << ": the styles cannot be read: " << opened.message << Qt::endl;
         return false;
     }
     if (!atena.EnvelopeStyleQ->locate(QStringLiteral("EnvelopeName"), styleName)) {
-        err << "render: no style named \"" << styleName
+        err << commandName << ": no style named \"" << styleName
             << "\"; the styles are: " << nameList(columnValues(*atena.EnvelopeStyleQ, QStringLiteral("EnvelopeName")))
             << Qt::endl;
         return false;
@@ -210,18 +250,18 @@ bool openSenderBlock(TAtenaDB &atena, const RenderRequest &request, QTextStream 
     signatures.setSql(atena.SignatureQText);
     signatures.setParams(ListStatementParams());
     if (const DataResult opened = signatures.open(); !opened) {
-        err << "render: the sender blocks cannot be read: " << opened.message << Qt::endl;
+        err << commandName << ": the sender blocks cannot be read: " << opened.message << Qt::endl;
         return false;
     }
     if (!request.senderTitle.isEmpty()) {
         if (!signatures.locate(QStringLiteral("Title"), request.senderTitle)) {
-            err << "render: no sender block titled \"" << request.senderTitle
+            err << commandName << ": no sender block titled \"" << request.senderTitle
                 << "\"; the sender blocks are: " << nameList(columnValues(signatures, QStringLiteral("Title")))
                 << Qt::endl;
             return false;
         }
     } else if (request.options.content() != PrintContent::AddressOnly && signatures.isEmpty()) {
-        err << "render: --content " << request.contentWord << " needs a sender block; the database has none"
+        err << commandName << ": --content " << request.contentWord << " needs a sender block; the database has none"
             << Qt::endl;
         return false;
     }
@@ -234,8 +274,9 @@ bool checkStartPosition(const EnvelopeStyleRecord &style, const PrintRunSettings
     const int labels = IsLabel(style) ? std::max(1, int(NumOfCut(style))) : 1;
     if (run.PrintPos <= labels)
         return true;
-    err << "render: --start " << run.PrintPos << " は用紙のラベル数を超えています（書式「" << style.EnvelopeName
-        << "」は1枚に " << labels << " 面）。1 から " << labels << " までで指定してください。" << Qt::endl;
+    err << commandName << ": --start " << run.PrintPos << " は用紙のラベル数を超えています（書式「"
+        << style.EnvelopeName << "」は1枚に " << labels << " 面）。1 から " << labels << " までで指定してください。"
+        << Qt::endl;
     return false;
 }
 
@@ -259,15 +300,15 @@ int renderPdf(TAtenaDB &atena, const RenderRequest &request, const PrintOptions 
         },
         dialogs);
     for (const QString &message : dialogs.messages())
-        err << "render: " << oneLine(message) << '\n';
+        err << commandName << ": " << oneLine(message) << '\n';
     if (job.outcome != PrintJobResult::Outcome::NotPrinted) {
         if (!job.message.isEmpty())
-            err << "render: " << oneLine(job.message) << '\n';
+            err << commandName << ": " << oneLine(job.message) << '\n';
         err.flush();
         return 2;
     }
     if (!status) {
-        err << "render: " << (status.message.isEmpty() ? QString() : status.message + u' ') << status.reason
+        err << commandName << ": " << (status.message.isEmpty() ? QString() : status.message + u' ') << status.reason
             << Qt::endl;
         return 2;
     }
@@ -279,19 +320,107 @@ int renderPdf(TAtenaDB &atena, const RenderRequest &request, const PrintOptions 
     return 0;
 }
 
+// The questions of a job on a printer, answered from the command line: a paper the printer
+// refuses is sent anyway (and reported); ink in the unprintable margins as --margins says.
+class CliPrintDialogs : public ScriptedDialogs
+{
+public:
+    explicit CliPrintDialogs(MsgButton marginAnswer)
+        : m_marginAnswer(marginAnswer)
+    {
+    }
+    MsgButton message(MsgKind kind, const QString &text, MsgButtons buttons, MsgButton defaultButton) override
+    {
+        answers.enqueue(buttons.testFlag(MsgButton::Cancel) ? m_marginAnswer : MsgButton::Yes);
+        return ScriptedDialogs::message(kind, text, buttons, defaultButton);
+    }
+
+private:
+    MsgButton m_marginAnswer;
+};
+
+// The print command with the report sent to a printer: a real print, recorded as the program
+// records one.
+int printOnPrinter(TAtenaDB &atena, const RenderRequest &request, const PrintOptions &options, PrintRunSettings run,
+    ReportSetup setup, QTextStream &err)
+{
+    const QString printerName = request.outName;
+    if (!PrinterExists(printerName)) {
+        QStringList names;
+        for (const PrinterDescription &printer : DescribePrinters())
+            names << printer.name;
+        err << commandName << ": no printer named \"" << printerName << "\"; the printers are: " << nameList(names)
+            << Qt::endl;
+        return 2;
+    }
+    // The correction remembered for this printer, under the one asked for this run.
+    const IniFile ini(IniFilePath());
+    const PrintCorrectionMm remembered = RememberedCorrection(ini, printerName);
+    setup.correction = CombinedCorrection(remembered, setup.correction);
+
+    CliPrintDialogs dialogs(request.marginsWord == u"go" ? MsgButton::Yes
+            : request.marginsWord == u"correct"          ? MsgButton::No
+                                                         : MsgButton::Cancel);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(printerName);
+    const QString title = PrintJobTitle(setup.style.EnvelopeName, request.addressFile);
+    PrinterJobResult sent;
+    const PrintJobResult job = ActionPrint(
+        atena, options, run,
+        [&] {
+            sent = PrintOnPrinter(printer, setup, PrintRowsOf(*atena.CustDataPT), title, dialogs);
+            return sent.outcome == PrinterJobResult::Outcome::Printed;
+        },
+        dialogs);
+    for (const QString &message : dialogs.messages())
+        err << commandName << ": " << oneLine(message) << '\n';
+    if (job.outcome == PrintJobResult::Outcome::Printed) {
+        if (!job.message.isEmpty())
+            err << commandName << ": the print was sent but not recorded: " << oneLine(job.message) << '\n';
+        const QPageSize paper = printer.pageLayout().pageSize();
+        const QSizeF mm = paper.size(QPageSize::Millimeter);
+        err << "  style: " << setup.style.EnvelopeName << '\n'
+            << "  printer: " << printerName << '\n'
+            << "  paper: " << paper.name() << " (" << mm.width() << " x " << mm.height() << " mm)\n"
+            << "  title: " << title << '\n'
+            << "  correction: down " << setup.correction.down + sent.correctionAdded.down << " mm, right "
+            << setup.correction.right + sent.correctionAdded.right << " mm\n"
+            << "  sent: " << sent.message << '\n';
+        err.flush();
+        return 0;
+    }
+    if (job.outcome == PrintJobResult::Outcome::NotPrinted) {
+        err << commandName << ": "
+            << (sent.outcome == PrinterJobResult::Outcome::Failed ? sent.message : QStringLiteral("nothing was sent"))
+            << Qt::endl;
+        return 3;
+    }
+    if (!job.message.isEmpty())
+        err << commandName << ": " << oneLine(job.message) << '\n';
+    err.flush();
+    return 2;
+}
+
 } // namespace
 
 int RunRenderCommand(const QStringList &args)
 {
+    return RunReportCommand(args, ReportOutput::Pdf);
+}
+
+int RunReportCommand(const QStringList &args, ReportOutput output)
+{
     QTextStream out(stdout);
     QTextStream err(stderr);
+    commandName = output == ReportOutput::Pdf ? QStringLiteral("render") : QStringLiteral("print");
 
     RenderRequest request;
+    request.output = output;
     if (const int status = parseArguments(args, request, out, err); status >= 0)
         return status;
 
     TAtenaDB atena;
-    if (!ImportAddressFile(request.addressFile, request.import, atena, err, QStringLiteral("render")))
+    if (!ImportAddressFile(request.addressFile, request.import, atena, err, commandName))
         return 2;
     InstallFontSubstitutions();
 
@@ -310,12 +439,12 @@ int RunRenderCommand(const QStringList &args)
     PrintRunSettings run = request.run;
     ActionIsLabelPrintOptinSet(style, options, run);
     if (request.cutMarksAsked && !options.CutMarkCheckBox)
-        err << "render: no cut marks: " << CutMarkNotNeededMessage << '\n';
+        err << commandName << ": no cut marks: " << CutMarkNotNeededMessage << '\n';
 
     if (options.content() != PrintContent::SenderOnly) {
         const PrintDataResult data = ActionPrintDataSet(atena, std::nullopt);
         if (!data.result) {
-            err << "render: the print data cannot be made: " << data.result.message << Qt::endl;
+            err << commandName << ": the print data cannot be made: " << data.result.message << Qt::endl;
             return 2;
         }
     }
@@ -326,5 +455,7 @@ int RunRenderCommand(const QStringList &args)
     setup.options = options;
     if (options.content() != PrintContent::AddressOnly)
         setup.sender = CurrentSenderBlock(*atena.SignatureQ);
+    if (output == ReportOutput::Printer)
+        return printOnPrinter(atena, request, options, run, setup, err);
     return renderPdf(atena, request, options, run, setup, err);
 }

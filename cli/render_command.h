@@ -7,3 +7,7 @@
 // The arguments after the word "render". Returns 0 when the PDF was written, 2 when the file,
 // the style, the sender block or the arguments could not be used.
 int RunRenderCommand(const QStringList &args);
+
+// What render and print share; Printer sends the pages to a print queue instead of a PDF file.
+enum class ReportOutput { Pdf, Printer };
+int RunReportCommand(const QStringList &args, ReportOutput output);

@@ -21,6 +21,7 @@
 #include "designer/style_rename_dialog.h"
 #include "print/print_job.h"
 #include "print/print_option_store.h"
+#include "print/printer_setup.h"
 #include "signature/sender_block.h"
 #include "style/style_fonts.h"
 #include "style/style_geometry.h"
@@ -397,6 +398,10 @@ QWidget *TEnvelopeStyleSetForm::buildCorrectionPanel(QWidget *parent)
     auto *reset = new QPushButton(QStringLiteral("0"), group);
     reset->setObjectName(QStringLiteral("PageMarginReset"));
     layout->addWidget(reset, 0, 4, 2, 1);
+    // The correction the printer of this kind of piece keeps; the one above goes on top of it.
+    PrinterCorrectionLabel = new QLabel(group);
+    PrinterCorrectionLabel->setObjectName(QStringLiteral("PrinterCorrectionLabel"));
+    layout->addWidget(PrinterCorrectionLabel, 2, 0, 1, 5);
     connect(down, &QToolButton::clicked, this, [this] { ActionPageShift(0.5, 0); });
     connect(up, &QToolButton::clicked, this, [this] { ActionPageShift(-0.5, 0); });
     connect(rightShift, &QToolButton::clicked, this, [this] { ActionPageShift(0, 0.5); });
@@ -565,6 +570,7 @@ ReportSetup TEnvelopeStyleSetForm::currentSetup() const
     setup.fonts = m_fonts;
     setup.options = m_options;
     setup.correction = m_correction;
+    setup.jobTitle = PrintJobTitle(setup.style.EnvelopeName, currentAddressFile ? currentAddressFile() : QString());
     if (m_options.content() != PrintContent::AddressOnly && m_atena.SignatureQ->isActive()
         && !m_atena.SignatureQ->isEmpty())
         setup.sender = CurrentSenderBlock(*m_atena.SignatureQ);
@@ -579,11 +585,26 @@ void TEnvelopeStyleSetForm::refreshRecordPanel()
 }
 
 // The label print options follow the current style (single piece or label sheet).
+void TEnvelopeStyleSetForm::refreshPrinterCorrection(const EnvelopeStyleRecord &style)
+{
+    const IniFile ini(IniFilePath());
+    const QString printer = RememberedPrinter(ini, PieceKindOf(style));
+    if (printer.isEmpty()) {
+        PrinterCorrectionLabel->clear();
+        return;
+    }
+    const PrintCorrectionMm correction = RememberedCorrection(ini, printer);
+    PrinterCorrectionLabel->setText(QStringLiteral("「%1」の補正 縦 %2 横 %3")
+                                        .arg(printer, QString::asprintf("%4.2f", correction.down).trimmed(),
+                                            QString::asprintf("%4.2f", correction.right).trimmed()));
+}
+
 void TEnvelopeStyleSetForm::refreshPaper()
 {
     if (m_loading || !m_atena.EnvelopeStyleQ->isActive())
         return;
     const EnvelopeStyleRecord style = m_rules.CurrentStyle();
+    refreshPrinterCorrection(style);
     PrintRunSettings run = runSettings();
     LabelOptionState state = ActionIsLabelPrintOptinSet(style, m_options, run);
     {
@@ -1025,6 +1046,9 @@ void TEnvelopeStyleSetForm::runPrint(bool testMode)
     m_lastPrint = ActionPrint(
         m_atena, m_options, runSettings(),
         [this, setup, preview] { return preview && preview(setup, printRows(), this); }, AppDialogs());
+    // The printer keeps the correction it was printed with; the run's starts again from 0.
+    if (m_lastPrint.outcome == PrintJobResult::Outcome::Printed)
+        ActionPageMarginReset();
     refreshPaper();
 }
 

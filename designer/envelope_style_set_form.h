@@ -121,6 +121,7 @@ public:
     QSpinBox *PrintPos = nullptr;
     QLabel *PageTopMarginLabel = nullptr;
     QLabel *PageLeftMarginLabel = nullptr;
+    QLabel *PrinterCorrectionLabel = nullptr; // the remembered printer's own correction
     QPushButton *PrintButton = nullptr;
     QPushButton *PrinterSetupButton = nullptr;
     QPushButton *CloseButton = nullptr;
@@ -209,6 +210,7 @@ private:
     QWidget *buildCorrectionPanel(QWidget *parent);
     void readOptionsFromControls();
     void refreshPaper();
+    void refreshPrinterCorrection(const EnvelopeStyleRecord &style);
     void styleChanged();
     void buildPopupMenu();
     void wireStyleCommands();

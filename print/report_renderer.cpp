@@ -121,8 +121,10 @@ struct ReportRenderer::Canvas
     QPaintDevice *device = nullptr;
     QTransform base; // the caller's transform
     QTransform mm; // millimetres on top of it
-    double kx = 1; // device units per mm
+    double kx = 1; // layout units per mm
     double ky = 1;
+    double fontScale = 1; // point sizes × this keep their size under the layout transform
+    QImage layoutDevice; // the sender block is laid out on it, at the layout resolution
     std::array<QFont, FontItemCount> fonts;
     std::array<double, FontItemCount> ascent {};
     std::array<double, FontItemCount> lineHeight {};
@@ -377,18 +379,27 @@ void ReportRenderer::paintPage(QPainter &painter, int page) const
     painter.save();
     Canvas canvas(painter);
     canvas.device = painter.device();
-    canvas.base = painter.transform();
-    canvas.kx = canvas.device->logicalDpiX() / MmPerInch;
-    canvas.ky = canvas.device->logicalDpiY() / MmPerInch;
+    // The page is laid out at one resolution on every device, so that a printer, the preview
+    // and the PDF place and size every glyph alike: the painter is scaled to the device, and
+    // the fonts by the inverse, so that they keep their physical size.
+    const double deviceDpiX = canvas.device->logicalDpiX();
+    const double deviceDpiY = canvas.device->logicalDpiY();
+    canvas.base
+        = QTransform::fromScale(deviceDpiX / ReportLayoutDpi, deviceDpiY / ReportLayoutDpi) * painter.transform();
+    canvas.fontScale = ReportLayoutDpi / deviceDpiY;
+    canvas.kx = ReportLayoutDpi / MmPerInch;
+    canvas.ky = ReportLayoutDpi / MmPerInch;
     canvas.mm = QTransform::fromScale(canvas.kx, canvas.ky) * canvas.base;
     for (FontItem item : AllFontItems) {
-        const QFont font = ToQFont(FontOf(m_setup.fonts, item));
+        QFont font = ToQFont(FontOf(m_setup.fonts, item));
+        font.setPointSizeF(font.pointSizeF() * canvas.fontScale);
         const QFontMetricsF metrics(font, canvas.device);
         canvas.fonts[size_t(item)] = font;
         canvas.ascent[size_t(item)] = metrics.ascent();
         canvas.lineHeight[size_t(item)] = metrics.height();
     }
     canvas.digitFont = zipDigitFont();
+    canvas.digitFont.setPointSizeF(canvas.digitFont.pointSizeF() * canvas.fontScale);
     canvas.digitAscent = QFontMetricsF(canvas.digitFont, canvas.device).ascent();
 
     const qint64 perPage = m_singlePerPage ? 1 : qint64(m_setup.style.ColCount) * m_setup.style.RowCount;
@@ -515,9 +526,13 @@ void ReportRenderer::paintSender(Canvas &canvas, const QPointF &labelMm) const
     if (block.Html.isEmpty())
         return;
     if (!canvas.sender) {
-        // Laid out once per page, on the device it is drawn on, so its point sizes stay physical.
+        // Laid out once per page at the layout resolution, so its point sizes stay physical.
         canvas.sender = std::make_unique<QTextDocument>();
-        canvas.sender->documentLayout()->setPaintDevice(canvas.device);
+        canvas.layoutDevice = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const int dotsPerMeter = int(std::lround(ReportLayoutDpi / MmPerInch * 1000));
+        canvas.layoutDevice.setDotsPerMeterX(dotsPerMeter);
+        canvas.layoutDevice.setDotsPerMeterY(dotsPerMeter);
+        canvas.sender->documentLayout()->setPaintDevice(&canvas.layoutDevice);
         canvas.sender->setDocumentMargin(0);
         canvas.sender->setHtml(block.Html);
         canvas.sender->setTextWidth(std::max(0.0, block.FWidth - 2 * block.TLeft) * canvas.kx);

@@ -43,6 +43,9 @@ inline constexpr int ZipDigitPointSize = 17;
 // print area.
 inline constexpr QRgb TestDigitFrameColour = 0xFFFF8000; // red 255, green 128, blue 0
 inline constexpr QRgb TestAreaFrameColour = 0xFF008000;
+// Pages are laid out at this resolution whatever the device (printer, preview, PDF), so that
+// every device places and sizes the text alike; it is QPdfWriter's own.
+inline constexpr double ReportLayoutDpi = 1200.0;
 // Cut marks are 4 mm long and one report pixel thick.
 inline constexpr double CutMarkLengthMm = 4.0;
 // Cut marks are left out when the labels start further than this from the paper's edges.
@@ -57,6 +60,7 @@ struct ReportSetup
     PrintCorrectionMm correction; // "プリント位置補正": down and right, in mm
     std::optional<SenderBlock> sender; // the current Signature row
     bool testMode = false; // "印刷見本プリント"
+    QString jobTitle; // the print job's name: "STYLE - FILE" (PrintJobTitle)
     // Report pixels per millimetre; 0 takes the screen's logical resolution (96 dpi without one).
     double reportPixelsPerMm = 0;
 };
@@ -157,8 +161,9 @@ public:
     // sheet whose left and top margins are at most 1 mm.
     QList<QRectF> cutMarksMm() const;
 
-    // Draws one page (from 0) in the device's own resolution, the painter's origin standing for
-    // the paper's corner (a printer set to full page). Fonts keep their physical size on any device.
+    // Draws one page (from 0), the painter's origin standing for the paper's corner (a printer
+    // set to full page). The page is laid out at ReportLayoutDpi and scaled to the device, so
+    // every device shows the same layout; fonts keep their physical size.
     void paintPage(QPainter &painter, int page) const;
 
 private:

@@ -11,6 +11,7 @@
 #include "designer/kihon_style_panel_widget.h"
 #include "designer/paper_image_widget.h"
 #include "print/print_data.h"
+#include "print/printer_setup.h"
 #include "style/style_fonts.h"
 #include "style/style_rules.h"
 #include "style_test_support.h"
@@ -421,6 +422,23 @@ private slots:
         form.findChild<QPushButton *>(QStringLiteral("PageMarginReset"))->click();
         QCOMPARE(form.PageTopMarginLabel->text(), QStringLiteral("0.00"));
         QCOMPARE(form.currentSetup().correction.down, 0.0);
+    }
+
+    // Beside the buttons: the printer this kind of piece was last printed on, with the correction
+    // it keeps; a label style shows its own printer (none yet).
+    void printerCorrectionShownBesideTheButtons()
+    {
+        {
+            IniFile ini(IniFilePath());
+            QVERIFY(RememberPrinter(ini, PieceKind::Postcard, QStringLiteral("Office")));
+            QVERIFY(RememberCorrection(ini, QStringLiteral("Office"), {1.5, -0.5}));
+        }
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        QVERIFY(form.SelectStyle(QStringLiteral("はがき 縦書き")));
+        QCOMPARE(form.PrinterCorrectionLabel->text(), QStringLiteral("「Office」の補正 縦 1.50 横 -0.50"));
+        QVERIFY(form.SelectStyle(QStringLiteral("A4 ラベル 12面")));
+        QVERIFY(form.PrinterCorrectionLabel->text().isEmpty());
     }
 
     void anotherAddressFileResetsTheOptionsButTheLineOptions()

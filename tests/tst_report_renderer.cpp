@@ -962,6 +962,68 @@ private slots:
         painter.end();
         QVERIFY(isColour(QPointF(box.left(), box.center().y()), qRgb(255, 255, 255)));
     }
+
+    // One layout at every resolution: a printer at 300 or 600 dpi places and sizes every word as
+    // the PDF at 1200 dpi does, vertical writing and the sender block included.
+    void sameLayoutAtEveryResolution_data()
+    {
+        QTest::addColumn<bool>("postcard");
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("postcard 300") << true << 300;
+        QTest::newRow("postcard 600") << true << 600;
+        QTest::newRow("postcard 720") << true << 720;
+        QTest::newRow("labels 300") << false << 300;
+        QTest::newRow("labels 600") << false << 600;
+    }
+    void sameLayoutAtEveryResolution()
+    {
+        QFETCH(bool, postcard);
+        QFETCH(int, dpi);
+        ReportSetup setup = setupFor(postcard ? verticalPostcard() : labelSheet());
+        for (ItemFont &font : setup.fonts)
+            font.size = 14;
+        SenderBlock sender;
+        sender.FLeft = 5;
+        sender.FTop = 60;
+        sender.FWidth = 60;
+        sender.FHeight = 20;
+        sender.Html = QStringLiteral("<p style=\"font-size:11pt\">差出人 株式会社サンプル</p>");
+        setup.sender = sender;
+        setup.options.SignPrintRadioGroup = qint32(PrintContent::AddressAndSender);
+        const QList<AddressRecord> rows
+            = {address(QStringLiteral("山田太郎"), {}, QStringLiteral("東京都千代田区霞が関1-3-2 合同庁舎第一号館"),
+                   QStringLiteral("ＡＢＣビル５階")),
+                address(QStringLiteral("株式会社テスト商事"), QStringLiteral("総務部 鈴木一郎"))};
+        auto render = [&](const QString &name, int resolution) {
+            ReportRenderer report;
+            report.setUp(setup, rows);
+            const QString path = m_dir.filePath(name);
+            QPdfWriter writer(path);
+            writer.setResolution(resolution);
+            writer.setPageSize(QPageSize(report.pageSizeMm(), QPageSize::Millimeter));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            QPainter painter(&writer);
+            report.paintPage(painter, 0);
+            painter.end();
+            return pdfWords(path);
+        };
+        const QList<PdfPage> reference = render(QStringLiteral("reference.pdf"), int(PdfDpi));
+        const QList<PdfPage> device = render(QStringLiteral("device.pdf"), dpi);
+        QCOMPARE(reference.size(), 1);
+        QCOMPARE(device.size(), 1);
+        const QList<PdfWord> &want = reference.first().words;
+        const QList<PdfWord> &got = device.first().words;
+        QVERIFY(want.size() > 8);
+        QCOMPARE(got.size(), want.size());
+        for (qsizetype i = 0; i < want.size(); ++i) {
+            QCOMPARE(got.at(i).text, want.at(i).text);
+            const QRectF a = want.at(i).boxMm;
+            const QRectF b = got.at(i).boxMm;
+            const double worst = std::max({std::abs(a.left() - b.left()), std::abs(a.top() - b.top()),
+                std::abs(a.right() - b.right()), std::abs(a.bottom() - b.bottom())});
+            QVERIFY2(worst <= 0.05, qPrintable(QStringLiteral("%1 off by %2 mm").arg(want.at(i).text).arg(worst)));
+        }
+    }
 };
 
 // Drawing text needs the GUI application's font database, so this test runs QTEST_MAIN.

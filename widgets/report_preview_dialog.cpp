@@ -1,6 +1,12 @@
 #include "widgets/report_preview_dialog.h"
 
+#include "common/app_paths.h"
+#include "common/dialogs.h"
+#include "common/ini_file.h"
+
 #include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPageLayout>
@@ -11,14 +17,26 @@
 
 namespace {
 
-// The printer chosen with "プリンター設定"; empty for the system's default.
-QString &ChosenPrinterName()
+std::function<void(const QString &)> &printSentReporter()
 {
-    static QString name;
-    return name;
+    static std::function<void(const QString &)> reporter;
+    return reporter;
+}
+
+// The printer last used for this kind of piece, when it still exists.
+void choosePrinterFor(QPrinter &printer, PieceKind kind)
+{
+    const QString remembered = RememberedPrinter(IniFile(IniFilePath()), kind);
+    if (PrinterExists(remembered))
+        printer.setPrinterName(remembered);
 }
 
 } // namespace
+
+void SetPrintSentReporter(std::function<void(const QString &)> reporter)
+{
+    printSentReporter() = std::move(reporter);
+}
 
 void SetPrinterToReport(QPrinter &printer, const ReportRenderer &report, const QString &paperName)
 {
@@ -32,6 +50,17 @@ void SetPrinterToReport(QPrinter &printer, const ReportRenderer &report, const Q
     // After the layout, which brings its own mode: the painter's origin is the paper's corner.
     printer.setFullPage(true);
     printer.setDocName(ReportTitle);
+}
+
+void TReportPreviewDialog::setUpForPrinter()
+{
+    ReportSetup setup = m_setup;
+    setup.correction = CombinedCorrection(
+        RememberedCorrection(IniFile(IniFilePath()), printer()->printerName()), m_setup.correction);
+    m_status = m_report.setUp(setup, m_rows);
+    SetUpPrinter(*printer(), m_report, QString(), m_setup.jobTitle.isEmpty() ? ReportTitle : m_setup.jobTitle);
+    // Full page: no margins between the painter's origin and the paper's corner.
+    printer()->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 void PaintReportPages(QPrinter *printer, const ReportRenderer &report)
@@ -50,17 +79,31 @@ void PaintReportPages(QPrinter *printer, const ReportRenderer &report)
 
 TReportPreviewDialog::TReportPreviewDialog(const ReportSetup &setup, const QList<AddressRecord> &rows, QWidget *parent)
     : QPrintPreviewDialog(parent)
+    , m_setup(setup)
+    , m_rows(rows)
+    , m_kind(PieceKindOf(setup.style))
 {
-    // The dialog's own printer, at a printer's resolution rather than the screen's.
-    if (!ChosenPrinterName().isEmpty())
-        printer()->setPrinterName(ChosenPrinterName());
+    // The dialog's own printer, at a printer's resolution rather than the screen's, on the
+    // printer last used for this kind of piece and the style's paper.
+    choosePrinterFor(*printer(), m_kind);
     printer()->setResolution(PrinterResolutionDpi);
     setObjectName(QStringLiteral("ReportPreviewDialog"));
     setWindowTitle(ReportTitle);
-    m_status = m_report.setUp(setup, rows);
-    SetPrinterToReport(*printer(), m_report, setup.style.EnvelopeName);
+    setUpForPrinter();
     connect(this, &QPrintPreviewDialog::paintRequested, this,
         [this](QPrinter *printer) { PaintReportPages(printer, m_report); });
+    // The preview's print command becomes ours: the printer dialog, then the checked job.
+    const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QActionGroup *group : findChildren<QActionGroup *>()) {
+        for (QAction *action : group->actions()) {
+            if (!m_printAction && action->text() == printText)
+                m_printAction = action;
+        }
+    }
+    if (m_printAction) {
+        disconnect(m_printAction, nullptr, this, nullptr);
+        connect(m_printAction, &QAction::triggered, this, &TReportPreviewDialog::askPrinterAndPrint);
+    }
 
     m_pdfAction = new QAction(QStringLiteral("PDF"), this);
     m_pdfAction->setObjectName(QStringLiteral("ActionPreviewPdf"));
@@ -93,6 +136,42 @@ void TReportPreviewDialog::askPdfFile()
         QMessageBox::warning(this, windowTitle(), error);
 }
 
+void TReportPreviewDialog::askPrinterAndPrint()
+{
+    QPrintDialog dialog(printer(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    sendToPrinter(AppDialogs());
+}
+
+PrinterJobResult TReportPreviewDialog::sendToPrinter(Dialogs &dialogs)
+{
+    IniFile ini(IniFilePath());
+    const QString name = printer()->printerName();
+    RememberPrinter(ini, m_kind, name);
+    // The chosen printer's own correction, with the run's on top; the dialog may have changed
+    // the paper, which is the style's again.
+    setUpForPrinter();
+    const ReportSetup setup = m_report.setup();
+    const PrinterJobResult sent = PrintOnPrinter(
+        *printer(), setup, m_rows, m_setup.jobTitle.isEmpty() ? ReportTitle : m_setup.jobTitle, dialogs);
+    switch (sent.outcome) {
+    case PrinterJobResult::Outcome::Printed:
+        // What this printer needed is its correction from now on.
+        RememberCorrection(ini, name, CombinedCorrection(setup.correction, sent.correctionAdded));
+        if (const auto &report = printSentReporter())
+            report(sent.message);
+        accept();
+        break;
+    case PrinterJobResult::Outcome::Failed:
+        dialogs.error(sent.message);
+        break;
+    case PrinterJobResult::Outcome::Cancelled:
+        break;
+    }
+    return sent;
+}
+
 bool ShowReportPreview(const ReportSetup &setup, const QList<AddressRecord> &rows, QWidget *parent)
 {
     TReportPreviewDialog dialog(setup, rows, parent);
@@ -105,13 +184,14 @@ bool ShowPrinterSetup(const ReportSetup &setup, QWidget *parent)
     ReportRenderer report;
     report.setUp(setup, {});
     QPrinter printer(QPrinter::HighResolution);
-    if (!ChosenPrinterName().isEmpty())
-        printer.setPrinterName(ChosenPrinterName());
-    SetPrinterToReport(printer, report, setup.style.EnvelopeName);
+    const PieceKind kind = PieceKindOf(setup.style);
+    choosePrinterFor(printer, kind);
+    SetUpPrinter(printer, report, QString(), setup.jobTitle.isEmpty() ? ReportTitle : setup.jobTitle);
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("プリンター設定"));
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    ChosenPrinterName() = printer.printerName();
+    IniFile ini(IniFilePath());
+    RememberPrinter(ini, kind, printer.printerName());
     return true;
 }
