@@ -4,6 +4,7 @@
 #include "cli/import_command.h"
 #include "cli/maintenance_command.h"
 #include "cli/render_command.h"
+#include "cli/update_command.h"
 #include "cli/zip_update_command.h"
 
 namespace {
@@ -25,6 +26,9 @@ const CliCommand commandTable[] = {
     {"restore", "ARCHIVE [--db APPDIR]",
         "replaces the database by the one in a backup archive, after a check and a safety copy", RunRestoreCommand},
     {"compact", "[--db APPDIR]", "compacts the database when no other copy of the program uses it", RunCompactCommand},
+    {"update-check", "[--page URL]",
+        "prints the own and the published version; exit 0 up to date, 10 a newer one is published, 2 no check",
+        RunUpdateCheckCommand},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
