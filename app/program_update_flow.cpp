@@ -4,8 +4,8 @@
 #include "common/dialogs.h"
 #include "common/http_download.h"
 #include "common/ini_file.h"
-#include "common/shell.h"
 #include "common/platform.h"
+#include "common/shell.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,12 +13,13 @@
 
 namespace {
 
-const QString OfflineText = QStringLiteral("インターネットに接続できないので、公開バージョンの確認が出来ませんでした。");
+const QString OfflineText
+    = QStringLiteral("インターネットに接続できないので、公開バージョンの確認が出来ませんでした。");
 const QString CheckFailedText = QStringLiteral("公開バージョンの確認が出来ませんでした。");
 const QString DownloadFailedText = QStringLiteral("ダウンロードに失敗しました。");
-const QString NotConfiguredText
-    = QStringLiteral("更新の確認先が設定されていないため、公開バージョンの確認が出来ません。\r\n"
-                     "設定ファイル（Lumetta.Ini）の [Update] に公開ページのアドレス（DownloadPageUrl）を書いてください。");
+const QString NotConfiguredText = QStringLiteral(
+    "更新の確認先が設定されていないため、公開バージョンの確認が出来ません。\r\n"
+    "設定ファイル（Lumetta.Ini）の [Update] に公開ページのアドレス（DownloadPageUrl）を書いてください。");
 
 const QString UpdateButton = QStringLiteral("Download＋更新");
 const QString CancelButton = QStringLiteral("中止");
@@ -71,8 +72,7 @@ void ProgramUpdateFlow::DownloadNewVer()
         dialogs.message(MsgKind::Information, CheckFailedText, MsgButton::Ok);
         return;
     }
-    const PageFetch second
-        = FetchPage(SecondPageUrl(settings, DownloadLinkPathOf(page.text)), settings.timeoutMs);
+    const PageFetch second = FetchPage(SecondPageUrl(settings, DownloadLinkPathOf(page.text)), settings.timeoutMs);
     if (!second.ok) {
         dialogs.message(MsgKind::Warning, DownloadFailedText, MsgButton::Close);
         return;
@@ -89,8 +89,8 @@ void ProgramUpdateFlow::DownloadNewVer()
             = dialogs.choose(MsgKind::Information, question, {UpdateButton, CancelButton, DownloadOnlyButton}, 0);
         if (choice == 2) {
             if (Download(archiveAddress).isEmpty())
-                dialogs.message(
-                    MsgKind::Warning, QStringLiteral("何らかの理由によりダウンロードに失敗しました。"), MsgButton::Close);
+                dialogs.message(MsgKind::Warning, QStringLiteral("何らかの理由によりダウンロードに失敗しました。"),
+                    MsgButton::Close);
             else
                 dialogs.message(MsgKind::Warning, QStringLiteral("ダウンロードしました。"), MsgButton::Close);
             return;
@@ -120,10 +120,11 @@ void ProgramUpdateFlow::DownloadNewVer()
     }
 
     const QString text = order > 0
-        ? QString(QStringLiteral("お使いのバージョンは、") + ownVersion + QStringLiteral(" です。") + QStringLiteral("\r\n")
-            + QStringLiteral("公開バージョンは、お使いのバージョンより古い ") + published + QStringLiteral(" です。")
-            + QStringLiteral("\r\n") + QStringLiteral("更新の必要はありません。"))
-        : QString(QStringLiteral("公開バージョンは、お使いのバージョンと同じ ") + ownVersion + QStringLiteral(" です。"));
+        ? QString(QStringLiteral("お使いのバージョンは、") + ownVersion + QStringLiteral(" です。")
+            + QStringLiteral("\r\n") + QStringLiteral("公開バージョンは、お使いのバージョンより古い ") + published
+            + QStringLiteral(" です。") + QStringLiteral("\r\n") + QStringLiteral("更新の必要はありません。"))
+        : QString(
+            QStringLiteral("公開バージョンは、お使いのバージョンと同じ ") + ownVersion + QStringLiteral(" です。"));
     if (dialogs.choose(MsgKind::Information, text, {CloseButton, DownloadButton}, 0) == 1)
         Download(archiveAddress);
 }

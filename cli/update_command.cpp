@@ -11,13 +11,13 @@
 
 namespace {
 
-const QString Usage = QStringLiteral(
-    "usage: lumetta-cli update-check [--page URL]\n"
-    "Prints the program's own version and the version published on its download page.\n"
-    "  --page URL   the download page (default: DownloadPageUrl of section Update in the user's\n"
-    "               Lumetta.Ini); the internet reachability test then asks that page's host\n"
-    "Exit status: 0 up to date (or an older version is published), 10 a newer version is\n"
-    "published, 2 the check could not be made.\n");
+const QString Usage
+    = QStringLiteral("usage: lumetta-cli update-check [--page URL]\n"
+                     "Prints the program's own version and the version published on its download page.\n"
+                     "  --page URL   the download page (default: DownloadPageUrl of section Update in the user's\n"
+                     "               Lumetta.Ini); the internet reachability test then asks that page's host\n"
+                     "Exit status: 0 up to date (or an older version is published), 10 a newer version is\n"
+                     "published, 2 the check could not be made.\n");
 
 // The reachability test of a given page asks its host.
 QUrl hostOf(const QUrl &page)

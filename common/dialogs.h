@@ -72,8 +72,8 @@ class ScriptedDialogs : public Dialogs
 public:
     struct Call
     {
-        QString
-            what; // "message", "choose", "openFileName", "saveFileName", "chooseFont", "chooseColor", "inputText", "pickDateTime"
+        QString what; // "message", "choose", "openFileName", "saveFileName", "chooseFont", "chooseColor", "inputText",
+                      // "pickDateTime"
         MsgKind kind = MsgKind::Information;
         QString text;
         MsgButtons buttons;

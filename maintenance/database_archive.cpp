@@ -309,7 +309,8 @@ RestoreResult RestoreDatabaseFile(
 
     const QString folder = QFileInfo(databasePath).absolutePath();
     const QString temp = databasePath + QStringLiteral(".restore-tmp");
-    if (!ExtractZipEntry(archive.get(), zip_uint64_t(databaseIndex), temp, MaxDatabaseSize,
+    if (!ExtractZipEntry(
+            archive.get(), zip_uint64_t(databaseIndex), temp, MaxDatabaseSize,
             [&reached] { reached(RestoreStep::Extracting); }, &error))
         return refusal(RestoreStatus::Unreadable,
             QStringLiteral("書庫ファイルを解凍できません（壊れています）\r\nデータベースは変更していません。"), error);

@@ -85,8 +85,9 @@ InstallResult InstallProgramUpdate(const InstallRequest &request)
         return failure(InstallStatus::Unreadable, GeneralFailure, request.archive);
     if (actual != expected)
         return failure(InstallStatus::DigestMismatch,
-            QStringLiteral("ダウンロードしたファイルが公開されたものと一致しない（SHA-256 が違う）ため、更新を中止しました"
-                           "。\r\nファイルが壊れているか、別のファイルです。"),
+            QStringLiteral(
+                "ダウンロードしたファイルが公開されたものと一致しない（SHA-256 が違う）ため、更新を中止しました"
+                "。\r\nファイルが壊れているか、別のファイルです。"),
             QStringLiteral("published %1, file %2").arg(expected, actual));
     reached(InstallStep::Verified);
 
@@ -107,7 +108,8 @@ InstallResult InstallProgramUpdate(const InstallRequest &request)
         const QString unsafe = UnsafeZipEntryReason(archive.get(), zip_uint64_t(i), name);
         if (!unsafe.isEmpty())
             return failure(InstallStatus::Unsafe,
-                QStringLiteral("更新ファイルに展開先のフォルダーの外を指す項目（%1：%2）があるため、更新を中止しました。")
+                QStringLiteral(
+                    "更新ファイルに展開先のフォルダーの外を指す項目（%1：%2）があるため、更新を中止しました。")
                     .arg(unsafe, name),
                 name);
         names << name;
@@ -125,8 +127,7 @@ InstallResult InstallProgramUpdate(const InstallRequest &request)
             continue;
         }
         const QString parent = QFileInfo(target).absolutePath();
-        if (!QDir().mkpath(parent) || !staysInside(folder, parent)
-            || QFileInfo(target).isSymLink())
+        if (!QDir().mkpath(parent) || !staysInside(folder, parent) || QFileInfo(target).isSymLink())
             return failure(InstallStatus::Unsafe, GeneralFailure, QStringLiteral("outside the folder: %1").arg(name));
         if (!ExtractZipEntry(archive.get(), zip_uint64_t(i), target, MaxEntrySize, {}, &error))
             return failure(InstallStatus::Unreadable, GeneralFailure, error);
@@ -153,8 +154,8 @@ InstallResult InstallProgramUpdate(const InstallRequest &request)
 
     if (!QFile::rename(request.programFile, kept)) {
         QFile::remove(newProgram);
-        return failure(
-            InstallStatus::Failed, GeneralFailure, QStringLiteral("cannot rename %1 to %2").arg(request.programFile, kept));
+        return failure(InstallStatus::Failed, GeneralFailure,
+            QStringLiteral("cannot rename %1 to %2").arg(request.programFile, kept));
     }
     reached(InstallStep::OldProgramKept);
     if (!QFile::rename(newProgram, request.programFile)) {

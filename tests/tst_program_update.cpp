@@ -139,8 +139,8 @@ private slots:
         m_site->publishPages(QStringLiteral("5.3.0.002"));
         const QString page = QString::fromUtf8(m_site->server.routes[UpdateSite::PagePath].body);
         // The markers are found whatever their letter case.
-        const QString shouted = QString(page).replace(QStringLiteral("<span class=\"version\">"),
-            QStringLiteral("<SPAN CLASS=\"VERSION\">"));
+        const QString shouted = QString(page).replace(
+            QStringLiteral("<span class=\"version\">"), QStringLiteral("<SPAN CLASS=\"VERSION\">"));
         QCOMPARE(PublishedVersionOf(shouted), QStringLiteral("5.3.0.002"));
         QCOMPARE(DownloadLinkPathOf(page), QStringLiteral("mivanelumetta-latest"));
         QCOMPARE(PublishedSha256Of(page),
@@ -148,8 +148,8 @@ private slots:
         const QString second = QString::fromUtf8(m_site->server.routes[UpdateSite::SecondPagePath].body);
         QCOMPARE(ArchiveAddressOf(second, m_site->fileServerBase()),
             m_site->server.baseUrl() + QLatin1String(UpdateSite::ArchivePath));
-        QCOMPARE(ArchiveFileNameOf(ArchiveAddressOf(second, m_site->fileServerBase())),
-            QStringLiteral("MivaneLumetta.zip"));
+        QCOMPARE(
+            ArchiveFileNameOf(ArchiveAddressOf(second, m_site->fileServerBase())), QStringLiteral("MivaneLumetta.zip"));
 
         // A page without the markers names nothing; a digest needs all its 64 hex digits.
         QCOMPARE(PublishedVersionOf(QStringLiteral("<h1>MivaneLumetta 5.3</h1>")), QString());
@@ -314,7 +314,8 @@ private slots:
         QFETCH(int, digest);
         QFETCH(QString, message);
         QVERIFY(m_site->publishArchive(extra));
-        m_site->publishPages(QStringLiteral("5.2.1.002"), digest != 2, digest == 1 ? QByteArray("other") : QByteArray());
+        m_site->publishPages(
+            QStringLiteral("5.2.1.002"), digest != 2, digest == 1 ? QByteArray("other") : QByteArray());
         makeFlow(QStringLiteral("5.2.1.001"));
         const QString saved = m_downloads + QStringLiteral("/MivaneLumetta.zip");
         dialogs().choices.enqueue(QStringLiteral("Download＋更新"));
@@ -355,7 +356,8 @@ private slots:
     {
         QVERIFY(m_site->publishArchive());
         const QString path = m_site->work.path() + QStringLiteral("/other.zip");
-        QVERIFY(WriteTestArchive(path, {{QStringLiteral("Other/"), {}, false}, {QStringLiteral("Other/x"), "x", false}}));
+        QVERIFY(
+            WriteTestArchive(path, {{QStringLiteral("Other/"), {}, false}, {QStringLiteral("Other/x"), "x", false}}));
         InstallRequest request;
         request.archive = path;
         request.expectedSha256 = Sha256OfFile(path);
@@ -424,9 +426,10 @@ private slots:
         QVERIFY(dialogs().calls.isEmpty());
         m_flow->DownloadNewVer();
         QCOMPARE(dialogs().messages(),
-            QStringList {QStringLiteral("更新の確認先が設定されていないため、公開バージョンの確認が出来ません。\r\n"
-                                        "設定ファイル（Lumetta.Ini）の [Update] に公開ページのアドレス（DownloadPageUrl）"
-                                        "を書いてください。")});
+            QStringList {
+                QStringLiteral("更新の確認先が設定されていないため、公開バージョンの確認が出来ません。\r\n"
+                               "設定ファイル（Lumetta.Ini）の [Update] に公開ページのアドレス（DownloadPageUrl）"
+                               "を書いてください。")});
         QVERIFY(m_site->server.requests.isEmpty());
         // A new ini file has no update site.
         QVERIFY(!ReadUpdateSettings(IniFile(m_folder->path() + QStringLiteral("/none.ini"))).configured());

@@ -121,8 +121,8 @@ private slots:
         form.setProgramUpdate(&flow);
         form.ActionDownloadNewVer->trigger();
         QCOMPARE(m_folder->dialogs.messages().size(), 1);
-        QVERIFY(m_folder->dialogs.messages().constFirst().startsWith(
-            QStringLiteral("更新の確認先が設定されていないため")));
+        QVERIFY(
+            m_folder->dialogs.messages().constFirst().startsWith(QStringLiteral("更新の確認先が設定されていないため")));
     }
 };
 

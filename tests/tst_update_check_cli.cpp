@@ -70,8 +70,8 @@ private slots:
         if (hostAnswers)
             server.routes["/"].body = "ok";
         QTemporaryDir appDir;
-        const Run run = runCli(
-            {QStringLiteral("update-check"), QStringLiteral("--page"), server.baseUrl() + QStringLiteral("/lumetta/download")},
+        const Run run = runCli({QStringLiteral("update-check"), QStringLiteral("--page"),
+                                   server.baseUrl() + QStringLiteral("/lumetta/download")},
             appDir.path());
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY(run.lines.contains(QStringLiteral("own: ") + ProgramVersionText()));
