@@ -5,13 +5,18 @@
 #include "app/main_window.h"
 #include "app/program_update_flow.h"
 #include "datamodule/atena_db.h"
+#include "widgets/dialogs_widget.h"
 
 #include "test_support.h"
 #include "update_site.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <zip.h>
@@ -108,6 +113,32 @@ private slots:
         QVERIFY(!row.value(0).toString().isEmpty());
         QVERIFY(QFileInfo::exists(UserJsonPath(TAtenaDB::UsedFileListJsonName())));
         QVERIFY(IniFile(IniFilePath()).hasKey(QStringLiteral("MainForm"), QStringLiteral("Width")));
+    }
+
+    // The window's message box offers the captions as its buttons and tells which one was pressed.
+    void customButtonsOnScreen()
+    {
+        WidgetDialogs dialogs;
+        QStringList offered;
+        QTimer::singleShot(0, this, [&offered] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            QPushButton *chosen = nullptr;
+            for (QAbstractButton *button : box->buttons()) {
+                offered << button->text();
+                if (button->text() == QStringLiteral("Download only"))
+                    chosen = static_cast<QPushButton *>(button);
+            }
+            if (chosen)
+                chosen->click();
+        });
+        const int pressed = dialogs.choose(MsgKind::Information, QStringLiteral("更新をしますか。"),
+            {QStringLiteral("Download＋更新"), QStringLiteral("中止"), QStringLiteral("Download only")}, 0);
+        QCOMPARE(pressed, 2);
+        offered.sort();
+        QCOMPARE(offered,
+            (QStringList {QStringLiteral("Download only"), QStringLiteral("Download＋更新"), QStringLiteral("中止")}));
     }
 
     void updateCommandSitsOnTheMaintenanceToolBar()
