@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/maintenance_list_form.h"
 #include "app/option_set_form.h"
+#include "app/program_update_flow.h"
 #include "app/unix_signals.h"
 #include "app/up_date_jigyosyo_zip_code_form.h"
 #include "app/used_file_history.h"
@@ -25,6 +26,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QStatusBar>
+#include <QProcess>
 #include <QTimer>
 
 #include <memory>
@@ -147,6 +149,10 @@ int main(int argc, char *argv[])
             history->UsedFileListEntry(path);
     });
 
+    // The update check; an update's restart starts the new program once this one has ended.
+    ProgramUpdateFlow programUpdate;
+    mainForm.setProgramUpdate(&programUpdate);
+
     UnixSignalWatcher signalWatcher;
     QObject::connect(&signalWatcher, &UnixSignalWatcher::terminationRequested, &mainForm,
         [&mainForm] { mainForm.ActionTerminateOperations->trigger(); });
@@ -181,5 +187,7 @@ int main(int argc, char *argv[])
     }
     const int rc = app.exec();
     SetAppDialogs(nullptr);
+    if (!mainForm.restartProgram().isEmpty())
+        QProcess::startDetached(mainForm.restartProgram(), {});
     return rc;
 }

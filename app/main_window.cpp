@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/address_grid_model.h"
+#include "app/program_update_flow.h"
 #include "app/used_file_history.h"
 #include "app/used_file_history_form.h"
 #include "common/app_paths.h"
@@ -241,7 +242,7 @@ void TMainForm::createMenus()
     ActionToolBar1 = addToolBar(QStringLiteral("ActionToolBar1"));
     ActionToolBar1->setObjectName(QStringLiteral("ActionToolBar1"));
     ActionToolBar1->addActions({ActionUserClearer, ActionDeleteOldIniFiles, ActionAnMachFontDelete, ActionCompactDBJRO,
-        ActionEnvStyIehiranMent, ActionSignIchirenMent, ActionDBBackUp, ActionShowCurrentUser});
+        ActionEnvStyIehiranMent, ActionSignIchirenMent, ActionDownloadNewVer, ActionDBBackUp, ActionShowCurrentUser});
     ActionToolBar1->hide();
 }
 
@@ -447,7 +448,9 @@ void TMainForm::FormShow()
     if (m_atenaDB)
         m_atenaDB->AppendSessionRow(CurrentIdentity(), QDateTime::currentDateTime());
     InstallTestData();
-    // The version check joins here with its window, before the history menu.
+    // The version check runs here, before the history menu.
+    if (m_update)
+        ActionUpgrade->setVisible(m_update->NewerVersionPublished());
     ActionFileListMenuSet();
     m_idleWatch.start();
     m_panels[3]->setText(IdleWatch::formatIdle(0));
@@ -1027,6 +1030,14 @@ void TMainForm::createMaintenanceActions()
     make(ActionSignIchirenMent, QStringLiteral("ActionSignIchirenMent"), QStringLiteral("署名一覧メンテ(&W)"));
     make(ActionDBBackUp, QStringLiteral("ActionDBBackUp"), QStringLiteral("バックアップ(&U)"));
     make(ActionShowCurrentUser, QStringLiteral("ActionShowCurrentUser"), QStringLiteral("利用者一覧(&S)"));
+    make(ActionDownloadNewVer, QStringLiteral("ActionDownloadNewVer"), QStringLiteral("更新の確認(&T)"));
+    ActionUpgrade->setEnabled(true);
+    for (QAction *action : {ActionDownloadNewVer, ActionUpgrade}) {
+        connect(action, &QAction::triggered, this, [this] {
+            if (m_update)
+                m_update->DownloadNewVer();
+        });
+    }
     ActionCompactDBJRO->setEnabled(true);
     ActionCreateShortcut->setEnabled(true);
 
@@ -1084,4 +1095,21 @@ void TMainForm::CreateDesktopShortcut()
     // The launcher starts the program in its own folder; one of the same name is replaced.
     if (CreateShortcut(QCoreApplication::applicationFilePath(), QStringLiteral("Lumetta")).isEmpty())
         AppDialogs().error(QStringLiteral("デスクトップにショートカットを作成できませんでした"));
+}
+
+void TMainForm::setProgramUpdate(ProgramUpdateFlow *flow)
+{
+    m_update = flow;
+    if (!flow)
+        return;
+    flow->restart = [this](const QString &program) { RestartProgram(program); };
+    flow->installedWithoutRestart = [this] { ActionUpgrade->setVisible(false); };
+}
+
+void TMainForm::RestartProgram(const QString &program)
+{
+    if (m_ending)
+        return;
+    m_restartProgram = program;
+    terminateOperations();
 }

@@ -23,6 +23,7 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class QToolButton;
+class ProgramUpdateFlow;
 class TAtenaDB;
 class TCautionForm;
 class TEnvelopeStyleSetForm;
@@ -127,6 +128,7 @@ public:
     QAction *ActionSignIchirenMent = nullptr;
     QAction *ActionDBBackUp = nullptr;
     QAction *ActionShowCurrentUser = nullptr;
+    QAction *ActionDownloadNewVer = nullptr; // "更新の確認"
     // The maintenance windows, joined by main.cpp: the backup window, the clean-up window, the
     // session list and the maintenance views of the style and sender-block lists.
     std::function<void()> showBackUpForm;
@@ -134,6 +136,13 @@ public:
     std::function<void()> showCurrentUserForm;
     std::function<void()> showStyleListMaintenance;
     std::function<void()> showSignatureListMaintenance;
+    // The update check: the start-up check decides ActionUpgrade, the commands run its
+    // ActionDownloadNewVer, and an update's restart ends the program through RestartProgram.
+    void setProgramUpdate(ProgramUpdateFlow *flow);
+    // Ends the program through the normal shutdown sequence; the program to start afterwards
+    // is kept in restartProgram() for main() to start once everything is closed.
+    void RestartProgram(const QString &program);
+    QString restartProgram() const { return m_restartProgram; }
 
     QTableView *DBGrid1 = nullptr;
     QComboBox *FilterComboBox = nullptr;
@@ -244,4 +253,6 @@ private:
     bool m_shown = false;
     bool m_listEdited = false; // cells were changed since the list was opened or saved
     bool m_ending = false;
+    ProgramUpdateFlow *m_update = nullptr;
+    QString m_restartProgram;
 };

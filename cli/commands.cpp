@@ -6,6 +6,7 @@
 #include "cli/print_command.h"
 #include "cli/render_command.h"
 #include "cli/sender_command.h"
+#include "cli/update_command.h"
 #include "cli/zip_update_command.h"
 
 namespace {
@@ -32,6 +33,9 @@ const CliCommand commandTable[] = {
     {"restore", "ARCHIVE [--db APPDIR]",
         "replaces the database by the one in a backup archive, after a check and a safety copy", RunRestoreCommand},
     {"compact", "[--db APPDIR]", "compacts the database when no other copy of the program uses it", RunCompactCommand},
+    {"update-check", "[--page URL]",
+        "prints the own and the published version; exit 0 up to date, 10 a newer one is published, 2 no check",
+        RunUpdateCheckCommand},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

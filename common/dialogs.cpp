@@ -26,7 +26,7 @@ void SetAppDialogs(Dialogs *dialogs)
 
 MsgButton ScriptedDialogs::message(MsgKind kind, const QString &text, MsgButtons buttons, MsgButton defaultButton)
 {
-    calls.append({QStringLiteral("message"), kind, text, buttons});
+    calls.append({QStringLiteral("message"), kind, text, buttons, {}});
     if (!answers.isEmpty())
         return answers.dequeue();
     if (defaultButton != MsgButton::None)
@@ -38,9 +38,20 @@ MsgButton ScriptedDialogs::message(MsgKind kind, const QString &text, MsgButtons
     return MsgButton::Cancel;
 }
 
+int ScriptedDialogs::choose(MsgKind kind, const QString &text, const QStringList &buttons, int defaultButton)
+{
+    Call call {QStringLiteral("choose"), kind, text, {}, {}};
+    call.choices = buttons;
+    calls.append(call);
+    // A caption that the box does not offer answers as a closed box.
+    if (!choices.isEmpty())
+        return int(buttons.indexOf(choices.dequeue()));
+    return defaultButton >= 0 && defaultButton < buttons.size() ? defaultButton : -1;
+}
+
 QVariant ScriptedDialogs::nextValue(const QString &what, const QString &text)
 {
-    calls.append({what, MsgKind::Information, text, {}});
+    calls.append({what, MsgKind::Information, text, {}, {}});
     return values.isEmpty() ? QVariant() : values.dequeue();
 }
 
@@ -91,7 +102,7 @@ QStringList ScriptedDialogs::messages() const
 {
     QStringList texts;
     for (const Call &call : calls) {
-        if (call.what == QStringLiteral("message"))
+        if (call.what == QStringLiteral("message") || call.what == QStringLiteral("choose"))
             texts << call.text;
     }
     return texts;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QQueue>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -38,6 +39,9 @@ public:
     virtual MsgButton message(
         MsgKind kind, const QString &text, MsgButtons buttons, MsgButton defaultButton = MsgButton::None)
         = 0;
+    // A message box with buttons of its own captions, left to right; returns the index of the
+    // button pressed, or -1 when the box was closed without one.
+    virtual int choose(MsgKind kind, const QString &text, const QStringList &buttons, int defaultButton = 0) = 0;
     // Empty text when the user cancels.
     virtual QString openFileName(const QString &caption, const QString &folder, const QString &filter) = 0;
     virtual QString saveFileName(const QString &caption, const QString &path, const QString &filter) = 0;
@@ -68,20 +72,23 @@ class ScriptedDialogs : public Dialogs
 public:
     struct Call
     {
-        QString
-            what; // "message", "openFileName", "saveFileName", "chooseFont", "chooseColor", "inputText", "pickDateTime"
+        QString what; // "message", "choose", "openFileName", "saveFileName", "chooseFont", "chooseColor", "inputText",
+                      // "pickDateTime"
         MsgKind kind = MsgKind::Information;
         QString text;
         MsgButtons buttons;
+        QStringList choices; // the captions of a choose call
     };
 
     QList<Call> calls;
     QQueue<MsgButton> answers; // next message answers; when empty: the default button,
                                // else Ok, Yes, Ignore, in that order of preference
+    QQueue<QString> choices; // next answers of choose, by caption; when empty: the default button
     QQueue<QVariant> values; // next answers of the other dialogs (QString, QFont, QColor, QDateTime);
                              // an invalid QVariant means the user cancelled
 
     MsgButton message(MsgKind kind, const QString &text, MsgButtons buttons, MsgButton defaultButton) override;
+    int choose(MsgKind kind, const QString &text, const QStringList &buttons, int defaultButton) override;
     QString openFileName(const QString &caption, const QString &folder, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &path, const QString &filter) override;
     std::optional<QFont> chooseFont(const QFont &initial, const QString &caption) override;
@@ -89,7 +96,7 @@ public:
     std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &initial) override;
     bool pickDateTime(QDateTime &value) override;
 
-    // Texts of the message calls, in order.
+    // Texts of the message and choose calls, in order.
     QStringList messages() const;
 
 private:

@@ -228,6 +228,11 @@ bool IsInternetReachable(int timeoutMs)
     const IniFile ini(IniFilePath());
     const QUrl url(
         ini.readString(QStringLiteral("Network"), QStringLiteral("ReachabilityUrl"), DefaultReachabilityUrl()));
+    return IsInternetReachable(url, timeoutMs);
+}
+
+bool IsInternetReachable(const QUrl &url, int timeoutMs)
+{
     if (!url.isValid() || (url.scheme() != QStringLiteral("http") && url.scheme() != QStringLiteral("https")))
         return false;
     QNetworkAccessManager manager;

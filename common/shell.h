@@ -4,6 +4,7 @@
 
 #include <QStandardPaths>
 #include <QString>
+#include <QUrl>
 
 // False when the file does not exist. Otherwise true when another running copy holds the
 // file's lock (path + ".lock"), or when the file cannot be opened for reading and writing.
@@ -63,4 +64,6 @@ QString CreateShortcut(const QString &targetPath, const QString &shortcutName,
 // Sends a HEAD request to the address in the ini file (section "Network", key
 // "ReachabilityUrl"); true exactly when the answer is 200. Blocks until answer or time-out.
 bool IsInternetReachable(int timeoutMs = 8000);
+// The same test against the given address.
+bool IsInternetReachable(const QUrl &url, int timeoutMs = 8000);
 QString DefaultReachabilityUrl();

@@ -2,6 +2,7 @@
 
 #include "common/shell.h"
 #include "maintenance/era_date.h"
+#include "maintenance/zip_entries.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,8 +12,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
-
-#include <zip.h>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -25,21 +24,6 @@ namespace {
 const QString SafetySuffix = QStringLiteral("リストア前.ZIP");
 // Larger entries are no backup of this program (the database with both zip tables is far smaller).
 constexpr zip_uint64_t MaxDatabaseSize = zip_uint64_t(8) * 1024 * 1024 * 1024;
-
-struct ZipDiscard
-{
-    void operator()(zip_t *archive) const { zip_discard(archive); }
-};
-using ZipReader = std::unique_ptr<zip_t, ZipDiscard>;
-
-QString zipErrorText(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
-}
 
 // A file name of this process beside path, so that a rename puts it in place in one step.
 QString siblingTemp(const QString &path, const QString &kind)
@@ -117,91 +101,6 @@ bool copyDatabase(const QString &source, const QString &target, bool recover, QS
         error);
 }
 
-ZipReader openArchive(const QString &path, QString *error)
-{
-    int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive)
-        *error = zipErrorText(code);
-    return ZipReader(archive);
-}
-
-// Why an entry must not be extracted: a path outside the folder or a link. Empty when safe.
-QString unsafeEntryReason(zip_t *archive, zip_uint64_t index, const QString &name)
-{
-    QString path = name;
-    path.replace(u'\\', u'/');
-    if (path.startsWith(u'/') || (path.size() >= 2 && path.at(1) == u':' && path.at(0).isLetter()))
-        return QStringLiteral("絶対パス");
-    if (path.split(u'/').contains(QStringLiteral("..")))
-        return QStringLiteral("上位フォルダー（..）を指す名前");
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX
-        && ((attributes >> 16) & S_IFMT) == S_IFLNK)
-        return QStringLiteral("リンク");
-    return QString();
-}
-
-// Writes entry index of archive to target (a new file); halfway is called once in the middle.
-bool extractEntry(
-    zip_t *archive, zip_uint64_t index, const QString &target, const std::function<void()> &halfway, QString *error)
-{
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
-        *error = QString::fromUtf8(zip_strerror(archive));
-        return false;
-    }
-    if (stat.size > MaxDatabaseSize) {
-        *error = QStringLiteral("entry too large: %1 bytes").arg(stat.size);
-        return false;
-    }
-    zip_file_t *entry = zip_fopen_index(archive, index, 0);
-    if (!entry) {
-        *error = QString::fromUtf8(zip_strerror(archive));
-        return false;
-    }
-    QFile::remove(target);
-    QFile out(target);
-    bool ok = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    if (!ok)
-        *error = out.errorString();
-    QByteArray buffer(16 * 1024, Qt::Uninitialized);
-    zip_uint64_t written = 0;
-    bool halfwayCalled = false;
-    while (ok) {
-        const zip_int64_t n = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()));
-        if (n < 0) {
-            // Also a wrong checksum, which the library tells at the end of the entry.
-            *error = QString::fromUtf8(zip_error_strerror(zip_file_get_error(entry)));
-            ok = false;
-        } else if (n == 0) {
-            break;
-        } else if (out.write(buffer.constData(), n) != n) {
-            *error = out.errorString();
-            ok = false;
-        } else {
-            written += zip_uint64_t(n);
-            if (halfway && !halfwayCalled && written * 2 >= stat.size && written < stat.size) {
-                halfwayCalled = true;
-                out.flush();
-                halfway();
-            }
-        }
-    }
-    zip_fclose(entry);
-    if (ok && written != stat.size) {
-        *error = QStringLiteral("entry size %1, read %2").arg(stat.size).arg(written);
-        ok = false;
-    }
-    ok = ok && out.flush() && ::fsync(out.handle()) == 0;
-    out.close();
-    if (!ok)
-        QFile::remove(target);
-    return ok;
-}
-
 // Writes an archive holding file under the entry name, Deflate-compressed.
 bool writeArchive(const QString &file, const QString &archivePath, QString *error)
 {
@@ -209,7 +108,7 @@ bool writeArchive(const QString &file, const QString &archivePath, QString *erro
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_EXCL, &code);
     if (!archive) {
-        *error = zipErrorText(code);
+        *error = ZipErrorText(code);
         return false;
     }
     zip_source_t *source = zip_source_file(archive, QFile::encodeName(file).constData(), 0, -1);
@@ -235,7 +134,7 @@ bool writeArchive(const QString &file, const QString &archivePath, QString *erro
 // Reads the archive back: its first entry is the database, whole and of this program.
 bool verifyArchive(const QString &archivePath, QString *error, bool *wrongEntry)
 {
-    ZipReader archive = openArchive(archivePath, error);
+    ZipReader archive = OpenZipArchive(archivePath, error);
     if (!archive)
         return false;
     const char *first = zip_get_num_entries(archive.get(), 0) > 0 ? zip_get_name(archive.get(), 0, 0) : nullptr;
@@ -244,7 +143,7 @@ bool verifyArchive(const QString &archivePath, QString *error, bool *wrongEntry)
         return false;
     }
     const QString check = siblingTemp(archivePath, QStringLiteral("check"));
-    bool ok = extractEntry(archive.get(), 0, check, {}, error);
+    bool ok = ExtractZipEntry(archive.get(), 0, check, MaxDatabaseSize, {}, error);
     if (ok) {
         *error = DatabaseFileProblem(check);
         ok = error->isEmpty();
@@ -370,7 +269,7 @@ RestoreResult RestoreDatabaseFile(
 
     // The whole archive is read and judged before anything is written.
     QString error;
-    ZipReader archive = openArchive(archivePath, &error);
+    ZipReader archive = OpenZipArchive(archivePath, &error);
     if (!archive)
         return refusal(RestoreStatus::Unreadable,
             QStringLiteral("書庫ファイルを読めません（壊れているか、zip 書庫ではありません）\r\n") + archivePath,
@@ -383,7 +282,7 @@ RestoreResult RestoreDatabaseFile(
             return refusal(RestoreStatus::Unreadable, QStringLiteral("書庫ファイルを読めません\r\n") + archivePath,
                 QString::fromUtf8(zip_strerror(archive.get())));
         const QString name = QString::fromUtf8(raw);
-        const QString unsafe = unsafeEntryReason(archive.get(), zip_uint64_t(i), name);
+        const QString unsafe = UnsafeZipEntryReason(archive.get(), zip_uint64_t(i), name);
         if (!unsafe.isEmpty())
             return refusal(RestoreStatus::Unsafe,
                 QStringLiteral("この書庫は解凍できません：安全でない項目があります（%1：%2）\r\n"
@@ -410,8 +309,9 @@ RestoreResult RestoreDatabaseFile(
 
     const QString folder = QFileInfo(databasePath).absolutePath();
     const QString temp = databasePath + QStringLiteral(".restore-tmp");
-    if (!extractEntry(
-            archive.get(), zip_uint64_t(databaseIndex), temp, [&reached] { reached(RestoreStep::Extracting); }, &error))
+    if (!ExtractZipEntry(
+            archive.get(), zip_uint64_t(databaseIndex), temp, MaxDatabaseSize,
+            [&reached] { reached(RestoreStep::Extracting); }, &error))
         return refusal(RestoreStatus::Unreadable,
             QStringLiteral("書庫ファイルを解凍できません（壊れています）\r\nデータベースは変更していません。"), error);
     archive.reset();

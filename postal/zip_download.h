@@ -3,6 +3,7 @@
 // "Network"), redirects are followed (never from https to http), a stalled transfer times out,
 // and the processing dialog shows the bytes received with its abort button.
 
+#include "common/http_download.h"
 #include "postal/zip_table_refresh.h"
 
 #include <QString>
@@ -27,14 +28,7 @@ QUrl ZipArchiveUrl(const ZipDownloadSettings &settings, ZipTableKind kind);
 // itself are the test data).
 QString ZipDownloadFolder();
 
-struct ZipDownloadResult
-{
-    enum class Status { Ok, HttpError, NetworkError, Aborted, FileError };
-    Status status = Status::NetworkError;
-    int httpStatus = 0;
-    QString error;
-    bool ok() const { return status == Status::Ok; }
-};
+using ZipDownloadResult = DownloadResult;
 
 // Downloads url into file (written only when the whole transfer succeeded with status 200; a
 // failed or aborted download leaves no file). Shows the processing dialog with its abort button

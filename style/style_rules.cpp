@@ -25,6 +25,10 @@ public:
     {
         return AppDialogs().message(kind, text, buttons, defaultButton);
     }
+    int choose(MsgKind kind, const QString &text, const QStringList &buttons, int defaultButton) override
+    {
+        return AppDialogs().choose(kind, text, buttons, defaultButton);
+    }
     QString openFileName(const QString &caption, const QString &folder, const QString &filter) override
     {
         return AppDialogs().openFileName(caption, folder, filter);

@@ -60,7 +60,8 @@ private slots:
             (QStringList {QStringLiteral("作成者情報クリアー(&V)"), QStringLiteral("最近利用のない書式を削除(&Y)"),
                 QStringLiteral("不要なフォントリスト削除(&Z)"), QStringLiteral("DBの最適化(&D)"),
                 QStringLiteral("書式一覧メンテナンス(&X)"), QStringLiteral("署名一覧メンテ(&W)"),
-                QStringLiteral("バックアップ(&U)"), QStringLiteral("利用者一覧(&S)")}));
+                QStringLiteral("更新の確認(&T)"), QStringLiteral("バックアップ(&U)"),
+                QStringLiteral("利用者一覧(&S)")}));
         QVERIFY(m_form->ActionCreateShortcut->isEnabled());
 
         int shown = 0;

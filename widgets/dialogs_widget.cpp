@@ -8,6 +8,7 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -35,12 +36,11 @@ QWidget *WidgetDialogs::parent() const
     return m_parent.data();
 }
 
-MsgButton WidgetDialogs::message(MsgKind kind, const QString &text, MsgButtons buttons, MsgButton defaultButton)
+namespace {
+
+// The icon and the title of a message of this kind.
+void setKind(QMessageBox &box, MsgKind kind)
 {
-    QMessageBox box(parent());
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    box.setText(shown);
     switch (kind) {
     case MsgKind::Information:
         box.setIcon(QMessageBox::Information);
@@ -59,6 +59,20 @@ MsgButton WidgetDialogs::message(MsgKind kind, const QString &text, MsgButtons b
         box.setWindowTitle(QStringLiteral("確認"));
         break;
     }
+}
+
+QString boxText(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+} // namespace
+
+MsgButton WidgetDialogs::message(MsgKind kind, const QString &text, MsgButtons buttons, MsgButton defaultButton)
+{
+    QMessageBox box(parent());
+    box.setText(boxText(text));
+    setKind(box, kind);
     QMessageBox::StandardButtons standard;
     for (const auto &b : buttonMap) {
         if (buttons.testFlag(b.ours))
@@ -75,6 +89,20 @@ MsgButton WidgetDialogs::message(MsgKind kind, const QString &text, MsgButtons b
             return b.ours;
     }
     return buttons.testFlag(MsgButton::Cancel) ? MsgButton::Cancel : MsgButton::No;
+}
+
+int WidgetDialogs::choose(MsgKind kind, const QString &text, const QStringList &buttons, int defaultButton)
+{
+    QMessageBox box(parent());
+    box.setText(boxText(text));
+    setKind(box, kind);
+    QList<QAbstractButton *> added;
+    for (const QString &caption : buttons)
+        added << box.addButton(caption, QMessageBox::ActionRole);
+    if (defaultButton >= 0 && defaultButton < added.size())
+        box.setDefaultButton(static_cast<QPushButton *>(added.at(defaultButton)));
+    box.exec();
+    return int(added.indexOf(box.clickedButton()));
 }
 
 QString WidgetDialogs::openFileName(const QString &caption, const QString &folder, const QString &filter)

@@ -12,6 +12,7 @@ public:
     void setParentWindow(QWidget *parent) { m_parent = parent; }
 
     MsgButton message(MsgKind kind, const QString &text, MsgButtons buttons, MsgButton defaultButton) override;
+    int choose(MsgKind kind, const QString &text, const QStringList &buttons, int defaultButton) override;
     QString openFileName(const QString &caption, const QString &folder, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &path, const QString &filter) override;
     std::optional<QFont> chooseFont(const QFont &initial, const QString &caption) override;
