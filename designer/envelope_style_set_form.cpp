@@ -336,7 +336,7 @@ void TEnvelopeStyleSetForm::buildMenus()
     QMenu *print = ActionMainMenuBar1->addMenu(QStringLiteral("印刷(&P)"));
     ActionPrintMenu = add(print, QStringLiteral("印刷(&Z)"), QStringLiteral("ActionPrint"));
     ActionPrintMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    ActionTestPrint = add(print, QStringLiteral("印刷見本プリント(&Z)"), QStringLiteral("ActionTestPrint"));
+    ActionTestPrint = add(print, QStringLiteral("印刷見本プリント(&M)"), QStringLiteral("ActionTestPrint"));
 
     // The hidden tool bar, toggled by releasing a mouse button over the menu bar with exactly
     // Ctrl and Alt held.
@@ -447,7 +447,9 @@ void TEnvelopeStyleSetForm::buildOptionsPanel(QWidget *panel)
     layout->addWidget(content);
 
     auto *counts = new QGroupBox(QStringLiteral("枚数・印字開始位置"), panel);
-    auto *countLayout = new QHBoxLayout(counts);
+    auto *countRows = new QVBoxLayout(counts);
+    auto *countLayout = new QHBoxLayout;
+    countRows->addLayout(countLayout);
     countLayout->addWidget(new QLabel(QStringLiteral("枚数"), counts));
     NumberOfCcuts = new QSpinBox(counts);
     NumberOfCcuts->setObjectName(QStringLiteral("NumberOfCcuts"));
@@ -459,6 +461,23 @@ void TEnvelopeStyleSetForm::buildOptionsPanel(QWidget *panel)
     PrintPos->setRange(1, 1);
     countLayout->addWidget(PrintPos);
     countLayout->addWidget(box(CutMarkCheckBox, QStringLiteral("CutMarkCheckBox"), QStringLiteral("トンボ")));
+    auto *orderLayout = new QHBoxLayout;
+    countRows->addLayout(orderLayout);
+    orderLayout->addWidget(new QLabel(QStringLiteral("ラベルの順番"), counts));
+    LabelOrderRadioGroup = new QButtonGroup(panel);
+    LabelOrderRadioGroup->setObjectName(QStringLiteral("LabelOrderRadioGroup"));
+    const std::pair<QString, QString> orderTexts[] = {
+        {QStringLiteral("縦"), QStringLiteral("列ごとに上から下へ")},
+        {QStringLiteral("横"), QStringLiteral("行ごとに左から右へ")},
+    };
+    for (int i = 0; i < 2; ++i) {
+        auto *radio = new QRadioButton(orderTexts[i].first, counts);
+        radio->setObjectName(i == 0 ? QStringLiteral("LabelOrderDown") : QStringLiteral("LabelOrderAcross"));
+        radio->setToolTip(orderTexts[i].second);
+        LabelOrderRadioGroup->addButton(radio, i);
+        orderLayout->addWidget(radio);
+    }
+    orderLayout->addStretch(1);
     layout->addWidget(counts);
     layout->addWidget(buildCorrectionPanel(panel));
 
@@ -485,6 +504,7 @@ void TEnvelopeStyleSetForm::buildOptionsPanel(QWidget *panel)
             CheckBoxName2WordWrap->setChecked(false);
     });
     connect(SignPrintRadioGroup, &QButtonGroup::idClicked, this, [this] { readOptionsFromControls(); });
+    connect(LabelOrderRadioGroup, &QButtonGroup::idClicked, this, [this] { readOptionsFromControls(); });
 }
 
 void TEnvelopeStyleSetForm::setOptions(const PrintOptions &options)
@@ -502,6 +522,8 @@ void TEnvelopeStyleSetForm::setOptions(const PrintOptions &options)
     CheckBoxName2WordWrap->setChecked(options.CheckBoxName2WordWrap);
     CutMarkCheckBox->setChecked(options.CutMarkCheckBox);
     if (QAbstractButton *radio = SignPrintRadioGroup->button(options.SignPrintRadioGroup))
+        radio->setChecked(true);
+    if (QAbstractButton *radio = LabelOrderRadioGroup->button(options.LabelOrderRadioGroup))
         radio->setChecked(true);
     m_loading = false;
     refreshPaper();
@@ -523,6 +545,8 @@ void TEnvelopeStyleSetForm::readOptionsFromControls()
     m_options.CutMarkCheckBox = CutMarkCheckBox->isChecked();
     if (SignPrintRadioGroup->checkedId() >= 0)
         m_options.SignPrintRadioGroup = SignPrintRadioGroup->checkedId();
+    if (LabelOrderRadioGroup->checkedId() >= 0)
+        m_options.LabelOrderRadioGroup = LabelOrderRadioGroup->checkedId();
     refreshPaper();
 }
 
@@ -1021,7 +1045,11 @@ void TEnvelopeStyleSetForm::runPrint(bool testMode)
     const auto preview = showPreview;
     m_lastPrint = ActionPrint(
         m_atena, m_options, runSettings(),
-        [this, setup, preview] { return preview && preview(setup, printRows(), this); }, AppDialogs());
+        [this, setup, preview] {
+            // A style that cannot be laid out stops here, with its message.
+            return preview && CheckReportSetUp(setup, AppDialogs()) && preview(setup, printRows(), this);
+        },
+        AppDialogs());
     refreshPaper();
 }
 

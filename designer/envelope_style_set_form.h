@@ -117,6 +117,7 @@ public:
     QCheckBox *CheckBoxName2WordWrap = nullptr;
     QCheckBox *CutMarkCheckBox = nullptr;
     QButtonGroup *SignPrintRadioGroup = nullptr;
+    QButtonGroup *LabelOrderRadioGroup = nullptr; // "ラベルの順番": 縦 0, 横 1
     QSpinBox *NumberOfCcuts = nullptr;
     QSpinBox *PrintPos = nullptr;
     QLabel *PageTopMarginLabel = nullptr;
@@ -140,7 +141,7 @@ public:
     QAction *ActionFormSizeReset = nullptr; // "Formサイズリセット(&F)"
     QAction *ActionColorSet = nullptr; // "カラー(&T)"
     QAction *ActionPrintMenu = nullptr; // "印刷(&Z)", Ctrl+P
-    QAction *ActionTestPrint = nullptr; // "印刷見本プリント(&V)"
+    QAction *ActionTestPrint = nullptr; // "印刷見本プリント(&M)"
     QAction *ActionShowEnvStyleIchira2 = nullptr; // "登録書式一覧(&Y)"
 
     // The colour settings window ("カラー"); the program puts its own in.

@@ -4,8 +4,9 @@
 // the report works in pixels (line limits, the zip digits of postcards, hairlines) it uses the
 // report pixel grid, the screen's logical resolution, as the designer's print-image mode does.
 //
-// One print row is one label, or one page for styles with a single column. Labels fill the first
-// column from top to bottom, then the next column, then the next sheet. Items stand at whole
+// One print row is one label of a sheet, or one page of an envelope or postcard. Labels fill the
+// first column from top to bottom, then the next column, then the next sheet; or, with the label
+// order 横, the first row from left to right, then the next row. Items stand at whole
 // millimetres from the label corner (style/style_geometry.h); the page margins carry the
 // temporary print-position correction.
 

@@ -18,11 +18,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -203,6 +206,87 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintUserStyle")), printsBefore);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle WHERE LastUseDateTime IS NOT NULL")), 0);
     }
+    void aStyleThatCannotBeLaidOutStopsBeforeThePreview()
+    {
+        // A stored sheet without width: nothing of it could print.
+        QVERIFY(addStyle(QStringLiteral("幅なし"), 297, 0, 2, 5) > 0);
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("幅なし"))));
+        QCOMPARE(m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("幅なし"));
+        bool previewed = false;
+        form.showPreview = [&](const ReportSetup &, const QList<AddressRecord> &, QWidget *) {
+            previewed = true;
+            return true;
+        };
+        m_folder->dialogs.calls.clear();
+        form.PrintButton->click();
+        QVERIFY(!previewed);
+        QCOMPARE(m_folder->dialogs.messages(), QStringList {QStringLiteral("設定が不適当です ！！")});
+        QCOMPARE(m_folder->dialogs.calls.first().kind, MsgKind::Error);
+        QCOMPARE(m_folder->dialogs.calls.first().buttons, MsgButtons(MsgButton::Abort));
+        QCOMPARE(form.lastPrint().outcome, PrintJobResult::Outcome::NotPrinted);
+        QCOMPARE(m_atena->CustDataPT->rowCount(), 3);
+
+        // The test print stops the same way; a sound style goes on to its preview.
+        form.ActionTestPrint->trigger();
+        QVERIFY(!previewed);
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("A4 10面"))));
+        m_folder->dialogs.calls.clear();
+        form.PrintButton->click();
+        QVERIFY(previewed);
+        QVERIFY(!m_folder->dialogs.messages().contains(QStringLiteral("設定が不適当です ！！")));
+    }
+
+    void printMenuCommandsHaveTheirOwnAccelerators()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QMenu *menu = nullptr;
+        for (QObject *object : form.ActionPrintMenu->associatedObjects()) {
+            if (auto *m = qobject_cast<QMenu *>(object))
+                menu = m;
+        }
+        QVERIFY(menu);
+        QStringList keys;
+        for (const QAction *action : menu->actions()) {
+            const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+            if (mnemonic.isEmpty())
+                continue;
+            QVERIFY2(!keys.contains(mnemonic.toString()), qPrintable(action->text()));
+            keys.append(mnemonic.toString());
+        }
+        QCOMPARE(keys.size(), 2);
+    }
+
+    void labelOrderReachesTheReportAndIsRememberedPerFile()
+    {
+        const QString file = m_folder->path() + QStringLiteral("/順番.csv");
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        form.currentAddressFile = [file] { return file; };
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("A4 10面"))));
+        // 縦 is the default.
+        QCOMPARE(form.LabelOrderRadioGroup->checkedId(), 0);
+        QCOMPARE(form.LabelOrderRadioGroup->checkedButton()->text(), QStringLiteral("縦"));
+        form.LabelOrderRadioGroup->button(1)->click();
+        QCOMPARE(form.LabelOrderRadioGroup->button(1)->text(), QStringLiteral("横"));
+        int orderSeen = -1;
+        form.showPreview = [&](const ReportSetup &setup, const QList<AddressRecord> &, QWidget *) {
+            orderSeen = setup.options.LabelOrderRadioGroup;
+            return false;
+        };
+        form.PrintButton->click();
+        QCOMPARE(orderSeen, int(LabelOrder::Across));
+        form.CloseButton->click();
+
+        TEnvelopeStyleSetForm again(*m_atena, *m_rules);
+        again.currentAddressFile = [file] { return file; };
+        QVERIFY(again.PrepareShow(false));
+        QCOMPARE(again.LabelOrderRadioGroup->checkedId(), 1);
+    }
+
     void closingWhileAStyleIsChangedFollowsTheAnswer_data()
     {
         QTest::addColumn<MsgButton>("answer");
