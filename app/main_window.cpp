@@ -702,7 +702,7 @@ void TMainForm::OpenAddressFile(const QString &path, int mode)
     }
     switch (kind) {
     case FileKind::Csv:
-        importFinished(path, runImportDialog ? runImportDialog(path, mode == 2) : int(ImportCancelled));
+        importFinished(path, runImportDialog ? runImportDialog(path, mode == 2) : int(ImportCancelled), mode == 2);
         break;
     case FileKind::Json: {
         if (!m_atenaDB)
@@ -730,8 +730,12 @@ void TMainForm::OpenAddressFile(const QString &path, int mode)
     }
 }
 
-void TMainForm::importFinished(const QString &path, int result)
+void TMainForm::importFinished(const QString &path, int result, bool reSet)
 {
+    const bool imported = result == ImportOk || result == ImportAndPrint;
+    // A cancelled re-set leaves the list, its history entry and its snapshot as they were.
+    if (reSet && !imported)
+        return;
     if (recordInHistory)
         recordInHistory(path);
     if (result != ImportOk && result != ImportAndPrint)
@@ -840,14 +844,16 @@ void TMainForm::PasteAddressText(const QString &text)
 
 void TMainForm::CSVTitleReset()
 {
-    const QString current = currentHistoryFile ? currentHistoryFile() : QString();
-    if (FileKindOf(current) == FileKind::Csv) {
-        OpenAddressFile(current, 2);
+    // The list on screen is read again: its file is the one the status bar names (pasted text
+    // included, which never enters the history).
+    const QString shown = m_panels[2]->text();
+    if (FileKindOf(shown) != FileKind::Csv)
+        return;
+    if (!QFileInfo(shown).isFile()) {
+        AppDialogs().message(MsgKind::Warning, shown + UnreachableSuffix, MsgButton::Ok);
         return;
     }
-    const QString shown = m_panels[2]->text();
-    if (FileKindOf(shown) == FileKind::Csv && QFileInfo::exists(shown))
-        OpenAddressFile(shown, 2);
+    OpenAddressFile(shown, 2);
 }
 
 void TMainForm::showProgress(int maximum)

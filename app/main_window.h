@@ -188,7 +188,8 @@ private:
     void EnvelopeStyleSet();
     void SortClear();
     void AllPrintBTrue();
-    void importFinished(const QString &path, int result);
+    // reSet: the list on screen was read again for new columns ("CSV列項目の再セット").
+    void importFinished(const QString &path, int result, bool reSet = false);
     void listReplaced(const QString &path, bool csv);
     void resetCategoryFilter();
     void toggleToolBar();
