@@ -669,8 +669,15 @@ void TEnvelopeStyleSetForm::ActionAtenaSetLabeVisible()
 
 void TEnvelopeStyleSetForm::ActionFontSizeChange()
 {
-    m_fonts = CurrentStyleFonts(m_atena);
+    QStringList colourErrors;
+    m_fonts = CurrentStyleFonts(m_atena, &colourErrors);
     PaperImage->setFonts(m_fonts);
+    // A colour the font row cannot give is told, not passed over: the item shows in black.
+    if (!colourErrors.isEmpty())
+        AppDialogs().message(MsgKind::Error,
+            FontColourErrorMessage.arg(m_atena.EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(),
+                colourErrors.join(QStringLiteral("\r\n"))),
+            MsgButton::Ok);
 }
 
 void TEnvelopeStyleSetForm::ActionChangeEnvSize()

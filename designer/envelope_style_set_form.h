@@ -55,6 +55,10 @@ class TPaperImageWidget;
 class TPostPrinPosForm;
 class TPredPaperStyleIchiranForm;
 
+// A font row whose colour text names no colour; %1 the style, %2 the texts, one a line.
+inline const QString FontColourErrorMessage
+    = QStringLiteral("書式「%1」のフォントの色を読み取れません（黒で表示します）。\r\n%2");
+
 class TEnvelopeStyleSetForm : public TMasterFM0Form
 {
     Q_OBJECT

@@ -259,6 +259,34 @@ private slots:
         QCOMPARE(keys.size(), 2);
     }
 
+    void aFontColourThatCannotBeReadIsReported()
+    {
+        const int id = addStyle(QStringLiteral("色違い"), 297, 210, 2, 5);
+        QVERIFY(id > 0);
+        QVERIFY(m_atena->db().exec(QStringLiteral("INSERT INTO EnvFont (EnvID, PostCode_Name, PostCode_Size, "
+                                                  "PostCode_Color, Add1_Name, Add1_Size, Add1_Color) "
+                                                  "VALUES (:id, 'Arial', 13, 'clBlack', 'IPAMincho', 12, 'clMauve')"),
+            {{QStringLiteral("id"), id}}));
+        if (m_atena->EnvFontQ->isActive())
+            m_atena->EnvFontQ->close();
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        m_folder->dialogs.calls.clear();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("色違い"))));
+        const QStringList messages = m_folder->dialogs.messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(QStringLiteral("書式「色違い」のフォントの色を読み取れません")),
+            qPrintable(messages.first()));
+        QVERIFY2(messages.first().contains(QStringLiteral("'clMauve'")), qPrintable(messages.first()));
+        QCOMPARE(m_folder->dialogs.calls.first().kind, MsgKind::Error);
+
+        // A style whose colours read says nothing.
+        m_folder->dialogs.calls.clear();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("A4 10面"))));
+        QVERIFY(m_folder->dialogs.messages().isEmpty());
+    }
+
     void labelOrderReachesTheReportAndIsRememberedPerFile()
     {
         const QString file = m_folder->path() + QStringLiteral("/順番.csv");
