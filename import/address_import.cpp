@@ -55,6 +55,27 @@ QString ColumnItemFieldName(ColumnItem item)
     return i >= 0 && i < AssignedFieldCount ? QString::fromLatin1(names[i]) : QString();
 }
 
+ColumnItem GuessOlderHeader(const QString &cell)
+{
+    // Width and letter case folded: ＺＩＰ is zip, ｼﾞｭｳｼｮ1 is ジュウショ1, 住所２ is 住所2.
+    const QString header = cell.trimmed().normalized(QString::NormalizationForm_KC).toLower();
+    if (header.isEmpty() || header.size() > MaxOlderHeaderLength)
+        return ColumnItem::None;
+    if (containsAny(header, {u"〒", u"zip", u"ユウビン"}))
+        return ColumnItem::PostCode;
+    if (containsAny(header, {u"建物", u"ビル名", u"住所2", u"ジュウショ2"}))
+        return ColumnItem::Add2;
+    if (containsAny(header, {u"住所", u"所在地", u"ジュウショ"}))
+        return ColumnItem::Add1;
+    if (containsAny(header, {u"担当者", u"部署"}))
+        return ColumnItem::Name2;
+    if (containsAny(header, {u"顧客名", u"宛名", u"会社名", u"シメイ", u"氏名", u"名前"}))
+        return ColumnItem::Name1;
+    if (containsAny(header, {u"区分", u"分類", u"グループ"}))
+        return ColumnItem::Bunrui;
+    return ColumnItem::None;
+}
+
 ColumnItem GuessColumnItem(const QString &cell)
 {
     const QString trimmed = cell.trimmed();
@@ -81,7 +102,7 @@ ColumnItem GuessColumnItem(const QString &cell)
         return ColumnItem::Bunrui;
     if (cell.contains(u"ｶｽﾀﾏﾊﾞｰｺｰﾄﾞ"))
         return ColumnItem::Ignore;
-    return ColumnItem::None;
+    return GuessOlderHeader(cell);
 }
 
 QList<ColumnItem> GuessColumnItems(const QList<QStringList> &rows, int boxCount)
