@@ -34,6 +34,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -297,6 +298,16 @@ void TMainForm::createCentralArea()
     m_gridModel = new AddressGridModel(nullptr, this);
     m_gridModel->setTitleSort(&m_titleSort);
     connect(m_gridModel, &AddressGridModel::cellEdited, this, [this] { m_listEdited = true; });
+    // The counts of the status bar follow the list, once per round of changes.
+    m_countsTimer = new QTimer(this);
+    m_countsTimer->setSingleShot(true);
+    m_countsTimer->setInterval(0);
+    connect(m_countsTimer, &QTimer::timeout, this, &TMainForm::refreshListCounts);
+    connect(m_gridModel, &QAbstractItemModel::modelReset, m_countsTimer, qOverload<>(&QTimer::start));
+    connect(m_gridModel, &QAbstractItemModel::layoutChanged, m_countsTimer, qOverload<>(&QTimer::start));
+    connect(m_gridModel, &QAbstractItemModel::rowsInserted, m_countsTimer, qOverload<>(&QTimer::start));
+    connect(m_gridModel, &QAbstractItemModel::rowsRemoved, m_countsTimer, qOverload<>(&QTimer::start));
+    connect(m_gridModel, &QAbstractItemModel::dataChanged, m_countsTimer, qOverload<>(&QTimer::start));
     DBGrid1->setModel(m_gridModel);
     DBGrid1->viewport()->installEventFilter(this);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMainForm::DBGrid1TitleClick);
@@ -385,7 +396,7 @@ void TMainForm::createStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
-    const int widths[] = {200, 200, 600, 100};
+    const int widths[] = {200, 300, 600, 100};
     for (int i = 0; i < 4; ++i) {
         auto *panel = new QLabel(this);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
@@ -779,6 +790,12 @@ void TMainForm::listReplaced(const QString &path, bool csv)
         DBGrid1->setCurrentIndex(m_gridModel->index(0, 0));
 }
 
+void TMainForm::refreshListCounts()
+{
+    const RecordSet *list = m_gridModel->recordSet();
+    m_panels[1]->setText(list && list->isActive() ? ListCountsText(CountListRows(*list)) : QString());
+}
+
 void TMainForm::resetCategoryFilter()
 {
     FilterComboBox->clear();
@@ -916,8 +933,11 @@ void TMainForm::EnvelopeStyleSet()
     if (!list)
         return;
     // The rows shown are the rows to print: the category filter is the only filter here.
-    if (PrintableBarcodeErrorRows(*list) > 0
-        && AppDialogs().message(MsgKind::Error, BarcodeErrorMessage, MsgButton::Cancel | MsgButton::Ignore)
+    // The warning names how many rows to print have an error, and the first of them.
+    if (const BarcodeErrorRows errors = PrintableBarcodeErrors(*list); errors.count > 0
+        && AppDialogs().message(MsgKind::Error,
+               BarcodeErrorMessage + QStringLiteral("\r\n") + BarcodeErrorRowsText(errors),
+               MsgButton::Cancel | MsgButton::Ignore)
             != MsgButton::Ignore)
         return;
     bool senderOnly = false;

@@ -22,6 +22,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
+class QTimer;
 class QToolButton;
 class TAtenaDB;
 class TCautionForm;
@@ -223,6 +224,9 @@ private:
     QList<QTableView *> m_usedListGrids;
     AddressList::TitleSort m_titleSort;
     bool m_shown = false;
+    // Panel 1: the rows shown, those marked for printing and the barcode errors.
+    void refreshListCounts();
+    QTimer *m_countsTimer = nullptr;
     bool m_listEdited = false; // cells were changed since the list was opened or saved
     bool m_ending = false;
 };

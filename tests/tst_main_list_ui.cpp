@@ -616,7 +616,7 @@ private slots:
         QCOMPARE(m_recorded, QStringList {csv});
         QVERIFY(m_snapshots.isEmpty());
 
-        // The column assignment again: the history's current file, with ReShow.
+        // The column assignment again: the file of the list on screen, with ReShow.
         m_import.result = ImportOk;
         m_form->currentHistoryFile = [csv] { return csv; };
         m_form->ActionCSVTitleReset->trigger();
@@ -631,10 +631,53 @@ private slots:
         QCOMPARE(m_designer, QList<bool> {false});
     }
 
+    void statusBarCountsRowsPrintRowsAndBarcodeErrors()
+    {
+        openFirstTestData();
+        int rows = list().rowCount(), print = 0, errors = 0;
+        for (int r = 0; r < rows; ++r) {
+            print += list().valueAt(r, QStringLiteral("PrintB")).toBool() ? 1 : 0;
+            errors += HasBarcodeError(list().valueAt(r, QStringLiteral("PostBarCode3")).toString()) ? 1 : 0;
+        }
+        QVERIFY(rows > 0 && errors > 0);
+        const auto expected = [](int r, int p, int e) {
+            return QStringLiteral("全 %1件  印刷 %2件  バーコードエラー %3件").arg(r).arg(p).arg(e);
+        };
+        QTRY_COMPARE(m_form->statusPanel(1)->text(), expected(rows, print, errors));
+
+        // A print flag turned off, then a row removed: the counts follow.
+        const bool wasPrinted = list().valueAt(0, QStringLiteral("PrintB")).toBool();
+        QVERIFY(AddressList::TogglePrintFlag(list(), 0));
+        print += wasPrinted ? -1 : 1;
+        QTRY_COMPARE(m_form->statusPanel(1)->text(), expected(rows, print, errors));
+        list().setCurrentRow(0);
+        const bool removedError = HasBarcodeError(list().value(QStringLiteral("PostBarCode3")).toString());
+        const bool removedPrint = list().value(QStringLiteral("PrintB")).toBool();
+        QVERIFY(list().deleteRow());
+        QTRY_COMPARE(m_form->statusPanel(1)->text(),
+            expected(rows - 1, print - (removedPrint ? 1 : 0), errors - (removedError ? 1 : 0)));
+        QVERIFY(m_form->statusPanel(1)->sizeHint().width() <= m_form->statusPanel(1)->width());
+    }
+
     void stepToPrintingChecksBarcodesAndEmptyLists()
     {
         openFirstTestData();
-        const QString question = QStringLiteral("バーコードエラーがあります\r\n必要ならエラーチェックをしてください");
+        // The warning names how many rows to print have an error and the first of them.
+        QList<int> errorLines;
+        for (int r = 0; r < list().rowCount(); ++r) {
+            if (HasBarcodeError(list().valueAt(r, QStringLiteral("PostBarCode3")).toString())
+                && list().valueAt(r, QStringLiteral("PrintB")).toBool())
+                errorLines.append(list().valueAt(r, QStringLiteral("LineNo")).toInt());
+        }
+        QVERIFY(!errorLines.isEmpty());
+        QStringList first;
+        for (int n : errorLines.mid(0, 5))
+            first.append(QString::number(n));
+        const QString question
+            = QStringLiteral("バーコードエラーがあります\r\n必要ならエラーチェックをしてください\r\n")
+            + QStringLiteral("%1件（行 %2%3）")
+                  .arg(errorLines.size())
+                  .arg(first.join(QStringLiteral("、")), errorLines.size() > 5 ? QStringLiteral(" ほか") : QString());
         m_folder->dialogs.answers.enqueue(MsgButton::Cancel);
         m_form->EnvelopeStyleSetAction->trigger();
         QCOMPARE(m_folder->dialogs.calls.last().text, question);
