@@ -373,6 +373,15 @@ QWidget *TEnvelopeStyleSetForm::buildCorrectionPanel(QWidget *parent)
         auto *button = new QToolButton(group);
         button->setArrowType(type);
         button->setObjectName(name);
+        button->setMinimumSize(MoveButtonSizePx, MoveButtonSizePx);
+        button->setIconSize(QSize(MoveButtonSizePx / 2, MoveButtonSizePx / 2));
+        const QString tips[] = {QStringLiteral("印刷位置を上に0.5mm"), QStringLiteral("印刷位置を下に0.5mm"),
+            QStringLiteral("印刷位置を左に0.5mm"), QStringLiteral("印刷位置を右に0.5mm")};
+        const Qt::ArrowType types[] = {Qt::UpArrow, Qt::DownArrow, Qt::LeftArrow, Qt::RightArrow};
+        for (int i = 0; i < 4; ++i) {
+            if (types[i] == type)
+                button->setToolTip(tips[i]);
+        }
         return button;
     };
     layout->addWidget(new QLabel(QStringLiteral("縦"), group), 0, 0);
@@ -393,6 +402,7 @@ QWidget *TEnvelopeStyleSetForm::buildCorrectionPanel(QWidget *parent)
     layout->addWidget(rightShift, 1, 3);
     auto *reset = new QPushButton(QStringLiteral("0"), group);
     reset->setObjectName(QStringLiteral("PageMarginReset"));
+    reset->setToolTip(QStringLiteral("印刷位置の補正を0に戻す"));
     layout->addWidget(reset, 0, 4, 2, 1);
     connect(down, &QToolButton::clicked, this, [this] { ActionPageShift(0.5, 0); });
     connect(up, &QToolButton::clicked, this, [this] { ActionPageShift(-0.5, 0); });

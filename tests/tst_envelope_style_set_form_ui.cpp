@@ -287,6 +287,25 @@ private slots:
         QVERIFY(m_folder->dialogs.messages().isEmpty());
     }
 
+    void moveButtonsHaveASizeAndAJapaneseTooltip()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        const QStringList names = {QStringLiteral("MoveUpButton"), QStringLiteral("MoveDownButton"),
+            QStringLiteral("MoveLeftButton"), QStringLiteral("MoveRightButton"), QStringLiteral("PageUpShift"),
+            QStringLiteral("PageDownShift"), QStringLiteral("PageLeftShift"), QStringLiteral("PageRightShift")};
+        for (const QString &name : names) {
+            const auto *button = form.findChild<QToolButton *>(name);
+            QVERIFY2(button, qPrintable(name));
+            QVERIFY2(button->width() >= MoveButtonSizePx && button->height() >= MoveButtonSizePx, qPrintable(name));
+            QVERIFY2(!button->autoRaise(), qPrintable(name));
+            QVERIFY2(button->toolTip().contains(QStringLiteral("移動"))
+                    || button->toolTip().contains(QStringLiteral("印刷位置")),
+                qPrintable(name + button->toolTip()));
+        }
+    }
+
     void labelOrderReachesTheReportAndIsRememberedPerFile()
     {
         const QString file = m_folder->path() + QStringLiteral("/順番.csv");
