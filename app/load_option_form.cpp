@@ -438,6 +438,7 @@ void TLoadOptionForm::FitColumnWidths()
     const QFontMetrics metrics = StringGrid1->fontMetrics();
     const QFontMetricsF exact(StringGrid1->font());
     constexpr int MinWidth = 40, MaxWidth = 200;
+    const int boxWidth = ComboBoxes.isEmpty() ? 0 : ComboBoxes.first()->sizeHint().width();
     // Laying out every cell of a long list takes seconds. The sum of a text's character advances
     // is its width but for kerning and ligatures, so the sums are worked out for every cell and
     // only the cells whose sum exceeds the widest text laid out so far are laid out.
@@ -467,7 +468,8 @@ void TLoadOptionForm::FitColumnWidths()
             if (estimates[r] > widest + 0.5)
                 widest = std::max(widest, metrics.horizontalAdvance(Cells.cell(c, r)));
         }
-        StringGrid1->setColumnWidth(c - 1, std::min(widest, MaxWidth) + 8);
+        // At least as wide as its box, so the box shows the whole name of any field.
+        StringGrid1->setColumnWidth(c - 1, std::max(std::min(widest, MaxWidth) + 8, boxWidth));
     }
     placeBoxes();
 }

@@ -52,6 +52,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -185,13 +186,20 @@ QScrollArea *TEnvelopeStyleSetForm::buildOperationPanel()
     auto *signPage = new QWidget(PageControl);
     signPage->setObjectName(QStringLiteral("SignTabSheet"));
     PageControl->addTab(signPage, QStringLiteral("署名"));
-    left->addWidget(PageControl, 1);
+    // The print options and the print buttons stand beside the style pages, so that a screen
+    // of 1000 pixels shows them without scrolling.
+    auto *columns = new QHBoxLayout;
+    left->addLayout(columns, 1);
+    columns->addWidget(PageControl, 1);
+    auto *printColumn = new QVBoxLayout;
+    columns->addLayout(printColumn);
 
     auto *optionsPanel = new QGroupBox(QStringLiteral("印刷オプション"), OperationPanel);
     optionsPanel->setObjectName(QStringLiteral("PrintOptionPanel"));
     buildOptionsPanel(optionsPanel);
-    left->addWidget(optionsPanel);
-    left->addLayout(buildPrintButtons());
+    printColumn->addWidget(optionsPanel);
+    printColumn->addLayout(buildPrintButtons());
+    printColumn->addStretch(1);
     return operationScroll;
 }
 
@@ -262,7 +270,10 @@ void TEnvelopeStyleSetForm::chooseDefaultGeometry()
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 1600, 1000);
     m_defaultGeometry = QRect(2, 2, std::min(screen.width() - 10, 1580), screen.height() - 80);
-    m_defaultSplitter = {560, std::max(200, m_defaultGeometry.width() - 560)};
+    // The left side as wide as its two columns, with room for its scroll bar.
+    const int operationWidth = OperationPanel->minimumSizeHint().width()
+        + OperationPanel->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    m_defaultSplitter = {operationWidth, std::max(200, m_defaultGeometry.width() - operationWidth)};
 }
 
 void TEnvelopeStyleSetForm::connectButtonsAndRecords()

@@ -26,6 +26,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -304,6 +306,35 @@ private slots:
                     || button->toolTip().contains(QStringLiteral("印刷位置")),
                 qPrintable(name + button->toolTip()));
         }
+    }
+
+    // On a 1600 × 1000 screen (less a task bar and the window frame) the print options and the
+    // print buttons show without scrolling.
+    void printOptionsShowWithoutScrollingOn1600x1000()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.resize(1600, 1000 - 40 - 30);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *scroll = form.findChild<QScrollArea *>(QStringLiteral("OperationScroll"));
+        QVERIFY(scroll);
+        const QWidget *viewport = scroll->viewport();
+        for (QWidget *shown :
+            {form.findChild<QWidget *>(QStringLiteral("PrintOptionPanel")), static_cast<QWidget *>(form.PrintButton)}) {
+            QVERIFY(shown);
+            const QRect inViewport(shown->mapTo(viewport, QPoint(0, 0)), shown->size());
+            QVERIFY2(viewport->rect().contains(inViewport),
+                qPrintable(QStringLiteral("%1: %2,%3 %4x%5 in %6x%7")
+                               .arg(shown->objectName())
+                               .arg(inViewport.x())
+                               .arg(inViewport.y())
+                               .arg(inViewport.width())
+                               .arg(inViewport.height())
+                               .arg(viewport->width())
+                               .arg(viewport->height())));
+        }
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
     }
 
     void labelOrderReachesTheReportAndIsRememberedPerFile()

@@ -8,8 +8,11 @@
 #include <QList>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRect>
 
 inline constexpr int PrinterResolutionDpi = 600;
+// The ini section remembering the preview's place and size.
+inline const QString ReportPreviewSection = QStringLiteral("印刷プレビュー");
 
 class QAction;
 class QWidget;
@@ -35,6 +38,12 @@ public:
 
     // "PDF": writes every page to the file; false (and the reason in *error) when it could not.
     bool exportPdf(const QString &path, QString *error = nullptr);
+
+    // Where the preview first opens: screen height − 70 high, 800 wide, 10 from the top and its
+    // right edge 50 pixels inside the screen's.
+    static QRect DefaultPreviewGeometry();
+    // Remembers the place and size the user left the preview at.
+    void done(int result) override;
 
 private:
     void askPdfFile();
