@@ -76,7 +76,10 @@ ColumnItem GuessOlderHeader(const QString &cell)
     return ColumnItem::None;
 }
 
-ColumnItem GuessColumnItem(const QString &cell)
+namespace {
+
+// The rules for any cell of the first rows, header or data.
+ColumnItem guessFromAnyCell(const QString &cell)
 {
     const QString trimmed = cell.trimmed();
     if (((trimmed.size() == 7 || trimmed.size() == 8) && isPositiveInteger(trimmed.first(3))
@@ -102,7 +105,15 @@ ColumnItem GuessColumnItem(const QString &cell)
         return ColumnItem::Bunrui;
     if (cell.contains(u"ｶｽﾀﾏﾊﾞｰｺｰﾄﾞ"))
         return ColumnItem::Ignore;
-    return GuessOlderHeader(cell);
+    return ColumnItem::None;
+}
+
+} // namespace
+
+ColumnItem GuessColumnItem(const QString &cell)
+{
+    const ColumnItem item = guessFromAnyCell(cell);
+    return item != ColumnItem::None ? item : GuessOlderHeader(cell);
 }
 
 QList<ColumnItem> GuessColumnItems(const QList<QStringList> &rows, int boxCount)
@@ -110,8 +121,10 @@ QList<ColumnItem> GuessColumnItems(const QList<QStringList> &rows, int boxCount)
     QList<ColumnItem> boxes(boxCount, ColumnItem::None);
     for (int row = 0; row < 2 && row < rows.size(); ++row) {
         for (int k = 0; k < boxCount; ++k) {
+            // The headers of older systems count in the first row only: in the second, a name
+            // such as "宛名 太郎" is data.
             if (boxes[k] == ColumnItem::None)
-                boxes[k] = GuessColumnItem(rows[row].value(k));
+                boxes[k] = row == 0 ? GuessColumnItem(rows[row].value(k)) : guessFromAnyCell(rows[row].value(k));
         }
     }
     return boxes;

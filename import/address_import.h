@@ -47,7 +47,8 @@ inline constexpr int MaxOlderHeaderLength = 10;
 ColumnItem GuessOlderHeader(const QString &cell);
 
 // The box of each column from the cells of the first row, and for boxes left empty from the
-// second row. rows hold the data cells (index 0 = column "A"); missing cells count as empty.
+// second row (where the headers of older systems, GuessOlderHeader, do not count). rows hold the
+// data cells (index 0 = column "A"); missing cells count as empty.
 QList<ColumnItem> GuessColumnItems(const QList<QStringList> &rows, int boxCount = ColumnBoxCount);
 
 // The column (0 = "A") that feeds each field, -1 for none. When two boxes name the same field

@@ -154,6 +154,23 @@ private slots:
         QCOMPARE(AssignColumns(GuessColumnItems({header})), expected);
     }
 
+    // Below the header the same words are data: "宛名 太郎" names no column.
+    void olderHeadersCountInTheFirstRowOnly()
+    {
+        const QList<QStringList> rows = {
+            {QStringLiteral("No"), QStringLiteral("宛先"), QStringLiteral("〒"), QStringLiteral("所在地")},
+            {QStringLiteral("1"), QStringLiteral("宛名 太郎"), QStringLiteral("100-0013"), QStringLiteral("住所不定")}};
+        const ColumnAssignment assigned = AssignColumns(GuessColumnItems(rows));
+        QCOMPARE(assigned.Name1Col, -1);
+        QCOMPARE(assigned.ZipCol, 2);
+        QCOMPARE(assigned.Add1Col, 3);
+        QCOMPARE(assigned.CusIDCol, 0);
+        QCOMPARE(AssignColumns(GuessColumnItems({{QString(), QStringLiteral("所在地")}})).Add1Col, 1);
+        QCOMPARE(
+            AssignColumns(GuessColumnItems({{QString(), QString()}, {QString(), QStringLiteral("所在地")}})).Add1Col,
+            -1);
+    }
+
     void headerRowAssignsTheColumnsInOrder()
     {
         // Read through the file reader, as the dialog and the command-line tool do.
