@@ -36,6 +36,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -51,6 +52,38 @@ const QString BarcodeErrorMessage
     = QStringLiteral("バーコードエラーがあります\r\n必要ならエラーチェックをしてください");
 const QString NoAddressMessage = QStringLiteral("宛名データがありません。\r\n署名のみ印刷できます。");
 const QString NotReadableSuffix = QStringLiteral(" は読み込めませんでした。");
+// One cell edit of the grid. It is pushed after the edit was made, so its first redo does nothing.
+class CellEditCommand : public QUndoCommand
+{
+public:
+    CellEditCommand(TMainForm *form, int lineNo, const QString &field, const QVariant &before, const QVariant &after)
+        : QUndoCommand(QStringLiteral("セルの編集"))
+        , m_form(form)
+        , m_lineNo(lineNo)
+        , m_field(field)
+        , m_before(before)
+        , m_after(after)
+    {
+    }
+    void undo() override { m_form->setCellValue(m_lineNo, m_field, m_before); }
+    void redo() override
+    {
+        if (!m_done) {
+            m_done = true;
+            return;
+        }
+        m_form->setCellValue(m_lineNo, m_field, m_after);
+    }
+
+private:
+    TMainForm *m_form;
+    int m_lineNo;
+    QString m_field;
+    QVariant m_before;
+    QVariant m_after;
+    bool m_done = false;
+};
+
 const QString UnreachableSuffix
     = QStringLiteral(" が見つかりません。\r\nフォルダに接続できるか（ネットワークドライブなど）確かめてください。");
 
@@ -298,6 +331,17 @@ void TMainForm::createCentralArea()
     m_gridModel = new AddressGridModel(nullptr, this);
     m_gridModel->setTitleSort(&m_titleSort);
     connect(m_gridModel, &AddressGridModel::cellEdited, this, [this] { m_listEdited = true; });
+    // Cell edits can be undone one by one with Ctrl+Z until another list is opened.
+    m_cellUndo = new QUndoStack(this);
+    connect(m_gridModel, &AddressGridModel::cellChanged, this,
+        [this](int lineNo, const QString &field, const QVariant &before, const QVariant &after) {
+            m_cellUndo->push(new CellEditCommand(this, lineNo, field, before, after));
+        });
+    ActionUndoCellEdit = m_cellUndo->createUndoAction(this, QStringLiteral("元に戻す"));
+    ActionUndoCellEdit->setObjectName(QStringLiteral("ActionUndoCellEdit"));
+    ActionUndoCellEdit->setShortcut(QKeySequence::Undo);
+    ActionUndoCellEdit->setShortcutContext(Qt::WindowShortcut);
+    addAction(ActionUndoCellEdit);
     // The counts of the status bar follow the list, once per round of changes.
     m_countsTimer = new QTimer(this);
     m_countsTimer->setSingleShot(true);
@@ -780,6 +824,7 @@ bool TMainForm::mayReplaceEditedList()
 void TMainForm::listReplaced(const QString &path, bool csv)
 {
     m_listEdited = false;
+    m_cellUndo->clear(); // the edits belonged to the list that is gone
     for (QAction *action : {CVSSaveAction, AllPrintBTrueAction, EnvelopeStyleSetAction})
         action->setEnabled(true);
     m_panels[2]->setText(path);
@@ -788,6 +833,23 @@ void TMainForm::listReplaced(const QString &path, bool csv)
     resetCategoryFilter();
     if (m_gridModel->rowCount() > 0)
         DBGrid1->setCurrentIndex(m_gridModel->index(0, 0));
+}
+
+bool TMainForm::setCellValue(int lineNo, const QString &field, const QVariant &value)
+{
+    RecordSet *list = m_gridModel->recordSet();
+    if (!list || !list->isActive())
+        return false;
+    const int lineField = list->fieldIndex(QStringLiteral("LineNo"));
+    const int pos = list->findRow([&](const RecordRef &row) { return row.value(lineField).toInt() == lineNo; });
+    if (pos < 0 || !list->setCurrentRow(pos) || !list->edit())
+        return false;
+    if (!list->setValue(field, value) || !list->post()) {
+        list->cancel();
+        return false;
+    }
+    m_listEdited = true;
+    return true;
 }
 
 void TMainForm::refreshListCounts()

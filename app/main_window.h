@@ -23,6 +23,7 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class QTimer;
+class QUndoStack;
 class QToolButton;
 class TAtenaDB;
 class TCautionForm;
@@ -224,6 +225,16 @@ private:
     QList<QTableView *> m_usedListGrids;
     AddressList::TitleSort m_titleSort;
     bool m_shown = false;
+
+public:
+    // Ctrl+Z: undoes the last cell edit of the grid (back to the opened list at most).
+    QAction *ActionUndoCellEdit = nullptr;
+    QUndoStack *cellUndoStack() const { return m_cellUndo; }
+    // Puts one cell of the row with that LineNo to a value; false when the row is gone.
+    bool setCellValue(int lineNo, const QString &field, const QVariant &value);
+
+private:
+    QUndoStack *m_cellUndo = nullptr;
     // Panel 1: the rows shown, those marked for printing and the barcode errors.
     void refreshListCounts();
     QTimer *m_countsTimer = nullptr;

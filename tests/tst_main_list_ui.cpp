@@ -631,6 +631,39 @@ private slots:
         QCOMPARE(m_designer, QList<bool> {false});
     }
 
+    void ctrlZUndoesCellEditsOfTheGrid()
+    {
+        openFirstTestData();
+        QAbstractItemModel *model = m_form->DBGrid1->model();
+        const int name = columnOf(QStringLiteral("Name1"));
+        const int category = columnOf(QStringLiteral("Bunrui"));
+        const QString name2Before = model->index(2, name).data().toString();
+        const QString categoryBefore = model->index(5, category).data().toString();
+        QVERIFY(model->setData(model->index(2, name), QStringLiteral("書き換え 一")));
+        QVERIFY(model->setData(model->index(5, category), QStringLiteral("取引先")));
+        QVERIFY(model->setData(model->index(2, name), QStringLiteral("書き換え 二")));
+        QCOMPARE(model->index(2, name).data().toString(), QStringLiteral("書き換え 二"));
+
+        m_form->DBGrid1->setFocus();
+        QTest::keyClick(m_form->DBGrid1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(model->index(2, name).data().toString(), QStringLiteral("書き換え 一"));
+        QTest::keyClick(m_form->DBGrid1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(model->index(5, category).data().toString(), categoryBefore);
+        QTest::keyClick(m_form->DBGrid1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(model->index(2, name).data().toString(), name2Before);
+        // Nothing further back than the opened list.
+        QVERIFY(!m_form->ActionUndoCellEdit->isEnabled());
+        QTest::keyClick(m_form->DBGrid1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(model->index(2, name).data().toString(), name2Before);
+
+        // Another list opened: the edits of the old one are not undone into it.
+        QVERIFY(model->setData(model->index(2, name), QStringLiteral("書き換え 三")));
+        QVERIFY(m_form->ActionUndoCellEdit->isEnabled());
+        m_folder->dialogs.answers.enqueue(MsgButton::No); // discard the edit
+        openFirstTestData();
+        QVERIFY(!m_form->ActionUndoCellEdit->isEnabled());
+    }
+
     void statusBarCountsRowsPrintRowsAndBarcodeErrors()
     {
         openFirstTestData();
