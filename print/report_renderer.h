@@ -122,8 +122,8 @@ public:
     ReportRenderer &operator=(const ReportRenderer &) = delete;
 
     // Sets the report up from the style and takes the print rows. When the style cannot be laid
-    // out the result carries "設定が不適当です ！！"; what could be set stays in effect and the
-    // report still draws, as the print command goes on after that message.
+    // out the result carries "設定が不適当です ！！"; what could be set stays in effect. The print
+    // command checks this first (CheckReportSetUp) and stops there.
     ReportStatus setUp(const ReportSetup &setup, QList<AddressRecord> rows);
 
     const ReportSetup &setup() const { return m_setup; }

@@ -27,8 +27,8 @@ class TReportPreviewDialog : public QPrintPreviewDialog
 {
     Q_OBJECT
 public:
-    // Sets the report up; the status tells whether the style could be laid out (the pages are
-    // shown either way, as the print command goes on after the set-up message).
+    // Sets the report up; the status tells whether the style could be laid out (the print
+    // command does not open the preview for a style that cannot).
     TReportPreviewDialog(const ReportSetup &setup, const QList<AddressRecord> &rows, QWidget *parent = nullptr);
     ~TReportPreviewDialog() override;
 
