@@ -86,8 +86,16 @@ Qt::ItemFlags AddressGridModel::flags(const QModelIndex &index) const
 
 bool AddressGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
+    const RecordSet *set = recordSet();
+    const QString field = fieldOfColumn(index.column());
+    const bool known = set && index.isValid() && !field.isEmpty() && index.row() < set->rowCount();
+    const QVariant before = known ? set->valueAt(index.row(), field) : QVariant();
+    const QVariant lineNo = known ? set->valueAt(index.row(), QStringLiteral("LineNo")) : QVariant();
     const bool changed = TableModel::setData(index, value, role);
-    if (changed && role == Qt::EditRole)
+    if (changed && role == Qt::EditRole) {
         emit cellEdited();
+        if (known && !lineNo.isNull() && before != value)
+            emit cellChanged(lineNo.toInt(), field, before, value);
+    }
     return changed;
 }

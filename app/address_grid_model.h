@@ -38,6 +38,8 @@ public:
 signals:
     // A cell was changed in the grid.
     void cellEdited();
+    // The same change in detail, for undoing it: the row by its LineNo, the field, the values.
+    void cellChanged(int lineNo, const QString &field, const QVariant &before, const QVariant &after);
 
 private:
     const AddressList::TitleSort *m_sort = nullptr;

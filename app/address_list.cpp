@@ -222,6 +222,58 @@ int PrintableBarcodeErrorRows(const RecordSet &list)
     return count;
 }
 
+BarcodeErrorRows PrintableBarcodeErrors(const RecordSet &list, int firstCount)
+{
+    BarcodeErrorRows found;
+    const int printB = list.fieldIndex(PrintB);
+    const int code = list.fieldIndex(QStringLiteral("PostBarCode3"));
+    const int lineNo = list.fieldIndex(QStringLiteral("LineNo"));
+    if (printB < 0 || code < 0)
+        return found;
+    for (int pos = 0; pos < list.rowCount(); ++pos) {
+        if (!list.valueAt(pos, printB).toBool() || !HasBarcodeError(list.valueAt(pos, code).toString()))
+            continue;
+        ++found.count;
+        if (found.firstLineNos.size() < firstCount)
+            found.firstLineNos.append(lineNo >= 0 ? list.valueAt(pos, lineNo).toInt() : pos + 1);
+    }
+    return found;
+}
+
+QString BarcodeErrorRowsText(const BarcodeErrorRows &rows)
+{
+    QStringList numbers;
+    for (int n : rows.firstLineNos)
+        numbers.append(QString::number(n));
+    QString text = QStringLiteral("%1件（行 %2").arg(rows.count).arg(numbers.join(QStringLiteral("、")));
+    if (rows.count > rows.firstLineNos.size())
+        text += QStringLiteral(" ほか");
+    return text + QStringLiteral("）");
+}
+
+ListCounts CountListRows(const RecordSet &list)
+{
+    ListCounts counts;
+    counts.rows = list.rowCount();
+    const int printB = list.fieldIndex(PrintB);
+    const int code = list.fieldIndex(QStringLiteral("PostBarCode3"));
+    for (int pos = 0; pos < list.rowCount(); ++pos) {
+        if (printB >= 0 && list.valueAt(pos, printB).toBool())
+            ++counts.printRows;
+        if (code >= 0 && HasBarcodeError(list.valueAt(pos, code).toString()))
+            ++counts.barcodeErrors;
+    }
+    return counts;
+}
+
+QString ListCountsText(const ListCounts &counts)
+{
+    return QStringLiteral("全 %1件  印刷 %2件  バーコードエラー %3件")
+        .arg(counts.rows)
+        .arg(counts.printRows)
+        .arg(counts.barcodeErrors);
+}
+
 QString CsvExportFileName(const QString &chosen)
 {
     if (QFileInfo(chosen).suffix().toUpper() == QStringLiteral("CSV"))

@@ -71,6 +71,28 @@ DataResult TogglePrintFlag(RecordSet &list, int pos);
 
 // Rows shown whose print flag is set and whose barcode holds an error word.
 int PrintableBarcodeErrorRows(const RecordSet &list);
+// Those rows: how many, and the line numbers (LineNo) of the first `firstCount` in display order.
+struct BarcodeErrorRows
+{
+    int count = 0;
+    QList<int> firstLineNos;
+};
+BarcodeErrorRows PrintableBarcodeErrors(const RecordSet &list, int firstCount = 5);
+// The line "n件（行 3、7、12 ほか）" naming them for the barcode-error warning.
+QString BarcodeErrorRowsText(const BarcodeErrorRows &rows);
+
+// The counts of the status bar: rows shown, rows shown marked for printing, rows shown whose
+// barcode holds an error word.
+struct ListCounts
+{
+    int rows = 0;
+    int printRows = 0;
+    int barcodeErrors = 0;
+    bool operator==(const ListCounts &) const = default;
+};
+ListCounts CountListRows(const RecordSet &list);
+// "全 n件  印刷 m件  バーコードエラー k件".
+QString ListCountsText(const ListCounts &counts);
 
 // The names the save dialogs' answers turn into: anything but .CSV (in any letter case) becomes
 // name + ".CSV" in the same folder; anything but .json becomes name + ".Json".

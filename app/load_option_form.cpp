@@ -1,10 +1,12 @@
 #include "app/load_option_form.h"
 
+#include "app/address_list.h"
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/ini_file.h"
 #include "data/mem_table.h"
 #include "import/address_text.h"
+#include "import/column_memory.h"
 #include "import/import_grid.h"
 #include "widgets/grid_sort_form.h"
 
@@ -12,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -96,6 +99,12 @@ private:
 };
 
 namespace {
+
+// The file the main window writes pasted text into.
+bool isPastedText(const QString &fileName)
+{
+    return QFileInfo(fileName).fileName() == AddressList::ClipboardFileName;
+}
 
 const QString Section = QStringLiteral("LoadOption");
 const QString DeleteQuestion = QStringLiteral("選択した列を削除してよろしいですか?");
@@ -375,8 +384,19 @@ void TLoadOptionForm::LoadCsvToGrid(const QString &fileName)
     rowNoSet();
     refreshGrid();
     FitColumnWidths();
-    if (!ReShow)
+    // The assignment the user confirmed for this file before comes back; otherwise the boxes
+    // are guessed, or kept as they are when asked to.
+    const std::optional<RememberedColumns> remembered
+        = isPastedText(fileName) ? std::nullopt : RememberedColumnsOf(IniFile(IniFilePath()), fileName);
+    if (remembered) {
+        setFirstRow(remembered->dataStartRow);
+        setColumnItems(remembered->boxes);
+        m_panels[2]->setText(m_panels[2]->text().isEmpty()
+                ? RememberedColumnsNote
+                : m_panels[2]->text() + QStringLiteral("  ") + RememberedColumnsNote);
+    } else if (!ReShow) {
         SetColumnItemsFromGrid();
+    }
     QApplication::restoreOverrideCursor();
     // A quote left open swallows every later line into one cell: the user must know.
     if (cells.quoteOpenAtEnd())
@@ -418,6 +438,7 @@ void TLoadOptionForm::FitColumnWidths()
     const QFontMetrics metrics = StringGrid1->fontMetrics();
     const QFontMetricsF exact(StringGrid1->font());
     constexpr int MinWidth = 40, MaxWidth = 200;
+    const int boxWidth = ComboBoxes.isEmpty() ? 0 : ComboBoxes.first()->sizeHint().width();
     // Laying out every cell of a long list takes seconds. The sum of a text's character advances
     // is its width but for kerning and ligatures, so the sums are worked out for every cell and
     // only the cells whose sum exceeds the widest text laid out so far are laid out.
@@ -447,7 +468,8 @@ void TLoadOptionForm::FitColumnWidths()
             if (estimates[r] > widest + 0.5)
                 widest = std::max(widest, metrics.horizontalAdvance(Cells.cell(c, r)));
         }
-        StringGrid1->setColumnWidth(c - 1, std::min(widest, MaxWidth) + 8);
+        // At least as wide as its box, so the box shows the whole name of any field.
+        StringGrid1->setColumnWidth(c - 1, std::max(std::min(widest, MaxWidth) + 8, boxWidth));
     }
     placeBoxes();
 }
@@ -614,6 +636,11 @@ void TLoadOptionForm::importGrid(int result)
         return;
     Assignment = AssignColumns(items);
     DataStartRow = FirstRowHeaderRadio->isChecked() ? 1 : 0;
+    // Pasted text is new each time; a file keeps its assignment for the next time it is read.
+    if (!isPastedText(FileNameLabel->text())) {
+        IniFile ini(IniFilePath());
+        RememberColumns(ini, FileNameLabel->text(), {items, DataStartRow});
+    }
     if (FileNameLabel->text() != m_openedFileName)
         emit dataChanged();
     if (!m_custDataMT)

@@ -13,6 +13,9 @@
 
 #include <functional>
 
+// Status-bar note when the boxes were set from the assignment remembered for the file.
+inline const QString RememberedColumnsNote = QStringLiteral("前回の列項目を復元しました");
+
 class ImportGridModel;
 class MemTable;
 class QAction;

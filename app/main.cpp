@@ -25,8 +25,9 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QStatusBar>
+#include <QFontDialog>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <memory>
@@ -53,9 +54,29 @@ int main(int argc, char *argv[])
         QStringLiteral("With --designer: shows the page 署名 with the sender block TITLE, printed with the address."),
         QStringLiteral("TITLE"));
     parser.addOption(senderOption);
+    const QCommandLineOption dialogShotOption(QStringLiteral("screenshot-dialog"),
+        QStringLiteral("Saves a picture of the font dialog, as the designer opens it, to FILE and ends."),
+        QStringLiteral("FILE"));
+    parser.addOption(dialogShotOption);
     parser.addPositionalArgument(QStringLiteral("FILE"),
         QStringLiteral("An address file to open at start, as from the history."), QStringLiteral("[FILE]"));
     parser.process(app);
+
+    if (parser.isSet(dialogShotOption)) {
+        // Qt's own dialog in Japanese, for the documentation.
+        QFont current(QStringLiteral("ＭＳ Ｐ明朝"));
+        current.setPointSize(12);
+        QFontDialog *dialog = MakeFontDialog(current, QStringLiteral("フォントの指定"), nullptr);
+        dialog->show();
+        const QString path = parser.value(dialogShotOption);
+        QTimer::singleShot(1500, dialog, [dialog, path] {
+            dialog->grab().save(path);
+            QCoreApplication::quit();
+        });
+        const int rc = app.exec();
+        delete dialog;
+        return rc;
+    }
 
     WidgetDialogs dialogs;
     SetAppDialogs(&dialogs);

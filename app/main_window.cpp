@@ -36,7 +36,9 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -52,6 +54,38 @@ const QString BarcodeErrorMessage
     = QStringLiteral("バーコードエラーがあります\r\n必要ならエラーチェックをしてください");
 const QString NoAddressMessage = QStringLiteral("宛名データがありません。\r\n署名のみ印刷できます。");
 const QString NotReadableSuffix = QStringLiteral(" は読み込めませんでした。");
+// One cell edit of the grid. It is pushed after the edit was made, so its first redo does nothing.
+class CellEditCommand : public QUndoCommand
+{
+public:
+    CellEditCommand(TMainForm *form, int lineNo, const QString &field, const QVariant &before, const QVariant &after)
+        : QUndoCommand(QStringLiteral("セルの編集"))
+        , m_form(form)
+        , m_lineNo(lineNo)
+        , m_field(field)
+        , m_before(before)
+        , m_after(after)
+    {
+    }
+    void undo() override { m_form->setCellValue(m_lineNo, m_field, m_before); }
+    void redo() override
+    {
+        if (!m_done) {
+            m_done = true;
+            return;
+        }
+        m_form->setCellValue(m_lineNo, m_field, m_after);
+    }
+
+private:
+    TMainForm *m_form;
+    int m_lineNo;
+    QString m_field;
+    QVariant m_before;
+    QVariant m_after;
+    bool m_done = false;
+};
+
 const QString UnreachableSuffix
     = QStringLiteral(" が見つかりません。\r\nフォルダに接続できるか（ネットワークドライブなど）確かめてください。");
 
@@ -301,6 +335,27 @@ void TMainForm::createCentralArea()
     m_gridModel = new AddressGridModel(nullptr, this);
     m_gridModel->setTitleSort(&m_titleSort);
     connect(m_gridModel, &AddressGridModel::cellEdited, this, [this] { m_listEdited = true; });
+    // Cell edits can be undone one by one with Ctrl+Z until another list is opened.
+    m_cellUndo = new QUndoStack(this);
+    connect(m_gridModel, &AddressGridModel::cellChanged, this,
+        [this](int lineNo, const QString &field, const QVariant &before, const QVariant &after) {
+            m_cellUndo->push(new CellEditCommand(this, lineNo, field, before, after));
+        });
+    ActionUndoCellEdit = m_cellUndo->createUndoAction(this, QStringLiteral("元に戻す"));
+    ActionUndoCellEdit->setObjectName(QStringLiteral("ActionUndoCellEdit"));
+    ActionUndoCellEdit->setShortcut(QKeySequence::Undo);
+    ActionUndoCellEdit->setShortcutContext(Qt::WindowShortcut);
+    addAction(ActionUndoCellEdit);
+    // The counts of the status bar follow the list, once per round of changes.
+    m_countsTimer = new QTimer(this);
+    m_countsTimer->setSingleShot(true);
+    m_countsTimer->setInterval(0);
+    connect(m_countsTimer, &QTimer::timeout, this, &TMainForm::refreshListCounts);
+    connect(m_gridModel, &QAbstractItemModel::modelReset, m_countsTimer, qOverload<>(&QTimer::start));
+    connect(m_gridModel, &QAbstractItemModel::layoutChanged, m_countsTimer, qOverload<>(&QTimer::start));
+    connect(m_gridModel, &QAbstractItemModel::rowsInserted, m_countsTimer, qOverload<>(&QTimer::start));
+    connect(m_gridModel, &QAbstractItemModel::rowsRemoved, m_countsTimer, qOverload<>(&QTimer::start));
+    connect(m_gridModel, &QAbstractItemModel::dataChanged, m_countsTimer, qOverload<>(&QTimer::start));
     DBGrid1->setModel(m_gridModel);
     DBGrid1->viewport()->installEventFilter(this);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMainForm::DBGrid1TitleClick);
@@ -389,7 +444,7 @@ void TMainForm::createStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
-    const int widths[] = {200, 200, 600, 100};
+    const int widths[] = {200, 300, 600, 100};
     for (int i = 0; i < 4; ++i) {
         auto *panel = new QLabel(this);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
@@ -708,7 +763,7 @@ void TMainForm::OpenAddressFile(const QString &path, int mode)
     }
     switch (kind) {
     case FileKind::Csv:
-        importFinished(path, runImportDialog ? runImportDialog(path, mode == 2) : int(ImportCancelled));
+        importFinished(path, runImportDialog ? runImportDialog(path, mode == 2) : int(ImportCancelled), mode == 2);
         break;
     case FileKind::Json: {
         if (!m_atenaDB)
@@ -736,8 +791,12 @@ void TMainForm::OpenAddressFile(const QString &path, int mode)
     }
 }
 
-void TMainForm::importFinished(const QString &path, int result)
+void TMainForm::importFinished(const QString &path, int result, bool reSet)
 {
+    const bool imported = result == ImportOk || result == ImportAndPrint;
+    // A cancelled re-set leaves the list, its history entry and its snapshot as they were.
+    if (reSet && !imported)
+        return;
     if (recordInHistory)
         recordInHistory(path);
     if (result != ImportOk && result != ImportAndPrint)
@@ -771,6 +830,7 @@ bool TMainForm::mayReplaceEditedList()
 void TMainForm::listReplaced(const QString &path, bool csv)
 {
     m_listEdited = false;
+    m_cellUndo->clear(); // the edits belonged to the list that is gone
     for (QAction *action : {CVSSaveAction, AllPrintBTrueAction, EnvelopeStyleSetAction})
         action->setEnabled(true);
     m_panels[2]->setText(path);
@@ -779,6 +839,29 @@ void TMainForm::listReplaced(const QString &path, bool csv)
     resetCategoryFilter();
     if (m_gridModel->rowCount() > 0)
         DBGrid1->setCurrentIndex(m_gridModel->index(0, 0));
+}
+
+bool TMainForm::setCellValue(int lineNo, const QString &field, const QVariant &value)
+{
+    RecordSet *list = m_gridModel->recordSet();
+    if (!list || !list->isActive())
+        return false;
+    const int lineField = list->fieldIndex(QStringLiteral("LineNo"));
+    const int pos = list->findRow([&](const RecordRef &row) { return row.value(lineField).toInt() == lineNo; });
+    if (pos < 0 || !list->setCurrentRow(pos) || !list->edit())
+        return false;
+    if (!list->setValue(field, value) || !list->post()) {
+        list->cancel();
+        return false;
+    }
+    m_listEdited = true;
+    return true;
+}
+
+void TMainForm::refreshListCounts()
+{
+    const RecordSet *list = m_gridModel->recordSet();
+    m_panels[1]->setText(list && list->isActive() ? ListCountsText(CountListRows(*list)) : QString());
 }
 
 void TMainForm::resetCategoryFilter()
@@ -846,14 +929,16 @@ void TMainForm::PasteAddressText(const QString &text)
 
 void TMainForm::CSVTitleReset()
 {
-    const QString current = currentHistoryFile ? currentHistoryFile() : QString();
-    if (FileKindOf(current) == FileKind::Csv) {
-        OpenAddressFile(current, 2);
+    // The list on screen is read again: its file is the one the status bar names (pasted text
+    // included, which never enters the history).
+    const QString shown = m_panels[2]->text();
+    if (FileKindOf(shown) != FileKind::Csv)
+        return;
+    if (!QFileInfo(shown).isFile()) {
+        AppDialogs().message(MsgKind::Warning, shown + UnreachableSuffix, MsgButton::Ok);
         return;
     }
-    const QString shown = m_panels[2]->text();
-    if (FileKindOf(shown) == FileKind::Csv && QFileInfo::exists(shown))
-        OpenAddressFile(shown, 2);
+    OpenAddressFile(shown, 2);
 }
 
 void TMainForm::showProgress(int maximum)
@@ -916,8 +1001,11 @@ void TMainForm::EnvelopeStyleSet()
     if (!list)
         return;
     // The rows shown are the rows to print: the category filter is the only filter here.
-    if (PrintableBarcodeErrorRows(*list) > 0
-        && AppDialogs().message(MsgKind::Error, BarcodeErrorMessage, MsgButton::Cancel | MsgButton::Ignore)
+    // The warning names how many rows to print have an error, and the first of them.
+    if (const BarcodeErrorRows errors = PrintableBarcodeErrors(*list); errors.count > 0
+        && AppDialogs().message(MsgKind::Error,
+               BarcodeErrorMessage + QStringLiteral("\r\n") + BarcodeErrorRowsText(errors),
+               MsgButton::Cancel | MsgButton::Ignore)
             != MsgButton::Ignore)
         return;
     bool senderOnly = false;

@@ -22,6 +22,8 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
+class QTimer;
+class QUndoStack;
 class QToolButton;
 class ProgramUpdateFlow;
 class TAtenaDB;
@@ -212,7 +214,8 @@ private:
     void EnvelopeStyleSet();
     void SortClear();
     void AllPrintBTrue();
-    void importFinished(const QString &path, int result);
+    // reSet: the list on screen was read again for new columns ("CSV列項目の再セット").
+    void importFinished(const QString &path, int result, bool reSet = false);
     void listReplaced(const QString &path, bool csv);
     void resetCategoryFilter();
     void toggleToolBar();
@@ -251,6 +254,19 @@ private:
     QList<QTableView *> m_usedListGrids;
     AddressList::TitleSort m_titleSort;
     bool m_shown = false;
+
+public:
+    // Ctrl+Z: undoes the last cell edit of the grid (back to the opened list at most).
+    QAction *ActionUndoCellEdit = nullptr;
+    QUndoStack *cellUndoStack() const { return m_cellUndo; }
+    // Puts one cell of the row with that LineNo to a value; false when the row is gone.
+    bool setCellValue(int lineNo, const QString &field, const QVariant &value);
+
+private:
+    QUndoStack *m_cellUndo = nullptr;
+    // Panel 1: the rows shown, those marked for printing and the barcode errors.
+    void refreshListCounts();
+    QTimer *m_countsTimer = nullptr;
     bool m_listEdited = false; // cells were changed since the list was opened or saved
     bool m_ending = false;
     ProgramUpdateFlow *m_update = nullptr;

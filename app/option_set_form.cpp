@@ -18,6 +18,8 @@ namespace {
 
 // Shows the value in its shortest decimal form (0.4, 0.45, 1, 0); steps land on whole hundredths
 // so that repeated steps collect no binary rounding noise.
+constexpr int RoundFieldButtonRoomPx = 48; // the step buttons and the frame
+
 class RoundFactorSpinBox : public QDoubleSpinBox
 {
 public:
@@ -108,6 +110,9 @@ TOptionSetForm::TOptionSetForm(QWidget *parent)
     EditSignRoundFacter->setRange(0.0, 1.0);
     EditSignRoundFacter->setSingleStep(0.05);
     EditSignRoundFacter->setValue(DefaultSignRoundFactor);
+    // Room for a value such as "0.05" beside the step buttons.
+    EditSignRoundFacter->setMinimumWidth(
+        EditSignRoundFacter->fontMetrics().horizontalAdvance(QStringLiteral("0.000")) + RoundFieldButtonRoomPx);
     roundLayout->addWidget(EditSignRoundFacter);
     roundLayout->addStretch();
 

@@ -14,6 +14,7 @@
 #include "print/report_renderer.h"
 #include "signature/sender_block.h"
 #include "style/style_fonts.h"
+#include "style/style_geometry.h"
 #include "style/style_lifecycle.h"
 #include "style/style_rules.h"
 
@@ -52,7 +53,9 @@ const QString OptionsUsage
                      "  --barcode, --no-barcode  print the customer barcode (default) or leave it out\n"
                      "  --custcode          print the customer code\n"
                      "  --copies N          each address N times in a row (1 to 30)\n"
-                     "  --start N           the first label position used on the first sheet (1 to its labels)\n"
+                     "  --start N           the first label position used on the first sheet (1 to its labels),\n"
+                     "                      counted in the label order\n"
+                     "  --order down|across labels used down the columns (default) or across the rows\n"
                      "  --cut-marks         cut marks on label sheets whose labels reach the paper's edge\n"
                      "  --sender TITLE      the sender block (署名) to print (default: the newest one)\n"
                      "  --content address|both|sender  what is printed (default: address)\n"
@@ -132,6 +135,7 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
     const QCommandLineOption custCodeOption(QStringLiteral("custcode"));
     const QCommandLineOption copiesOption(QStringLiteral("copies"), QString(), QStringLiteral("N"));
     const QCommandLineOption startOption(QStringLiteral("start"), QString(), QStringLiteral("N"));
+    const QCommandLineOption orderOption(QStringLiteral("order"), QString(), QStringLiteral("down|across"));
     const QCommandLineOption cutMarksOption(QStringLiteral("cut-marks"));
     const QCommandLineOption senderOption(QStringLiteral("sender"), QString(), QStringLiteral("TITLE"));
     const QCommandLineOption contentOption(QStringLiteral("content"), QString(), QStringLiteral("KIND"));
@@ -140,7 +144,7 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
     const QCommandLineOption helpOption(QStringList {QStringLiteral("h"), QStringLiteral("help")});
     parser.addOptions({styleOption, outOption, dbOption, honorificOption, barcodeOption, noBarcodeOption,
         custCodeOption, copiesOption, startOption, cutMarksOption, senderOption, contentOption, headerOption,
-        columnsOption, helpOption});
+        columnsOption, orderOption, helpOption});
     if (toPrinter)
         parser.addOption(marginsOption);
     const QString Usage = usageOf(request.output);
@@ -191,6 +195,17 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
             options.SignPrintRadioGroup = qint32(PrintContent::SenderOnly);
         else {
             err << commandName << ": --content takes address, both or sender\n";
+            return 2;
+        }
+    }
+    if (parser.isSet(orderOption)) {
+        const QString order = parser.value(orderOption).toLower();
+        if (order == u"down")
+            options.LabelOrderRadioGroup = qint32(LabelOrder::Down);
+        else if (order == u"across")
+            options.LabelOrderRadioGroup = qint32(LabelOrder::Across);
+        else {
+            err << commandName << ": --order takes down or across\n";
             return 2;
         }
     }

@@ -488,3 +488,42 @@ int CompareFieldValues(const QVariant &a, const QVariant &b, bool caseInsensitiv
         = QString::compare(a.toString(), b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
+
+int CompareNumbersAsNumbers(const QString &a, const QString &b)
+{
+    qsizetype i = 0, j = 0;
+    const auto isDigit = [](QChar c) { return c.digitValue() >= 0 && c.isDigit(); };
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a.at(i)) && isDigit(b.at(j))) {
+            // Leading zeros skipped, the longer run of digits is the larger number.
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && isDigit(a.at(ei)))
+                ++ei;
+            while (ej < b.size() && isDigit(b.at(ej)))
+                ++ej;
+            qsizetype si = i, sj = j;
+            while (si + 1 < ei && a.at(si).digitValue() == 0)
+                ++si;
+            while (sj + 1 < ej && b.at(sj).digitValue() == 0)
+                ++sj;
+            if (ei - si != ej - sj)
+                return ei - si < ej - sj ? -1 : 1;
+            for (; si < ei; ++si, ++sj) {
+                const int x = a.at(si).digitValue(), y = b.at(sj).digitValue();
+                if (x != y)
+                    return x < y ? -1 : 1;
+            }
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a.at(i) != b.at(j))
+            return a.at(i) < b.at(j) ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    const int c = QString::compare(a, b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}

@@ -132,3 +132,7 @@ QString DelphiToQtDateFormat(const QString &pattern);
 
 // Orders two values of one column: null first, then numbers, date-times, yes/no, texts.
 int CompareFieldValues(const QVariant &a, const QVariant &b, bool caseInsensitive = false);
+// Texts compared with every run of digits (half or full width) taken as one number: "角形2号"
+// before "角形20号", "A9" before "A10". Equal numbers written differently ("02", "2") and the
+// rest of the text compare as text.
+int CompareNumbersAsNumbers(const QString &a, const QString &b);

@@ -272,7 +272,7 @@ void RecordSet::resolveIndexes()
                 return std::any_of(list.cbegin(), list.cend(),
                     [&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
             };
-            index.keys.append({f, listed(index.descNames), listed(index.caseNames)});
+            index.keys.append({f, listed(index.descNames), listed(index.caseNames), listed(index.numberNames)});
         }
     }
 }
@@ -286,7 +286,11 @@ bool RecordSet::rowLess(int a, int b, const Index *index) const
 {
     if (index) {
         for (const IndexField &key : index->keys) {
-            int c = CompareFieldValues(rowValue(a, key.field), rowValue(b, key.field), key.caseInsensitive);
+            const QVariant &x = rowValue(a, key.field);
+            const QVariant &y = rowValue(b, key.field);
+            int c = key.numbersAsNumbers && x.typeId() == QMetaType::QString && y.typeId() == QMetaType::QString
+                ? CompareNumbersAsNumbers(x.toString(), y.toString())
+                : CompareFieldValues(x, y, key.caseInsensitive);
             if (key.descending)
                 c = -c;
             if (c != 0)
@@ -375,19 +379,22 @@ DataResult RecordSet::addIndex(
         return out;
     };
     for (const QString &part : split(fields)) {
-        // "Name:D" descending, "Name:N" ignoring case, "Name:A" ascending; flags may combine.
+        // "Name:D" descending, "Name:N" ignoring case, "Name:K" numbers as numbers, "Name:A"
+        // ascending; flags may combine.
         QString fieldName = part;
         const qsizetype colon = part.lastIndexOf(u':');
         if (colon > 0) {
             const QString flags = part.mid(colon + 1).toUpper();
             if (!flags.isEmpty() && std::all_of(flags.cbegin(), flags.cend(), [](QChar c) {
-                    return c == u'A' || c == u'D' || c == u'N';
+                    return c == u'A' || c == u'D' || c == u'N' || c == u'K';
                 })) {
                 fieldName = part.left(colon);
                 if (flags.contains(u'D'))
                     index.descNames.append(fieldName);
                 if (flags.contains(u'N'))
                     index.caseNames.append(fieldName);
+                if (flags.contains(u'K'))
+                    index.numberNames.append(fieldName);
             }
         }
         if (!m_fields.isEmpty() && m_fields.indexOf(fieldName) < 0)

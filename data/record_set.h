@@ -149,7 +149,8 @@ public:
     DataResult checkBrowseMode();
 
     // Orders. Field lists are ";"-separated; a field may carry ":D" (descending) or ":N"
-    // (ignoring letter case), as in "TouchTime:D". Rows with equal keys keep their order.
+    // (ignoring letter case) or ":K" (runs of digits compared as numbers, so 角形2号 comes before
+    // 角形20号), as in "TouchTime:D". Rows with equal keys keep their order.
     DataResult addIndex(const QString &name, const QString &fields, const QString &descFields = {},
         const QString &caseInsensitiveFields = {});
     bool removeIndex(const QString &name);
@@ -233,6 +234,7 @@ private:
         int field;
         bool descending;
         bool caseInsensitive;
+        bool numbersAsNumbers = false;
     };
     struct Index
     {
@@ -240,6 +242,7 @@ private:
         QStringList fieldNames;
         QStringList descNames;
         QStringList caseNames;
+        QStringList numberNames; // ":K": digit runs compared as numbers
         QList<IndexField> keys; // resolved against the current columns
     };
 

@@ -104,6 +104,8 @@ QList<FieldDef> PrintOptionMemTFields()
         yesNo(QStringLiteral("CheckBoxName2WordWrap")),
         FieldDef::narrowText(QStringLiteral("EnvelopeName"), 64),
         FieldDef::narrowText(QStringLiteral("SignatureQTitle"), 64),
+        // Added later: files written before it take 縦 (0).
+        FieldDef::of(QStringLiteral("LabelOrderRadioGroup"), FieldType::Int32),
     };
 }
 

@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
 
 const std::array<QString, FontItemCount> ButtonCaptions = {
@@ -93,7 +95,9 @@ TEnveFontSelectForm::TEnveFontSelectForm(const FontWindowHost &host, QWidget *pa
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(ToolBar);
     layout->addLayout(grid);
-    resize(480, 380);
+    // Wide enough for every command of the tool bar, サイズUp and サイズDown included.
+    setMinimumWidth(ToolBar->sizeHint().width() + layout->contentsMargins().left() + layout->contentsMargins().right());
+    resize(std::max(480, minimumWidth()), 380);
     ActionEnvFontLabelSet();
 }
 

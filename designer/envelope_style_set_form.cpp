@@ -54,6 +54,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -189,13 +190,20 @@ QScrollArea *TEnvelopeStyleSetForm::buildOperationPanel()
     auto *signPage = new QWidget(PageControl);
     signPage->setObjectName(QStringLiteral("SignTabSheet"));
     PageControl->addTab(signPage, QStringLiteral("署名"));
-    left->addWidget(PageControl, 1);
+    // The print options and the print buttons stand beside the style pages, so that a screen
+    // of 1000 pixels shows them without scrolling.
+    auto *columns = new QHBoxLayout;
+    left->addLayout(columns, 1);
+    columns->addWidget(PageControl, 1);
+    auto *printColumn = new QVBoxLayout;
+    columns->addLayout(printColumn);
 
     auto *optionsPanel = new QGroupBox(QStringLiteral("印刷オプション"), OperationPanel);
     optionsPanel->setObjectName(QStringLiteral("PrintOptionPanel"));
     buildOptionsPanel(optionsPanel);
-    left->addWidget(optionsPanel);
-    left->addLayout(buildPrintButtons());
+    printColumn->addWidget(optionsPanel);
+    printColumn->addLayout(buildPrintButtons());
+    printColumn->addStretch(1);
     return operationScroll;
 }
 
@@ -266,7 +274,10 @@ void TEnvelopeStyleSetForm::chooseDefaultGeometry()
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 1600, 1000);
     m_defaultGeometry = QRect(2, 2, std::min(screen.width() - 10, 1580), screen.height() - 80);
-    m_defaultSplitter = {560, std::max(200, m_defaultGeometry.width() - 560)};
+    // The left side as wide as its two columns, with room for its scroll bar.
+    const int operationWidth = OperationPanel->minimumSizeHint().width()
+        + OperationPanel->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    m_defaultSplitter = {operationWidth, std::max(200, m_defaultGeometry.width() - operationWidth)};
 }
 
 void TEnvelopeStyleSetForm::connectButtonsAndRecords()
@@ -340,7 +351,7 @@ void TEnvelopeStyleSetForm::buildMenus()
     QMenu *print = ActionMainMenuBar1->addMenu(QStringLiteral("印刷(&P)"));
     ActionPrintMenu = add(print, QStringLiteral("印刷(&Z)"), QStringLiteral("ActionPrint"));
     ActionPrintMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    ActionTestPrint = add(print, QStringLiteral("印刷見本プリント(&Z)"), QStringLiteral("ActionTestPrint"));
+    ActionTestPrint = add(print, QStringLiteral("印刷見本プリント(&M)"), QStringLiteral("ActionTestPrint"));
 
     // The hidden tool bar, toggled by releasing a mouse button over the menu bar with exactly
     // Ctrl and Alt held.
@@ -377,6 +388,15 @@ QWidget *TEnvelopeStyleSetForm::buildCorrectionPanel(QWidget *parent)
         auto *button = new QToolButton(group);
         button->setArrowType(type);
         button->setObjectName(name);
+        button->setMinimumSize(MoveButtonSizePx, MoveButtonSizePx);
+        button->setIconSize(QSize(MoveButtonSizePx / 2, MoveButtonSizePx / 2));
+        const QString tips[] = {QStringLiteral("印刷位置を上に0.5mm"), QStringLiteral("印刷位置を下に0.5mm"),
+            QStringLiteral("印刷位置を左に0.5mm"), QStringLiteral("印刷位置を右に0.5mm")};
+        const Qt::ArrowType types[] = {Qt::UpArrow, Qt::DownArrow, Qt::LeftArrow, Qt::RightArrow};
+        for (int i = 0; i < 4; ++i) {
+            if (types[i] == type)
+                button->setToolTip(tips[i]);
+        }
         return button;
     };
     layout->addWidget(new QLabel(QStringLiteral("縦"), group), 0, 0);
@@ -397,6 +417,7 @@ QWidget *TEnvelopeStyleSetForm::buildCorrectionPanel(QWidget *parent)
     layout->addWidget(rightShift, 1, 3);
     auto *reset = new QPushButton(QStringLiteral("0"), group);
     reset->setObjectName(QStringLiteral("PageMarginReset"));
+    reset->setToolTip(QStringLiteral("印刷位置の補正を0に戻す"));
     layout->addWidget(reset, 0, 4, 2, 1);
     // The correction the printer of this kind of piece keeps; the one above goes on top of it.
     PrinterCorrectionLabel = new QLabel(group);
@@ -455,7 +476,9 @@ void TEnvelopeStyleSetForm::buildOptionsPanel(QWidget *panel)
     layout->addWidget(content);
 
     auto *counts = new QGroupBox(QStringLiteral("枚数・印字開始位置"), panel);
-    auto *countLayout = new QHBoxLayout(counts);
+    auto *countRows = new QVBoxLayout(counts);
+    auto *countLayout = new QHBoxLayout;
+    countRows->addLayout(countLayout);
     countLayout->addWidget(new QLabel(QStringLiteral("枚数"), counts));
     NumberOfCcuts = new QSpinBox(counts);
     NumberOfCcuts->setObjectName(QStringLiteral("NumberOfCcuts"));
@@ -467,6 +490,23 @@ void TEnvelopeStyleSetForm::buildOptionsPanel(QWidget *panel)
     PrintPos->setRange(1, 1);
     countLayout->addWidget(PrintPos);
     countLayout->addWidget(box(CutMarkCheckBox, QStringLiteral("CutMarkCheckBox"), QStringLiteral("トンボ")));
+    auto *orderLayout = new QHBoxLayout;
+    countRows->addLayout(orderLayout);
+    orderLayout->addWidget(new QLabel(QStringLiteral("ラベルの順番"), counts));
+    LabelOrderRadioGroup = new QButtonGroup(panel);
+    LabelOrderRadioGroup->setObjectName(QStringLiteral("LabelOrderRadioGroup"));
+    const std::pair<QString, QString> orderTexts[] = {
+        {QStringLiteral("縦"), QStringLiteral("列ごとに上から下へ")},
+        {QStringLiteral("横"), QStringLiteral("行ごとに左から右へ")},
+    };
+    for (int i = 0; i < 2; ++i) {
+        auto *radio = new QRadioButton(orderTexts[i].first, counts);
+        radio->setObjectName(i == 0 ? QStringLiteral("LabelOrderDown") : QStringLiteral("LabelOrderAcross"));
+        radio->setToolTip(orderTexts[i].second);
+        LabelOrderRadioGroup->addButton(radio, i);
+        orderLayout->addWidget(radio);
+    }
+    orderLayout->addStretch(1);
     layout->addWidget(counts);
     layout->addWidget(buildCorrectionPanel(panel));
 
@@ -493,6 +533,7 @@ void TEnvelopeStyleSetForm::buildOptionsPanel(QWidget *panel)
             CheckBoxName2WordWrap->setChecked(false);
     });
     connect(SignPrintRadioGroup, &QButtonGroup::idClicked, this, [this] { readOptionsFromControls(); });
+    connect(LabelOrderRadioGroup, &QButtonGroup::idClicked, this, [this] { readOptionsFromControls(); });
 }
 
 void TEnvelopeStyleSetForm::setOptions(const PrintOptions &options)
@@ -510,6 +551,8 @@ void TEnvelopeStyleSetForm::setOptions(const PrintOptions &options)
     CheckBoxName2WordWrap->setChecked(options.CheckBoxName2WordWrap);
     CutMarkCheckBox->setChecked(options.CutMarkCheckBox);
     if (QAbstractButton *radio = SignPrintRadioGroup->button(options.SignPrintRadioGroup))
+        radio->setChecked(true);
+    if (QAbstractButton *radio = LabelOrderRadioGroup->button(options.LabelOrderRadioGroup))
         radio->setChecked(true);
     m_loading = false;
     refreshPaper();
@@ -531,6 +574,8 @@ void TEnvelopeStyleSetForm::readOptionsFromControls()
     m_options.CutMarkCheckBox = CutMarkCheckBox->isChecked();
     if (SignPrintRadioGroup->checkedId() >= 0)
         m_options.SignPrintRadioGroup = SignPrintRadioGroup->checkedId();
+    if (LabelOrderRadioGroup->checkedId() >= 0)
+        m_options.LabelOrderRadioGroup = LabelOrderRadioGroup->checkedId();
     refreshPaper();
 }
 
@@ -669,8 +714,15 @@ void TEnvelopeStyleSetForm::ActionAtenaSetLabeVisible()
 
 void TEnvelopeStyleSetForm::ActionFontSizeChange()
 {
-    m_fonts = CurrentStyleFonts(m_atena);
+    QStringList colourErrors;
+    m_fonts = CurrentStyleFonts(m_atena, &colourErrors);
     PaperImage->setFonts(m_fonts);
+    // A colour the font row cannot give is told, not passed over: the item shows in black.
+    if (!colourErrors.isEmpty())
+        AppDialogs().message(MsgKind::Error,
+            FontColourErrorMessage.arg(m_atena.EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(),
+                colourErrors.join(QStringLiteral("\r\n"))),
+            MsgButton::Ok);
 }
 
 void TEnvelopeStyleSetForm::ActionChangeEnvSize()
@@ -1045,7 +1097,11 @@ void TEnvelopeStyleSetForm::runPrint(bool testMode)
     const auto preview = showPreview;
     m_lastPrint = ActionPrint(
         m_atena, m_options, runSettings(),
-        [this, setup, preview] { return preview && preview(setup, printRows(), this); }, AppDialogs());
+        [this, setup, preview] {
+            // A style that cannot be laid out stops here, with its message.
+            return preview && CheckReportSetUp(setup, AppDialogs()) && preview(setup, printRows(), this);
+        },
+        AppDialogs());
     // The printer keeps the correction it was printed with; the run's starts again from 0.
     if (m_lastPrint.outcome == PrintJobResult::Outcome::Printed)
         ActionPageMarginReset();

@@ -55,6 +55,10 @@ class TPaperImageWidget;
 class TPostPrinPosForm;
 class TPredPaperStyleIchiranForm;
 
+// A font row whose colour text names no colour; %1 the style, %2 the texts, one a line.
+inline const QString FontColourErrorMessage
+    = QStringLiteral("書式「%1」のフォントの色を読み取れません（黒で表示します）。\r\n%2");
+
 class TEnvelopeStyleSetForm : public TMasterFM0Form
 {
     Q_OBJECT
@@ -117,6 +121,7 @@ public:
     QCheckBox *CheckBoxName2WordWrap = nullptr;
     QCheckBox *CutMarkCheckBox = nullptr;
     QButtonGroup *SignPrintRadioGroup = nullptr;
+    QButtonGroup *LabelOrderRadioGroup = nullptr; // "ラベルの順番": 縦 0, 横 1
     QSpinBox *NumberOfCcuts = nullptr;
     QSpinBox *PrintPos = nullptr;
     QLabel *PageTopMarginLabel = nullptr;
@@ -141,7 +146,7 @@ public:
     QAction *ActionFormSizeReset = nullptr; // "Formサイズリセット(&F)"
     QAction *ActionColorSet = nullptr; // "カラー(&T)"
     QAction *ActionPrintMenu = nullptr; // "印刷(&Z)", Ctrl+P
-    QAction *ActionTestPrint = nullptr; // "印刷見本プリント(&V)"
+    QAction *ActionTestPrint = nullptr; // "印刷見本プリント(&M)"
     QAction *ActionShowEnvStyleIchira2 = nullptr; // "登録書式一覧(&Y)"
 
     // The colour settings window ("カラー"); the program puts its own in.

@@ -23,7 +23,9 @@ QToolButton *ArrowButton(Qt::ArrowType arrow, const QString &name, QWidget *pare
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setArrowType(arrow);
-    button->setAutoRaise(true);
+    // A button one can hit, with its frame, not a bare arrow.
+    button->setMinimumSize(MoveButtonSizePx, MoveButtonSizePx);
+    button->setIconSize(QSize(MoveButtonSizePx / 2, MoveButtonSizePx / 2));
     return button;
 }
 

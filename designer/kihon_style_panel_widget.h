@@ -19,6 +19,9 @@ class RecordSet;
 class TDBCheckBox;
 class TDBEdit;
 
+// The side of the move buttons, in pixels.
+inline constexpr int MoveButtonSizePx = 28;
+
 class TKihonStylePanel : public QFrame
 {
     Q_OBJECT

@@ -241,6 +241,8 @@ TPaperImageWidget::TPaperImageWidget(TAtenaDB &atena, StyleRules &rules, QWidget
     m_canvas = new QWidget;
     m_paperPanel = new SheetPanel(m_canvas);
     m_paperPanel->move(3, 3);
+    // "用紙背景色" of the settings window shows on the paper at once.
+    connect(&AppColors::instance(), &AppColors::applied, this, [this] { setPaperColour(PaperColor()); });
     m_envPanel = new LabelPanel(m_paperPanel);
     m_envPanel->move(0, 0);
     m_envPanel->installEventFilter(this);
@@ -492,8 +494,11 @@ bool TPaperImageWidget::eventFilter(QObject *watched, QEvent *event)
             return true;
         const LayoutDrag::Kind kind = m_drag.kind();
         const LayoutDragStep step = m_drag.move(point);
-        if (kind == LayoutDrag::Kind::Item && step.itemImagePx)
+        if (kind == LayoutDrag::Kind::Item && step.itemImagePx) {
             itemImage(m_drag.item())->move(*step.itemImagePx);
+            // A wrapped line keeps its right edge before the label's: its width follows the move.
+            applyWordWrap();
+        }
         if (!step.written)
             return true;
         if (kind == LayoutDrag::Kind::PaperCorner) {

@@ -55,7 +55,31 @@ QString ColumnItemFieldName(ColumnItem item)
     return i >= 0 && i < AssignedFieldCount ? QString::fromLatin1(names[i]) : QString();
 }
 
-ColumnItem GuessColumnItem(const QString &cell)
+ColumnItem GuessOlderHeader(const QString &cell)
+{
+    // Width and letter case folded: ＺＩＰ is zip, ｼﾞｭｳｼｮ1 is ジュウショ1, 住所２ is 住所2.
+    const QString header = cell.trimmed().normalized(QString::NormalizationForm_KC).toLower();
+    if (header.isEmpty() || header.size() > MaxOlderHeaderLength)
+        return ColumnItem::None;
+    if (containsAny(header, {u"〒", u"zip", u"ユウビン"}))
+        return ColumnItem::PostCode;
+    if (containsAny(header, {u"建物", u"ビル名", u"住所2", u"ジュウショ2"}))
+        return ColumnItem::Add2;
+    if (containsAny(header, {u"住所", u"所在地", u"ジュウショ"}))
+        return ColumnItem::Add1;
+    if (containsAny(header, {u"担当者", u"部署"}))
+        return ColumnItem::Name2;
+    if (containsAny(header, {u"顧客名", u"宛名", u"会社名", u"シメイ", u"氏名", u"名前"}))
+        return ColumnItem::Name1;
+    if (containsAny(header, {u"区分", u"分類", u"グループ"}))
+        return ColumnItem::Bunrui;
+    return ColumnItem::None;
+}
+
+namespace {
+
+// The rules for any cell of the first rows, header or data.
+ColumnItem guessFromAnyCell(const QString &cell)
 {
     const QString trimmed = cell.trimmed();
     if (((trimmed.size() == 7 || trimmed.size() == 8) && isPositiveInteger(trimmed.first(3))
@@ -84,13 +108,23 @@ ColumnItem GuessColumnItem(const QString &cell)
     return ColumnItem::None;
 }
 
+} // namespace
+
+ColumnItem GuessColumnItem(const QString &cell)
+{
+    const ColumnItem item = guessFromAnyCell(cell);
+    return item != ColumnItem::None ? item : GuessOlderHeader(cell);
+}
+
 QList<ColumnItem> GuessColumnItems(const QList<QStringList> &rows, int boxCount)
 {
     QList<ColumnItem> boxes(boxCount, ColumnItem::None);
     for (int row = 0; row < 2 && row < rows.size(); ++row) {
         for (int k = 0; k < boxCount; ++k) {
+            // The headers of older systems count in the first row only: in the second, a name
+            // such as "宛名 太郎" is data.
             if (boxes[k] == ColumnItem::None)
-                boxes[k] = GuessColumnItem(rows[row].value(k));
+                boxes[k] = row == 0 ? GuessColumnItem(rows[row].value(k)) : guessFromAnyCell(rows[row].value(k));
         }
     }
     return boxes;

@@ -37,9 +37,18 @@ QString ColumnItemFieldName(ColumnItem item);
 // The header recognition: what a cell of the first rows says about its column. The first rule
 // that holds decides; None when no rule does.
 ColumnItem GuessColumnItem(const QString &cell);
+// The headers older systems write, tried when none of those rules holds: 〒/ＺＩＰ/ﾕｳﾋﾞﾝ the zip
+// code; 建物/建物名/ビル名 (and 住所２, ｼﾞｭｳｼｮ2) the second address line; 住所/所在地/ｼﾞｭｳｼｮ1 the
+// first; 担当者/部署 the second name line; 顧客名/氏名/宛名/会社名/ｼﾒｲ the first; 区分/分類/グループ
+// the category. Widths and letter case do not matter. Only cells of at most
+// MaxOlderHeaderLength characters count: a longer one is data, such as a company called
+// "…グループ".
+inline constexpr int MaxOlderHeaderLength = 10;
+ColumnItem GuessOlderHeader(const QString &cell);
 
 // The box of each column from the cells of the first row, and for boxes left empty from the
-// second row. rows hold the data cells (index 0 = column "A"); missing cells count as empty.
+// second row (where the headers of older systems, GuessOlderHeader, do not count). rows hold the
+// data cells (index 0 = column "A"); missing cells count as empty.
 QList<ColumnItem> GuessColumnItems(const QList<QStringList> &rows, int boxCount = ColumnBoxCount);
 
 // The column (0 = "A") that feeds each field, -1 for none. When two boxes name the same field

@@ -8,6 +8,7 @@
 #include "data/mem_table.h"
 #include "datamodule/atena_db.h"
 #include "print/print_option_store.h"
+#include "print/report_renderer.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>
@@ -266,4 +267,14 @@ PrintJobResult ActionPrint(TAtenaDB &atena, const PrintOptions &options, const P
         out.outcome = PrintJobResult::Outcome::NotPrinted;
     }
     return out;
+}
+
+bool CheckReportSetUp(const ReportSetup &setup, Dialogs &dialogs)
+{
+    ReportRenderer report;
+    const ReportStatus status = report.setUp(setup, {});
+    if (status)
+        return true;
+    dialogs.message(MsgKind::Error, status.message, MsgButton::Abort);
+    return false;
 }

@@ -16,6 +16,7 @@
 
 class Dialogs;
 class TAtenaDB;
+struct ReportSetup;
 
 inline const QString BeforePrintSnapshotName = QStringLiteral("TempBeforPrintData.json");
 inline const QString LastPrintFileName = QStringLiteral("最後の印刷.json");
@@ -65,3 +66,9 @@ DataResult ActionPrintDataToJson(TAtenaDB &atena, const PrintOptions &options);
 // addresses were printed. A style or sender block that is being edited only takes the time;
 // the pending edit is left to the designer.
 DataResult RecordPrint(TAtenaDB &atena, PrintContent content, const QDateTime &now);
+
+// The report set up from the style before its preview opens. When the style cannot be laid out
+// (no paper, no label, a length that is not a number) the user is told "設定が不適当です ！！"
+// (error, Abort) and false is returned: such a setting prints nothing usable, so neither the
+// preview nor the print goes on.
+bool CheckReportSetUp(const ReportSetup &setup, Dialogs &dialogs);

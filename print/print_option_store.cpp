@@ -29,10 +29,12 @@ const BoolOption boolOptions[] = {
 const QString CutMarkKey = QStringLiteral("トンボ");
 const QString HonorificKey = QStringLiteral("様御中");
 const QString ContentKey = QStringLiteral("印刷内容");
+const QString LabelOrderKey = QStringLiteral("ラベルの順番");
 
 const QString OriginalFileFullColumn = QStringLiteral("OriginalFileFull");
 const QString SamaColumn = QStringLiteral("SamaComboBox");
 const QString ContentColumn = QStringLiteral("SignPrintRadioGroup");
+const QString LabelOrderColumn = QStringLiteral("LabelOrderRadioGroup");
 const QString PrintJunColumn = QStringLiteral("PrintJun");
 const QString EnvelopeNameColumn = QStringLiteral("EnvelopeName");
 const QString SignatureTitleColumn = QStringLiteral("SignatureQTitle");
@@ -48,6 +50,8 @@ PrintOptions ReadPrintOptions(const IniFile &ini)
     options.CutMarkCheckBox = ini.readBool(PrintOptionsIniSection, CutMarkKey, defaults.CutMarkCheckBox);
     options.SamaComboBox = ini.readString(PrintOptionsIniSection, HonorificKey, defaults.SamaComboBox);
     options.SignPrintRadioGroup = ini.readInteger(PrintOptionsIniSection, ContentKey, defaults.SignPrintRadioGroup);
+    options.LabelOrderRadioGroup
+        = ini.readInteger(PrintOptionsIniSection, LabelOrderKey, defaults.LabelOrderRadioGroup) == 1 ? 1 : 0;
     return options;
 }
 
@@ -60,6 +64,7 @@ bool WritePrintOptions(IniFile &ini, const PrintOptions &options)
     ok = ini.writeBool(PrintOptionsIniSection, CutMarkKey, options.CutMarkCheckBox) && ok;
     ok = ini.writeString(PrintOptionsIniSection, HonorificKey, options.SamaComboBox) && ok;
     ok = ini.writeInteger(PrintOptionsIniSection, ContentKey, options.SignPrintRadioGroup) && ok;
+    ok = ini.writeInteger(PrintOptionsIniSection, LabelOrderKey, options.LabelOrderRadioGroup) && ok;
     return batch.commit() && ok;
 }
 
@@ -88,6 +93,9 @@ StoredPrintOptions PrintOptionsOfCurrentRow(const RecordSet &table)
     const QVariant content = table.value(ContentColumn);
     if (content.isValid() && !content.isNull())
         options.SignPrintRadioGroup = content.toInt();
+    const QVariant order = table.value(LabelOrderColumn);
+    if (order.isValid() && !order.isNull())
+        options.LabelOrderRadioGroup = order.toInt() == 1 ? 1 : 0;
     const QVariant printJun = table.value(PrintJunColumn);
     if (printJun.isValid() && !printJun.isNull())
         options.PrintJun = printJun.toInt();
@@ -111,6 +119,7 @@ DataResult StorePrintOptions(MemTable &table, const QString &originalFileFull, c
         set(QLatin1String(o.column), options.*o.member);
     set(SamaColumn, options.SamaComboBox);
     set(ContentColumn, options.SignPrintRadioGroup);
+    set(LabelOrderColumn, options.LabelOrderRadioGroup);
     // Titles longer than the column's nominal 64 bytes are kept whole, so that the sender
     // block is found again on restore.
     set(EnvelopeNameColumn, envelopeName);

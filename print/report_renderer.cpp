@@ -156,7 +156,8 @@ ReportStatus ReportRenderer::setUp(const ReportSetup &setup, QList<AddressRecord
     m_pageSize = PrintedPageSizeMm(style);
     m_margins = PrintedMarginsMm(style, setup.correction);
     m_labelSize = LabelSizeMm(style);
-    m_singlePerPage = style.ColCount <= 1;
+    // Envelopes and postcards take a page each; a label sheet of one column flows down its rows.
+    m_singlePerPage = !IsLabel(style);
 
     const double labelWidth = m_labelSize.width();
     for (StyleItem line : WrappedLines)
@@ -216,7 +217,7 @@ ReportPlacement ReportRenderer::placementOf(int rowIndex) const
 {
     if (m_singlePerPage)
         return {rowIndex, 0, 0};
-    const LabelCell cell = LabelCellOfIndex(m_setup.style, rowIndex);
+    const LabelCell cell = LabelCellOfIndex(m_setup.style, rowIndex, LabelOrder(m_setup.options.LabelOrderRadioGroup));
     return {int(cell.sheet), cell.column, cell.row};
 }
 

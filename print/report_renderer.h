@@ -4,8 +4,9 @@
 // the report works in pixels (line limits, the zip digits of postcards, hairlines) it uses the
 // report pixel grid, the screen's logical resolution, as the designer's print-image mode does.
 //
-// One print row is one label, or one page for styles with a single column. Labels fill the first
-// column from top to bottom, then the next column, then the next sheet. Items stand at whole
+// One print row is one label of a sheet, or one page of an envelope or postcard. Labels fill the
+// first column from top to bottom, then the next column, then the next sheet; or, with the label
+// order 横, the first row from left to right, then the next row. Items stand at whole
 // millimetres from the label corner (style/style_geometry.h); the page margins carry the
 // temporary print-position correction.
 
@@ -125,8 +126,8 @@ public:
     ReportRenderer &operator=(const ReportRenderer &) = delete;
 
     // Sets the report up from the style and takes the print rows. When the style cannot be laid
-    // out the result carries "設定が不適当です ！！"; what could be set stays in effect and the
-    // report still draws, as the print command goes on after that message.
+    // out the result carries "設定が不適当です ！！"; what could be set stays in effect. The print
+    // command checks this first (CheckReportSetUp) and stops there.
     ReportStatus setUp(const ReportSetup &setup, QList<AddressRecord> rows);
 
     const ReportSetup &setup() const { return m_setup; }

@@ -8,6 +8,7 @@
 namespace {
 
 const QStringList PaperColumns = {QStringLiteral("EnveShu"), QStringLiteral("Tate"), QStringLiteral("Yoko")};
+const QString PaperNameOrder = QStringLiteral("PaperName");
 
 } // namespace
 
@@ -26,6 +27,9 @@ EnvSizeDataset::EnvSizeDataset(Database *db, QObject *parent)
     setFieldDefs({FieldDef::text(QStringLiteral("EnveShu"), 50, QStringLiteral("用紙")),
         FieldDef::of(QStringLiteral("Tate"), FieldType::Int32, QStringLiteral("縦")),
         FieldDef::of(QStringLiteral("Yoko"), FieldType::Int32, QStringLiteral("横"))});
+    // The list reads 角形2号 before 角形20号: numbers in the names count as numbers.
+    addIndex(PaperNameOrder, QStringLiteral("EnveShu:K"));
+    setActiveIndex(PaperNameOrder);
 }
 
 QVariantMap EnvSizeDataset::paramsOf(const QVariantList &values, const QString &prefix) const

@@ -30,6 +30,9 @@ struct PrintOptions
     bool CheckBoxName1WordWrap = false;
     bool CheckBoxName2WordWrap = false;
     bool CutMarkCheckBox = false; // "トンボ": kept per user only, not per address file
+    // LabelOrderRadioGroup ("ラベルの順番"): 0 縦 (down the columns), 1 横 (across the rows);
+    // the values of LabelOrder (style/style_geometry.h).
+    qint32 LabelOrderRadioGroup = 0;
 
     PrintContent content() const { return PrintContent(SignPrintRadioGroup); }
 

@@ -86,7 +86,7 @@ ItemFont ItemFontFromStored(const EnvFontItemRecord &stored, const QColor &color
     if (const std::optional<QColor> named = ColorFromName(stored.Color))
         font.color = *named;
     else if (error)
-        *error = QStringLiteral("'%1' is not a valid integer value").arg(stored.Color.trimmed());
+        *error = QStringLiteral("'%1' は色の値として読み取れません").arg(stored.Color.trimmed());
     return font;
 }
 

@@ -35,12 +35,14 @@ QRectF LabelRectMm(const EnvelopeStyleRecord &style, int column, int row)
     return {origin, size};
 }
 
-LabelCell LabelCellOfIndex(const EnvelopeStyleRecord &style, qint64 index)
+LabelCell LabelCellOfIndex(const EnvelopeStyleRecord &style, qint64 index, LabelOrder order)
 {
     const qint64 columns = std::max(style.ColCount, 1);
     const qint64 rows = std::max(style.RowCount, 1);
     index = std::max<qint64>(index, 0);
     const qint64 within = index % (columns * rows);
+    if (order == LabelOrder::Across)
+        return {index / (columns * rows), int(within % columns), int(within / columns)};
     return {index / (columns * rows), int(within / rows), int(within % rows)};
 }
 

@@ -30,8 +30,16 @@ QSizeF LabelSizeMm(const EnvelopeStyleRecord &style);
 // x = LeftMargin + column × (LabelWidth + ColumnSpace), y = TopMargin + row × LabelHeight.
 QRectF LabelRectMm(const EnvelopeStyleRecord &style, int column, int row);
 
-// Where the n-th label of a run (from 0) lies: labels fill the first column from top to bottom,
-// then the next column, then the next sheet.
+// The order labels are used in ("ラベルの順番", the item index of its choice): down the first
+// column from top to bottom, then the next column ("縦", the default), or across the first row
+// from left to right, then the next row ("横").
+enum class LabelOrder : qint32 {
+    Down = 0,
+    Across = 1,
+};
+
+// Where the n-th label of a run (from 0) lies, in that order; after the last label of a sheet
+// the next sheet begins.
 struct LabelCell
 {
     qint64 sheet = 0;
@@ -39,7 +47,7 @@ struct LabelCell
     int row = 0;
     bool operator==(const LabelCell &) const = default;
 };
-LabelCell LabelCellOfIndex(const EnvelopeStyleRecord &style, qint64 index);
+LabelCell LabelCellOfIndex(const EnvelopeStyleRecord &style, qint64 index, LabelOrder order = LabelOrder::Down);
 
 // --- Items (positions measured from the top-left corner of the label) ---
 

@@ -126,14 +126,17 @@ DataResult LoadStyleList(TAtenaDB &atena, StyleRules &rules, int index)
     return opened;
 }
 
-ItemFonts CurrentStyleFonts(TAtenaDB &atena)
+ItemFonts CurrentStyleFonts(TAtenaDB &atena, QStringList *errors)
 {
     const Dataset &styles = *atena.EnvelopeStyleQ;
     const Dataset &fonts = *atena.EnvFontQ;
     std::optional<EnvFontRecord> row;
     if (hasFontRowFor(fonts, styles.value(QStringLiteral("ID"))))
         row = EnvFontRecord::FromMap(currentRowOf(fonts));
-    return LoadItemFonts(row, styles.value(QStringLiteral("HoriVerti")).toInt(), ItemFonts {}).fonts;
+    LoadedFonts loaded = LoadItemFonts(row, styles.value(QStringLiteral("HoriVerti")).toInt(), ItemFonts {});
+    if (errors)
+        errors->append(loaded.errors);
+    return loaded.fonts;
 }
 
 DataResult StoreStyleFonts(TAtenaDB &atena, const ItemFonts &itemFonts)

@@ -43,8 +43,8 @@ DataResult LoadStyleList(TAtenaDB &atena, StyleRules &rules, int index);
 // has none), as "フォント登録" does; the orientation columns of an existing row stay.
 DataResult StoreStyleFonts(TAtenaDB &atena, const ItemFonts &fonts);
 // The fonts of the current style's font row as the designer would load them (defaults without
-// a row).
-ItemFonts CurrentStyleFonts(TAtenaDB &atena);
+// a row). A colour text of the row that names no colour is added to *errors (one line each).
+ItemFonts CurrentStyleFonts(TAtenaDB &atena, QStringList *errors = nullptr);
 
 // What the designer window does for the commands. Every hook may be left unset; the comment
 // says what an unset hook means.

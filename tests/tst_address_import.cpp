@@ -15,6 +15,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(ColumnItem)
+Q_DECLARE_METATYPE(ColumnAssignment)
 
 namespace {
 
@@ -105,6 +106,69 @@ private slots:
         QFETCH(QString, cell);
         QFETCH(ColumnItem, item);
         QCOMPARE(GuessColumnItem(cell), item);
+    }
+
+    // Header rows of older systems and the columns each feeds (-1: none). Headers the rules
+    // above already know keep their meaning.
+    void olderHeaderRows_data()
+    {
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<ColumnAssignment>("expected");
+        const auto assignment = [](int id, int name1, int name2, int zip, int add1, int add2, int bunrui) {
+            ColumnAssignment a;
+            a.CusIDCol = id;
+            a.Name1Col = name1;
+            a.Name2Col = name2;
+            a.ZipCol = zip;
+            a.Add1Col = add1;
+            a.Add2Col = add2;
+            a.BunruiCol = bunrui;
+            return a;
+        };
+        QTest::newRow("customer list") << QStringList {QStringLiteral("顧客番号"), QStringLiteral("顧客名"),
+            QStringLiteral("〒"), QStringLiteral("住所"), QStringLiteral("建物名"), QStringLiteral("区分")}
+                                       << assignment(0, 1, -1, 2, 3, 4, 5);
+        QTest::newRow("company with person") << QStringList {QStringLiteral("会社名"), QStringLiteral("担当者"),
+            QStringLiteral("ＺＩＰ"), QStringLiteral("所在地"), QStringLiteral("ビル名"), QStringLiteral("グループ")}
+                                             << assignment(-1, 0, 1, 2, 3, 4, 5);
+        QTest::newRow("half-width kana") << QStringList {QStringLiteral("ｼﾒｲ"), QStringLiteral("ﾕｳﾋﾞﾝ"),
+            QStringLiteral("ｼﾞｭｳｼｮ1"), QStringLiteral("ｼﾞｭｳｼｮ2")}
+                                         << assignment(-1, 0, -1, 1, 2, 3, -1);
+        QTest::newRow("addressee, department, building") << QStringList {QStringLiteral("宛名"), QStringLiteral("部署"),
+            QStringLiteral("郵便"), QStringLiteral("住所"), QStringLiteral("建物"), QStringLiteral("分類")}
+                                                         << assignment(-1, 0, 1, 2, 3, 4, 5);
+        QTest::newRow("full-width digits, zip in lower case") << QStringList {QStringLiteral("氏名"),
+            QStringLiteral("zip"), QStringLiteral("住所１"), QStringLiteral("住所２")}
+                                                              << assignment(-1, 0, -1, 1, 2, 3, -1);
+        QTest::newRow("known headers unchanged") << QStringList {QStringLiteral("番号"), QStringLiteral("氏名"),
+            QStringLiteral("氏名2"), QStringLiteral("郵便番号"), QStringLiteral("住所1"), QStringLiteral("住所2"),
+            QStringLiteral("分類")} << assignment(0, 1, 2, 3, 4, 5, 6);
+        QTest::newRow("long data cells are not headers")
+            << QStringList {QStringLiteral("株式会社山田ホールディングスグループ"), QStringLiteral("氏名")}
+            << assignment(-1, 1, -1, -1, -1, -1, -1);
+    }
+    void olderHeaderRows()
+    {
+        QFETCH(QStringList, header);
+        QFETCH(ColumnAssignment, expected);
+        QCOMPARE(AssignColumns(GuessColumnItems({header})), expected);
+    }
+
+    // Below the header the same words are data: "宛名 太郎" names no column.
+    void olderHeadersCountInTheFirstRowOnly()
+    {
+        const QList<QStringList> rows = {
+            {QStringLiteral("No"), QStringLiteral("宛先"), QStringLiteral("〒"), QStringLiteral("所在地")},
+            {QStringLiteral("1"), QStringLiteral("宛名 太郎"), QStringLiteral("100-0013"), QStringLiteral("住所不定")}};
+        const ColumnAssignment assigned = AssignColumns(GuessColumnItems(rows));
+        QCOMPARE(assigned.Name1Col, -1);
+        QCOMPARE(assigned.ZipCol, 2);
+        QCOMPARE(assigned.Add1Col, 3);
+        QCOMPARE(assigned.CusIDCol, 0);
+        QCOMPARE(AssignColumns(GuessColumnItems({{QString(), QStringLiteral("所在地")}})).Add1Col, 1);
+        QCOMPARE(
+            AssignColumns(GuessColumnItems({{QString(), QString()}, {QString(), QStringLiteral("所在地")}})).Add1Col,
+            -1);
     }
 
     void headerRowAssignsTheColumnsInOrder()

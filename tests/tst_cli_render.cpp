@@ -114,6 +114,51 @@ private slots:
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("DataBase/AtenaData.db"))));
     }
 
+    // --start 5 on the 3 × 8 sheet: row 2, column 2 across the rows; row 5, column 1 down the
+    // columns (the default). The one address's name shows where its label lies.
+    void labelOrder_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("row");
+        QTest::newRow("default") << QStringList {} << 0 << 4;
+        QTest::newRow("down") << QStringList {QStringLiteral("--order"), QStringLiteral("down")} << 0 << 4;
+        QTest::newRow("across") << QStringList {QStringLiteral("--order"), QStringLiteral("across")} << 1 << 1;
+    }
+    void labelOrder()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, column);
+        QFETCH(int, row);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("order.pdf"));
+        const Run run = render(QStringList {QStringLiteral("--db"), dir.path(), QStringLiteral("--style"),
+                                   QStringLiteral("A4 ラベル 24面"), QStringLiteral("--out"), pdf,
+                                   QStringLiteral("--start"), QStringLiteral("5")}
+            + options + QStringList {writeAddresses(dir.path(), 1)});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString html = tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        const QRegularExpressionMatch m
+            = QRegularExpression(QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>太郎1</word>)re"))
+                  .match(html);
+        QVERIFY2(m.hasMatch(), qPrintable(html));
+        constexpr double PointsPerMm = 72.0 / 25.4;
+        const double xMm = m.captured(1).toDouble() / PointsPerMm;
+        const double yMm = m.captured(2).toDouble() / PointsPerMm;
+        QCOMPARE(int(xMm / 70.0), column);
+        QCOMPARE(int(yMm / (297.0 / 8)), row);
+    }
+
+    void unknownLabelOrderIsRefused()
+    {
+        QTemporaryDir dir;
+        const Run run = render({QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), LabelStyle,
+            QStringLiteral("--out"), dir.filePath(QStringLiteral("x.pdf")), QStringLiteral("--order"),
+            QStringLiteral("sideways"), writeAddresses(dir.path(), 1)});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("--order takes down or across")), qPrintable(run.err));
+    }
+
     void printOptionsReachThePage()
     {
         QTemporaryDir dir;

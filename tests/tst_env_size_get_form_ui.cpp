@@ -1,5 +1,6 @@
 #include "designer/env_size_get_form.h"
 
+#include "data/field_def.h"
 #include "datamodule/atena_db.h"
 #include "style_test_support.h"
 
@@ -65,6 +66,46 @@ private slots:
         QTEST(form.lastChoice().TateSize, "tate");
         QTEST(form.lastChoice().YokoSize, "yoko");
         QCOMPARE(form.lastChoice().Katasiki, QStringLiteral("長形3号"));
+    }
+
+    void thePaperListSortsNumbersAsNumbers()
+    {
+        TEnvSizeGetForm form(*m_atena);
+        QVERIFY(form.Prepare(120, 235));
+        const QAbstractItemModel *model = form.SizeDBGrid->model();
+        QStringList names;
+        for (int row = 0; row < model->rowCount(); ++row)
+            names.append(model->index(row, 0).data().toString());
+        const qsizetype two = names.indexOf(QStringLiteral("角形2号"));
+        const qsizetype twenty = names.indexOf(QStringLiteral("角形20号"));
+        QVERIFY2(two >= 0 && twenty >= 0, qPrintable(names.join(u',')));
+        QVERIFY2(two < twenty, qPrintable(names.join(u',')));
+        // The whole list is in that order.
+        for (qsizetype i = 1; i < names.size(); ++i)
+            QVERIFY2(CompareNumbersAsNumbers(names.at(i - 1), names.at(i)) <= 0, qPrintable(names.at(i)));
+    }
+
+    void numbersAsNumbers_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("2 before 20") << QStringLiteral("角形2号") << QStringLiteral("角形20号") << -1;
+        QTest::newRow("9 before 10") << QStringLiteral("A9") << QStringLiteral("A10") << -1;
+        QTest::newRow("full-width digits") << QStringLiteral("長形１０号") << QStringLiteral("長形３号") << 1;
+        QTest::newRow("text decides first") << QStringLiteral("洋形1号") << QStringLiteral("角形1号")
+                                            << (QStringLiteral("洋") < QStringLiteral("角") ? -1 : 1);
+        QTest::newRow("prefix") << QStringLiteral("はがき") << QStringLiteral("はがき2") << -1;
+        QTest::newRow("equal") << QStringLiteral("A4") << QStringLiteral("A4") << 0;
+        QTest::newRow("leading zero") << QStringLiteral("No.02") << QStringLiteral("No.3") << -1;
+    }
+    void numbersAsNumbers()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        QCOMPARE(CompareNumbersAsNumbers(a, b), order);
+        QCOMPARE(CompareNumbersAsNumbers(b, a), -order);
     }
 
     void editedRowPostedOnClose()

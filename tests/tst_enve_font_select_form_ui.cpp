@@ -6,9 +6,11 @@
 #include "style/style_rules.h"
 #include "style_test_support.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 #include <QWheelEvent>
 
 #include <memory>
@@ -87,6 +89,19 @@ private slots:
         QVERIFY(form.sample(FontItem::Name1)->font().bold());
         QCOMPARE(form.windowTitle(), QStringLiteral("フォントの指定"));
         QVERIFY(!form.isModal());
+    }
+
+    void sizeStepsShowInTheToolBar()
+    {
+        FakeDesigner designer;
+        TEnveFontSelectForm form(designer.host());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (QAction *action : {form.ActionSizeUp, form.ActionSizeDown, form.ActionDefaultFonts}) {
+            QWidget *button = form.ToolBar->widgetForAction(action);
+            QVERIFY2(button && button->isVisible(), qPrintable(action->text()));
+            QVERIFY2(form.ToolBar->rect().contains(QRect(button->pos(), button->size())), qPrintable(action->text()));
+        }
     }
 
     void oneFontForLines_data()

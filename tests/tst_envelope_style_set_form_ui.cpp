@@ -19,11 +19,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -204,6 +209,163 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintUserStyle")), printsBefore);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle WHERE LastUseDateTime IS NOT NULL")), 0);
     }
+    void aStyleThatCannotBeLaidOutStopsBeforeThePreview()
+    {
+        // A stored sheet without width: nothing of it could print.
+        QVERIFY(addStyle(QStringLiteral("幅なし"), 297, 0, 2, 5) > 0);
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("幅なし"))));
+        QCOMPARE(m_atena->EnvelopeStyleQ->value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("幅なし"));
+        bool previewed = false;
+        form.showPreview = [&](const ReportSetup &, const QList<AddressRecord> &, QWidget *) {
+            previewed = true;
+            return true;
+        };
+        m_folder->dialogs.calls.clear();
+        form.PrintButton->click();
+        QVERIFY(!previewed);
+        QCOMPARE(m_folder->dialogs.messages(), QStringList {QStringLiteral("設定が不適当です ！！")});
+        QCOMPARE(m_folder->dialogs.calls.first().kind, MsgKind::Error);
+        QCOMPARE(m_folder->dialogs.calls.first().buttons, MsgButtons(MsgButton::Abort));
+        QCOMPARE(form.lastPrint().outcome, PrintJobResult::Outcome::NotPrinted);
+        QCOMPARE(m_atena->CustDataPT->rowCount(), 3);
+
+        // The test print stops the same way; a sound style goes on to its preview.
+        form.ActionTestPrint->trigger();
+        QVERIFY(!previewed);
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("A4 10面"))));
+        m_folder->dialogs.calls.clear();
+        form.PrintButton->click();
+        QVERIFY(previewed);
+        QVERIFY(!m_folder->dialogs.messages().contains(QStringLiteral("設定が不適当です ！！")));
+    }
+
+    void printMenuCommandsHaveTheirOwnAccelerators()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QMenu *menu = nullptr;
+        for (QObject *object : form.ActionPrintMenu->associatedObjects()) {
+            if (auto *m = qobject_cast<QMenu *>(object))
+                menu = m;
+        }
+        QVERIFY(menu);
+        QStringList keys;
+        for (const QAction *action : menu->actions()) {
+            const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+            if (mnemonic.isEmpty())
+                continue;
+            QVERIFY2(!keys.contains(mnemonic.toString()), qPrintable(action->text()));
+            keys.append(mnemonic.toString());
+        }
+        QCOMPARE(keys.size(), 2);
+    }
+
+    void aFontColourThatCannotBeReadIsReported()
+    {
+        const int id = addStyle(QStringLiteral("色違い"), 297, 210, 2, 5);
+        QVERIFY(id > 0);
+        QVERIFY(m_atena->db().exec(QStringLiteral("INSERT INTO EnvFont (EnvID, PostCode_Name, PostCode_Size, "
+                                                  "PostCode_Color, Add1_Name, Add1_Size, Add1_Color) "
+                                                  "VALUES (:id, 'Arial', 13, 'clBlack', 'IPAMincho', 12, 'clMauve')"),
+            {{QStringLiteral("id"), id}}));
+        if (m_atena->EnvFontQ->isActive())
+            m_atena->EnvFontQ->close();
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        m_folder->dialogs.calls.clear();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("色違い"))));
+        const QStringList messages = m_folder->dialogs.messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(QStringLiteral("書式「色違い」のフォントの色を読み取れません")),
+            qPrintable(messages.first()));
+        QVERIFY2(messages.first().contains(QStringLiteral("'clMauve'")), qPrintable(messages.first()));
+        QCOMPARE(m_folder->dialogs.calls.first().kind, MsgKind::Error);
+
+        // A style whose colours read says nothing.
+        m_folder->dialogs.calls.clear();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("A4 10面"))));
+        QVERIFY(m_folder->dialogs.messages().isEmpty());
+    }
+
+    void moveButtonsHaveASizeAndAJapaneseTooltip()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        const QStringList names = {QStringLiteral("MoveUpButton"), QStringLiteral("MoveDownButton"),
+            QStringLiteral("MoveLeftButton"), QStringLiteral("MoveRightButton"), QStringLiteral("PageUpShift"),
+            QStringLiteral("PageDownShift"), QStringLiteral("PageLeftShift"), QStringLiteral("PageRightShift")};
+        for (const QString &name : names) {
+            const auto *button = form.findChild<QToolButton *>(name);
+            QVERIFY2(button, qPrintable(name));
+            QVERIFY2(button->width() >= MoveButtonSizePx && button->height() >= MoveButtonSizePx, qPrintable(name));
+            QVERIFY2(!button->autoRaise(), qPrintable(name));
+            QVERIFY2(button->toolTip().contains(QStringLiteral("移動"))
+                    || button->toolTip().contains(QStringLiteral("印刷位置")),
+                qPrintable(name + button->toolTip()));
+        }
+    }
+
+    // On a 1600 × 1000 screen (less a task bar and the window frame) the print options and the
+    // print buttons show without scrolling.
+    void printOptionsShowWithoutScrollingOn1600x1000()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.resize(1600, 1000 - 40 - 30);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *scroll = form.findChild<QScrollArea *>(QStringLiteral("OperationScroll"));
+        QVERIFY(scroll);
+        const QWidget *viewport = scroll->viewport();
+        for (QWidget *shown :
+            {form.findChild<QWidget *>(QStringLiteral("PrintOptionPanel")), static_cast<QWidget *>(form.PrintButton)}) {
+            QVERIFY(shown);
+            const QRect inViewport(shown->mapTo(viewport, QPoint(0, 0)), shown->size());
+            QVERIFY2(viewport->rect().contains(inViewport),
+                qPrintable(QStringLiteral("%1: %2,%3 %4x%5 in %6x%7")
+                               .arg(shown->objectName())
+                               .arg(inViewport.x())
+                               .arg(inViewport.y())
+                               .arg(inViewport.width())
+                               .arg(inViewport.height())
+                               .arg(viewport->width())
+                               .arg(viewport->height())));
+        }
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+    }
+
+    void labelOrderReachesTheReportAndIsRememberedPerFile()
+    {
+        const QString file = m_folder->path() + QStringLiteral("/順番.csv");
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        form.currentAddressFile = [file] { return file; };
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("A4 10面"))));
+        // 縦 is the default.
+        QCOMPARE(form.LabelOrderRadioGroup->checkedId(), 0);
+        QCOMPARE(form.LabelOrderRadioGroup->checkedButton()->text(), QStringLiteral("縦"));
+        form.LabelOrderRadioGroup->button(1)->click();
+        QCOMPARE(form.LabelOrderRadioGroup->button(1)->text(), QStringLiteral("横"));
+        int orderSeen = -1;
+        form.showPreview = [&](const ReportSetup &setup, const QList<AddressRecord> &, QWidget *) {
+            orderSeen = setup.options.LabelOrderRadioGroup;
+            return false;
+        };
+        form.PrintButton->click();
+        QCOMPARE(orderSeen, int(LabelOrder::Across));
+        form.CloseButton->click();
+
+        TEnvelopeStyleSetForm again(*m_atena, *m_rules);
+        again.currentAddressFile = [file] { return file; };
+        QVERIFY(again.PrepareShow(false));
+        QCOMPARE(again.LabelOrderRadioGroup->checkedId(), 1);
+    }
+
     void closingWhileAStyleIsChangedFollowsTheAnswer_data()
     {
         QTest::addColumn<MsgButton>("answer");

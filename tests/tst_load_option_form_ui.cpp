@@ -109,13 +109,17 @@ private slots:
         QCOMPARE(form->ComboBoxes[0]->count(), ColumnItemCount);
         QCOMPARE(form->ComboBoxes[0]->itemText(8), QStringLiteral("(無視)"));
 
-        // Widths follow the widest cell within 40 to 200 pixels, plus 8; the boxes sit on their columns.
+        // Widths follow the widest cell within 40 to 200 pixels, plus 8, but are never narrower than
+        // a box showing its longest name; the boxes sit on their columns.
         const QHeaderView *header = form->StringGrid1->horizontalHeader();
         for (int k = 0; k < ColumnBoxCount; ++k) {
-            QVERIFY2(header->sectionSize(k) >= 48 && header->sectionSize(k) <= 208, qPrintable(QString::number(k)));
+            QVERIFY2(header->sectionSize(k) >= 48
+                    && header->sectionSize(k) <= std::max(208, form->ComboBoxes[k]->sizeHint().width()),
+                qPrintable(QString::number(k)));
             QCOMPARE(form->ComboBoxes[k]->width(), header->sectionSize(k));
         }
-        QCOMPARE(header->sectionSize(11), 48); // an empty column
+        const int boxWidth = form->ComboBoxes[11]->sizeHint().width();
+        QCOMPARE(header->sectionSize(11), std::max(48, boxWidth)); // an empty column
         int address = 0;
         for (int r = 0; r < form->Cells.rowCount(); ++r)
             address = std::max(address, form->StringGrid1->fontMetrics().horizontalAdvance(form->Cells.cell(4, r)));
@@ -184,6 +188,25 @@ private slots:
             boxTexts(*form, 3), (QStringList {QStringLiteral("整理コード"), QString(), QStringLiteral("郵便番号")}));
     }
 
+    void columnBoxesShowWholeNames()
+    {
+        // Columns of one or two characters would make boxes too narrow for "整理コード".
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("narrow.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1,a,b,c\r\n2,d,e,f\r\n");
+        file.close();
+        auto form = openOn(path);
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        for (int k = 0; k < 4; ++k) {
+            QComboBox *box = form->ComboBoxes[k];
+            box->setCurrentIndex(int(ColumnItem::CustCode)); // the longest names
+            QVERIFY2(box->width() >= box->sizeHint().width(),
+                qPrintable(QStringLiteral("%1 < %2").arg(box->width()).arg(box->sizeHint().width())));
+        }
+    }
+
     void checkAsksAndAbortReturnsToTheDialog()
     {
         auto form = openOn(Fixtures + QStringLiteral("ascii.csv"));
@@ -235,7 +258,8 @@ private slots:
                 QStringLiteral("住所 2行目")}));
         QCOMPARE(form->ComboBoxes[10]->currentText(), QStringLiteral("分類"));
         QCOMPARE(form->ComboBoxes[11]->currentText(), QString());
-        QCOMPARE(form->StringGrid1->horizontalHeader()->sectionSize(11), 48);
+        QCOMPARE(form->StringGrid1->horizontalHeader()->sectionSize(11),
+            std::max(48, form->ComboBoxes[11]->sizeHint().width()));
 
         // Whole rows with Ctrl + the keypad minus; the rows are numbered again.
         selection->select(

@@ -616,7 +616,7 @@ private slots:
         QCOMPARE(m_recorded, QStringList {csv});
         QVERIFY(m_snapshots.isEmpty());
 
-        // The column assignment again: the history's current file, with ReShow.
+        // The column assignment again: the file of the list on screen, with ReShow.
         m_import.result = ImportOk;
         m_form->currentHistoryFile = [csv] { return csv; };
         m_form->ActionCSVTitleReset->trigger();
@@ -631,10 +631,86 @@ private slots:
         QCOMPARE(m_designer, QList<bool> {false});
     }
 
+    void ctrlZUndoesCellEditsOfTheGrid()
+    {
+        openFirstTestData();
+        QAbstractItemModel *model = m_form->DBGrid1->model();
+        const int name = columnOf(QStringLiteral("Name1"));
+        const int category = columnOf(QStringLiteral("Bunrui"));
+        const QString name2Before = model->index(2, name).data().toString();
+        const QString categoryBefore = model->index(5, category).data().toString();
+        QVERIFY(model->setData(model->index(2, name), QStringLiteral("書き換え 一")));
+        QVERIFY(model->setData(model->index(5, category), QStringLiteral("取引先")));
+        QVERIFY(model->setData(model->index(2, name), QStringLiteral("書き換え 二")));
+        QCOMPARE(model->index(2, name).data().toString(), QStringLiteral("書き換え 二"));
+
+        m_form->DBGrid1->setFocus();
+        QTest::keyClick(m_form->DBGrid1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(model->index(2, name).data().toString(), QStringLiteral("書き換え 一"));
+        QTest::keyClick(m_form->DBGrid1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(model->index(5, category).data().toString(), categoryBefore);
+        QTest::keyClick(m_form->DBGrid1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(model->index(2, name).data().toString(), name2Before);
+        // Nothing further back than the opened list.
+        QVERIFY(!m_form->ActionUndoCellEdit->isEnabled());
+        QTest::keyClick(m_form->DBGrid1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(model->index(2, name).data().toString(), name2Before);
+
+        // Another list opened: the edits of the old one are not undone into it.
+        QVERIFY(model->setData(model->index(2, name), QStringLiteral("書き換え 三")));
+        QVERIFY(m_form->ActionUndoCellEdit->isEnabled());
+        m_folder->dialogs.answers.enqueue(MsgButton::No); // discard the edit
+        openFirstTestData();
+        QVERIFY(!m_form->ActionUndoCellEdit->isEnabled());
+    }
+
+    void statusBarCountsRowsPrintRowsAndBarcodeErrors()
+    {
+        openFirstTestData();
+        int rows = list().rowCount(), print = 0, errors = 0;
+        for (int r = 0; r < rows; ++r) {
+            print += list().valueAt(r, QStringLiteral("PrintB")).toBool() ? 1 : 0;
+            errors += HasBarcodeError(list().valueAt(r, QStringLiteral("PostBarCode3")).toString()) ? 1 : 0;
+        }
+        QVERIFY(rows > 0 && errors > 0);
+        const auto expected = [](int r, int p, int e) {
+            return QStringLiteral("全 %1件  印刷 %2件  バーコードエラー %3件").arg(r).arg(p).arg(e);
+        };
+        QTRY_COMPARE(m_form->statusPanel(1)->text(), expected(rows, print, errors));
+
+        // A print flag turned off, then a row removed: the counts follow.
+        const bool wasPrinted = list().valueAt(0, QStringLiteral("PrintB")).toBool();
+        QVERIFY(AddressList::TogglePrintFlag(list(), 0));
+        print += wasPrinted ? -1 : 1;
+        QTRY_COMPARE(m_form->statusPanel(1)->text(), expected(rows, print, errors));
+        list().setCurrentRow(0);
+        const bool removedError = HasBarcodeError(list().value(QStringLiteral("PostBarCode3")).toString());
+        const bool removedPrint = list().value(QStringLiteral("PrintB")).toBool();
+        QVERIFY(list().deleteRow());
+        QTRY_COMPARE(m_form->statusPanel(1)->text(),
+            expected(rows - 1, print - (removedPrint ? 1 : 0), errors - (removedError ? 1 : 0)));
+        QVERIFY(m_form->statusPanel(1)->sizeHint().width() <= m_form->statusPanel(1)->width());
+    }
+
     void stepToPrintingChecksBarcodesAndEmptyLists()
     {
         openFirstTestData();
-        const QString question = QStringLiteral("バーコードエラーがあります\r\n必要ならエラーチェックをしてください");
+        // The warning names how many rows to print have an error and the first of them.
+        QList<int> errorLines;
+        for (int r = 0; r < list().rowCount(); ++r) {
+            if (HasBarcodeError(list().valueAt(r, QStringLiteral("PostBarCode3")).toString())
+                && list().valueAt(r, QStringLiteral("PrintB")).toBool())
+                errorLines.append(list().valueAt(r, QStringLiteral("LineNo")).toInt());
+        }
+        QVERIFY(!errorLines.isEmpty());
+        QStringList first;
+        for (int n : errorLines.mid(0, 5))
+            first.append(QString::number(n));
+        const QString question
+            = QStringLiteral("バーコードエラーがあります\r\n必要ならエラーチェックをしてください\r\n")
+            + QStringLiteral("%1件（行 %2%3）")
+                  .arg(errorLines.size())
+                  .arg(first.join(QStringLiteral("、")), errorLines.size() > 5 ? QStringLiteral(" ほか") : QString());
         m_folder->dialogs.answers.enqueue(MsgButton::Cancel);
         m_form->EnvelopeStyleSetAction->trigger();
         QCOMPARE(m_folder->dialogs.calls.last().text, question);

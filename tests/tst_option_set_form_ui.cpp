@@ -8,6 +8,7 @@
 
 #include "test_support.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +65,19 @@ private slots:
         QCOMPARE(iniColor(QStringLiteral("Used24TimeColor")), 16641022);
         QCOMPARE(iniColor(QStringLiteral("Used10DaysColor")), 13434828);
         QCOMPARE(iniColor(QStringLiteral("Used30DaysColor")), 15269864);
+    }
+
+    void roundFactorFieldShowsItsValue()
+    {
+        TOptionSetForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.EditSignRoundFacter->setValue(0.05);
+        const auto *edit = form.EditSignRoundFacter->findChild<QLineEdit *>();
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), QStringLiteral("0.05"));
+        QVERIFY2(edit->width() >= edit->fontMetrics().horizontalAdvance(QStringLiteral("0.05")) + 4,
+            qPrintable(QString::number(edit->width())));
     }
 
     void creatingTheWindowReadsTheIni()

@@ -1,5 +1,6 @@
 #include "designer/paper_image_widget.h"
 
+#include "common/color_settings.h"
 #include "data/dataset.h"
 #include "data/schema.h"
 #include "datamodule/atena_db.h"
@@ -176,6 +177,47 @@ private slots:
         QVERIFY(styles().setValue(QStringLiteral("HoriVerti"), 1));
         widget->ActionChangePrintIchi();
         QCOMPARE(widget->itemImage(StyleItem::Add1)->wrapWidth(), 0);
+    }
+
+    void draggingAWrappedLineRefreshesItsWrapWidth()
+    {
+        QVERIFY(openPostcard());
+        auto widget = makeWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+        AddressRecord row;
+        row.Add1 = QStringLiteral("東京都千代田区千代田一丁目一番一号 霞が関コモンゲート西館二十階");
+        widget->setSampleTexts(SampleTextsFor(row, PrintOptions(), 0));
+        widget->setWordWrap({true, false, false, false});
+        TItemImage *add1 = widget->itemImage(StyleItem::Add1);
+        QCOMPARE(add1->wrapWidth(), widget->envPanel()->width() - 80 - 2);
+
+        // Add1 stands at (80, 120); dragged 40 px to the right.
+        QWidget *env = widget->envPanel();
+        QTest::mousePress(add1, Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::mouseMove(env, QPoint(80 + 4 + 40, 120 + 4));
+        QCOMPARE(add1->x(), 120);
+        QCOMPARE(add1->wrapWidth(), widget->envPanel()->width() - 120 - 2);
+        QTest::mouseRelease(env, Qt::LeftButton, {}, QPoint(80 + 4 + 40, 120 + 4));
+        QCOMPARE(widget->itemRect(StyleItem::Add1).right(), widget->envPanel()->width() - 3);
+    }
+
+    void thePaperColourSettingShowsAtOnce()
+    {
+        QVERIFY(openPostcard());
+        auto widget = makeWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+        // The paper shows in the strip right of the label (the label is 400 of its 403 pixels).
+        const auto paperPixel = [&] { return widget->paperPanel()->grab().toImage().pixelColor(401, 300); };
+        const ColorSettings before = AppColors::instance().current();
+        QCOMPARE(paperPixel(), before.PaperColor);
+
+        ColorSettings chosen = before;
+        chosen.PaperColor = QColor(200, 40, 60);
+        AppColors::instance().setCurrent(chosen);
+        AppColors::instance().apply();
+        QCOMPARE(paperPixel(), QColor(200, 40, 60));
+        AppColors::instance().setCurrent(before);
+        AppColors::instance().apply();
     }
 };
 

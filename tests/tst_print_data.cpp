@@ -132,6 +132,7 @@ private slots:
         options.CheckBoxAdd2WordWrap = true;
         options.CheckBoxName1WordWrap = true;
         options.CheckBoxName2WordWrap = true;
+        options.LabelOrderRadioGroup = 1;
         QVERIFY(WritePrintOptions(ini, options));
 
         const QString text = readFile(ini.path());
@@ -148,6 +149,7 @@ private slots:
             QStringLiteral("住所2自動改行=1"),
             QStringLiteral("名前1自動改行=1"),
             QStringLiteral("名前2自動改行=1"),
+            QStringLiteral("ラベルの順番=1"),
         };
         for (const QString &line : lines)
             QVERIFY2(text.contains(line), qPrintable(line + u'\n' + text));
@@ -166,6 +168,7 @@ private slots:
         a.SamaComboBox = QStringLiteral("御中");
         a.SignPrintRadioGroup = 1;
         a.NameOneLineCheckBox = true;
+        a.LabelOrderRadioGroup = 1;
         a.CutMarkCheckBox = true; // not part of the per-file memory
         PrintOptions b;
         b.CheckBoxPrintBarCode = false;
@@ -213,6 +216,7 @@ private slots:
         RestorePrintOptions(*atena.PrintOptionMemT, current, atena.SignatureQ);
         QCOMPARE(current.CheckBoxPrintBarCode, false);
         QCOMPARE(current.SamaComboBox, QStringLiteral("様"));
+        QCOMPARE(current.LabelOrderRadioGroup, 0);
         QCOMPARE(atena.SignatureQ->value(QStringLiteral("Title")).toString(), QStringLiteral("本社"));
     }
 

@@ -4,17 +4,23 @@
 #include "widgets/report_preview_dialog.h"
 
 #include "common/font_substitution.h"
+#include "common/ini_file.h"
 #include "style/style_fonts.h"
+#include "test_support.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+
+#include <memory>
 
 namespace {
 
@@ -58,8 +64,29 @@ QList<AddressRecord> addresses(int count)
 class TestReportPreviewDialog : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<TestProgramFolder> m_folder;
 private slots:
     void initTestCase() { InstallFontSubstitutions(); }
+    // The preview remembers its size in the user's ini file: each test has a folder of its own.
+    void init() { m_folder = std::make_unique<TestProgramFolder>(); }
+    void cleanup() { m_folder.reset(); }
+
+    void previewOpensScreenHighAndRemembersItsSize()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        {
+            TReportPreviewDialog dialog(sheetSetup(2, 6, 210, 297), addresses(3));
+            QCOMPARE(dialog.height(), screen.height() - 70);
+            QCOMPARE(dialog.width(), 800);
+            QCOMPARE(dialog.y(), screen.top() + 10);
+            QCOMPARE(dialog.x(), screen.left() + screen.width() - 850);
+            dialog.resize(700, 500);
+            dialog.done(QDialog::Rejected);
+        }
+        QCOMPARE(IniFile(IniFilePath()).readInteger(ReportPreviewSection, QStringLiteral("Height"), 0), 500);
+        TReportPreviewDialog again(sheetSetup(2, 6, 210, 297), addresses(3));
+        QCOMPARE(again.size(), QSize(700, 500));
+    }
 
     void previewBuildsPages_data()
     {

@@ -20,6 +20,8 @@
 
 #include <cmath>
 #include <optional>
+Q_DECLARE_METATYPE(ReportPlacement)
+
 namespace {
 
 constexpr double Dpi = 96.0;
@@ -592,17 +594,71 @@ private slots:
         QCOMPARE(sheet.placementOf(12), (ReportPlacement {1, 0, 0})); // then a new sheet
         QCOMPARE(sheet.placementOf(24), (ReportPlacement {2, 0, 0}));
 
-        // One column: one address per page, even on a sheet of several rows.
+        // A sheet of one column flows down its rows: 1 × 10, two fillers and 30 addresses make
+        // four sheets, the first starting at its third label, none of them blank.
+        QList<AddressRecord> columnRows {filler(), filler()};
+        for (int i = 0; i < 30; ++i)
+            columnRows.append(address(QStringLiteral("宛名%1").arg(i)));
         ReportRenderer column;
-        QVERIFY(column.setUp(setupFor(labelSheet(1, 4)), rows.mid(0, 5)));
-        QCOMPARE(column.pageCount(), 5);
-        for (int i = 0; i < 5; ++i)
-            QCOMPARE(column.placementOf(i), (ReportPlacement {i, 0, 0}));
+        QVERIFY(column.setUp(setupFor(labelSheet(1, 10)), columnRows));
+        QCOMPARE(column.pageCount(), 4);
+        QCOMPARE(column.placementOf(2), (ReportPlacement {0, 0, 2}));
+        QCOMPARE(column.placementOf(9), (ReportPlacement {0, 0, 9}));
+        QCOMPARE(column.placementOf(10), (ReportPlacement {1, 0, 0}));
+        QCOMPARE(column.placementOf(31), (ReportPlacement {3, 0, 1}));
+        const QString pdf = m_dir.filePath(QStringLiteral("one-column.pdf"));
+        const ReportStatus written = RenderToPdf(pdf, setupFor(labelSheet(1, 10)), columnRows);
+        QVERIFY2(written, qPrintable(written.reason));
+        QCOMPARE(written.pages, 4);
+
+        // An envelope or postcard still takes a page per address.
+        EnvelopeStyleRecord envelope = labelSheet(1, 1);
+        envelope.EnveloHeight = 235;
+        envelope.EnveloWidth = 120;
+        ReportRenderer single;
+        QVERIFY(single.setUp(setupFor(envelope), rows.mid(0, 3)));
+        QCOMPARE(single.pageCount(), 3);
+        QCOMPARE(single.placementOf(2), (ReportPlacement {2, 0, 0}));
 
         // An empty run still prints its sheet.
         ReportRenderer empty;
         QVERIFY(empty.setUp(setupFor(labelSheet()), {}));
         QCOMPARE(empty.pageCount(), 1);
+    }
+
+    // The label order: start 5 on a 3 × 8 sheet (four fillers before it) lands at row 2,
+    // column 2 across the rows and at row 5, column 1 down the columns.
+    void labelOrder_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<ReportPlacement>("placement");
+        const int down = int(LabelOrder::Down);
+        const int across = int(LabelOrder::Across);
+        QTest::newRow("down, start 5") << down << 4 << ReportPlacement {0, 0, 4};
+        QTest::newRow("across, start 5") << across << 4 << ReportPlacement {0, 1, 1};
+        QTest::newRow("down, 9th") << down << 8 << ReportPlacement {0, 1, 0};
+        QTest::newRow("across, 3rd") << across << 2 << ReportPlacement {0, 2, 0};
+        QTest::newRow("across, 4th") << across << 3 << ReportPlacement {0, 0, 1};
+        QTest::newRow("across, last of sheet") << across << 23 << ReportPlacement {0, 2, 7};
+        QTest::newRow("across, next sheet") << across << 25 << ReportPlacement {1, 1, 0};
+    }
+
+    void labelOrder()
+    {
+        QFETCH(int, order);
+        QFETCH(int, index);
+        QFETCH(ReportPlacement, placement);
+        QList<AddressRecord> rows {filler(), filler(), filler(), filler()};
+        for (int i = 0; i < 30; ++i)
+            rows.append(address(QStringLiteral("宛名%1").arg(i)));
+        ReportSetup setup = setupFor(labelSheet(3, 8));
+        setup.options.LabelOrderRadioGroup = order;
+        ReportRenderer report;
+        QVERIFY(report.setUp(setup, rows));
+        QCOMPARE(report.placementOf(index), placement);
+        QCOMPARE(report.labelOriginMm(index),
+            PrintedLabelOriginMm(setup.style, placement.column, placement.row, setup.correction));
     }
 
     void pageAndMargins()

@@ -177,7 +177,7 @@ void TestStyleFonts::loadWithUnreadableColour()
     FontOf(current, FontItem::Name1).color = Qt::darkGreen;
 
     const LoadedFonts loaded = LoadItemFonts(row, 0, current);
-    QCOMPARE(loaded.errors, QStringList {QStringLiteral("'clMauve' is not a valid integer value")});
+    QCOMPARE(loaded.errors, QStringList {QStringLiteral("'clMauve' は色の値として読み取れません")});
     // The item keeps its colour; everything else of it and of the other items is loaded.
     QCOMPARE(FontOf(loaded.fonts, FontItem::Name1), font(Mincho, 18, {}, Qt::darkGreen));
     QCOMPARE(FontOf(loaded.fonts, FontItem::Name2).size, 17);

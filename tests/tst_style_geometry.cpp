@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include <memory>
+Q_DECLARE_METATYPE(LabelCell)
+
 namespace {
 
 EnvelopeStyleRecord sheet(double width, double height, int columns, int rows)
@@ -78,6 +80,8 @@ private slots:
     void labelsOnSheet();
     void labelPrintOrder_data();
     void labelPrintOrder();
+    void labelOrderAcross_data();
+    void labelOrderAcross();
 
     void cutLines_data();
     void cutLines();
@@ -368,6 +372,32 @@ void TestStyleGeometry::labelPrintOrder_data()
     QTest::newRow("top of second column") << qint64(5) << qint64(0) << 1 << 0;
     QTest::newRow("last on sheet") << qint64(9) << qint64(0) << 1 << 4;
     QTest::newRow("next sheet") << qint64(13) << qint64(1) << 0 << 3;
+}
+
+void TestStyleGeometry::labelOrderAcross_data()
+{
+    QTest::addColumn<qint64>("index");
+    QTest::addColumn<LabelCell>("down");
+    QTest::addColumn<LabelCell>("across");
+
+    // A 3 × 8 sheet: the fifth label is row 5, column 1 down the columns; row 2, column 2
+    // across the rows.
+    QTest::newRow("fifth") << qint64(4) << LabelCell {0, 0, 4} << LabelCell {0, 1, 1};
+    QTest::newRow("first") << qint64(0) << LabelCell {0, 0, 0} << LabelCell {0, 0, 0};
+    QTest::newRow("end of the first row") << qint64(2) << LabelCell {0, 0, 2} << LabelCell {0, 2, 0};
+    QTest::newRow("last on sheet") << qint64(23) << LabelCell {0, 2, 7} << LabelCell {0, 2, 7};
+    QTest::newRow("next sheet") << qint64(28) << LabelCell {1, 0, 4} << LabelCell {1, 1, 1};
+}
+
+void TestStyleGeometry::labelOrderAcross()
+{
+    QFETCH(qint64, index);
+    QFETCH(LabelCell, down);
+    QFETCH(LabelCell, across);
+    const EnvelopeStyleRecord style = ::sheet(210, 297, 3, 8);
+    QCOMPARE(LabelCellOfIndex(style, index), down);
+    QCOMPARE(LabelCellOfIndex(style, index, LabelOrder::Down), down);
+    QCOMPARE(LabelCellOfIndex(style, index, LabelOrder::Across), across);
 }
 
 void TestStyleGeometry::labelPrintOrder()

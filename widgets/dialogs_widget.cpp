@@ -4,8 +4,11 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -115,13 +118,44 @@ QString WidgetDialogs::saveFileName(const QString &caption, const QString &path,
     return QFileDialog::getSaveFileName(parent(), caption, path, filter);
 }
 
+QFontDialog *MakeFontDialog(const QFont &initial, const QString &caption, QWidget *parent)
+{
+    auto *dialog = new QFontDialog(parent);
+    dialog->setWindowTitle(caption);
+    // The writing-system box is the dialog's only combo box: on Japanese it lists the fonts
+    // that can write Japanese and shows a Japanese sample.
+    if (auto *writingSystem = dialog->findChild<QComboBox *>()) {
+        const int japanese
+            = writingSystem->findText(QFontDatabase::writingSystemName(QFontDatabase::Japanese), Qt::MatchFixedString);
+        if (japanese >= 0) {
+            writingSystem->setCurrentIndex(japanese);
+            // The box acts on activation, as when the user picks an entry.
+            emit writingSystem->activated(japanese);
+        }
+    }
+    QFont shown = initial;
+    shown.setFamily(QFontInfo(initial).family());
+    dialog->setCurrentFont(shown);
+    return dialog;
+}
+
+QFont ChosenDialogFont(const QFont &initial, const QFont &chosen)
+{
+    QFont font = chosen;
+    if (chosen.family() == QFontInfo(initial).family())
+        font.setFamily(initial.family());
+    return font;
+}
+
 std::optional<QFont> WidgetDialogs::chooseFont(const QFont &initial, const QString &caption)
 {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial, parent(), caption);
+    QFontDialog *dialog = MakeFontDialog(initial, caption, parent());
+    const bool ok = dialog->exec() == QDialog::Accepted;
+    const QFont chosen = dialog->selectedFont();
+    delete dialog;
     if (!ok)
         return std::nullopt;
-    return font;
+    return ChosenDialogFont(initial, chosen);
 }
 
 std::optional<QColor> WidgetDialogs::chooseColor(const QColor &initial, const QString &caption)

@@ -6,6 +6,15 @@
 #include <QPointer>
 #include <QWidget>
 
+class QFontDialog;
+
+// The font dialog as the program shows it: Japanese fonts listed, a Japanese sample, and the
+// current font chosen. A face the system lacks (such as "ＭＳ Ｐ明朝") is shown as the font that
+// stands in for it.
+QFontDialog *MakeFontDialog(const QFont &initial, const QString &caption, QWidget *parent);
+// What the dialog gives back: the initial face kept when the user left the stand-in chosen.
+QFont ChosenDialogFont(const QFont &initial, const QFont &chosen);
+
 class WidgetDialogs : public Dialogs
 {
 public:

@@ -3,16 +3,19 @@
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/ini_file.h"
+#include "widgets/master_fm0_form.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QScreen>
 #include <QToolBar>
 
 namespace {
@@ -113,6 +116,22 @@ TReportPreviewDialog::TReportPreviewDialog(const ReportSetup &setup, const QList
         toolBar->addSeparator();
         toolBar->addAction(m_pdfAction);
     }
+    // As tall as the screen less 70 pixels, 800 wide near its right edge; then as the user left it.
+    WindowGeometry::Read(*this, IniFile(IniFilePath()), ReportPreviewSection, DefaultPreviewGeometry());
+}
+
+QRect TReportPreviewDialog::DefaultPreviewGeometry()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
+    return {area.left() + area.width() - 850, area.top() + 10, 800, area.height() - 70};
+}
+
+void TReportPreviewDialog::done(int result)
+{
+    IniFile ini(IniFilePath());
+    WindowGeometry::Write(*this, ini, ReportPreviewSection);
+    QPrintPreviewDialog::done(result);
 }
 
 TReportPreviewDialog::~TReportPreviewDialog() = default;

@@ -14,8 +14,11 @@
 #include <QList>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRect>
 
 inline constexpr int PrinterResolutionDpi = 600;
+// The ini section remembering the preview's place and size.
+inline const QString ReportPreviewSection = QStringLiteral("印刷プレビュー");
 
 class Dialogs;
 class QAction;
@@ -34,8 +37,8 @@ class TReportPreviewDialog : public QPrintPreviewDialog
 {
     Q_OBJECT
 public:
-    // Sets the report up; the status tells whether the style could be laid out (the pages are
-    // shown either way, as the print command goes on after the set-up message).
+    // Sets the report up; the status tells whether the style could be laid out (the print
+    // command does not open the preview for a style that cannot).
     TReportPreviewDialog(const ReportSetup &setup, const QList<AddressRecord> &rows, QWidget *parent = nullptr);
     ~TReportPreviewDialog() override;
 
@@ -53,6 +56,12 @@ public:
 
     // "PDF": writes every page to the file; false (and the reason in *error) when it could not.
     bool exportPdf(const QString &path, QString *error = nullptr);
+
+    // Where the preview first opens: screen height − 70 high, 800 wide, 10 from the top and its
+    // right edge 50 pixels inside the screen's.
+    static QRect DefaultPreviewGeometry();
+    // Remembers the place and size the user left the preview at.
+    void done(int result) override;
 
 private:
     void askPdfFile();
