@@ -1161,14 +1161,8 @@ void TMainForm::CompactDBJRO()
 
 void TMainForm::UserClearer()
 {
-    if (!m_atenaDB
-        || AppDialogs().message(MsgKind::Confirmation, QStringLiteral("印刷書式と署名の作成者情報を削除します"),
-               MsgButton::Ok | MsgButton::Cancel, MsgButton::Cancel)
-            != MsgButton::Ok)
-        return;
-    QString error;
-    if (!ClearCreatorInformation(*m_atenaDB, &error))
-        AppDialogs().error(error);
+    if (m_atenaDB)
+        RunUserClearer(*m_atenaDB, AppDialogs());
 }
 
 void TMainForm::AnMachFontDelete()

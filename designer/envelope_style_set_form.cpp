@@ -19,6 +19,7 @@
 #include "designer/pred_paper_style_ichiran_form.h"
 #include "designer/sender_tab_widget.h"
 #include "designer/style_rename_dialog.h"
+#include "maintenance/database_maintenance.h"
 #include "print/print_job.h"
 #include "print/print_option_store.h"
 #include "print/printer_setup.h"
@@ -358,7 +359,8 @@ void TEnvelopeStyleSetForm::buildMenus()
     DeveloperToolBar = new QToolBar(this);
     DeveloperToolBar->setObjectName(QStringLiteral("DeveloperToolBar"));
     DeveloperToolBar->addAction(QStringLiteral("印刷見本プリント(&V)"), this, [this] { ActionTestPrintExecute(); });
-    DeveloperToolBar->addAction(QStringLiteral("作成者情報クリアー(&Z)"))->setEnabled(false);
+    DeveloperToolBar->addAction(
+        QStringLiteral("作成者情報クリアー(&Z)"), this, [this] { RunUserClearer(m_atena, AppDialogs()); });
     ActionShowEnvStyleIchira2 = DeveloperToolBar->addAction(QStringLiteral("登録書式一覧(&Y)"));
     DeveloperToolBar->hide();
 

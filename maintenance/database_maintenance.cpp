@@ -1,6 +1,7 @@
 #include "maintenance/database_maintenance.h"
 
 #include "common/app_paths.h"
+#include "common/dialogs.h"
 #include "common/platform.h"
 #include "common/shell.h"
 #include "data/schema.h"
@@ -122,6 +123,19 @@ bool ClearCreatorInformation(TAtenaDB &atena, QString *error)
     }
     reopenDatasets({atena.EnvelopeStyleQ, atena.SignatureQ});
     return ok;
+}
+
+bool RunUserClearer(TAtenaDB &atena, Dialogs &dialogs)
+{
+    if (dialogs.message(MsgKind::Confirmation, QStringLiteral("印刷書式と署名の作成者情報を削除します"),
+            MsgButton::Ok | MsgButton::Cancel, MsgButton::Cancel)
+        != MsgButton::Ok)
+        return false;
+    QString error;
+    if (ClearCreatorInformation(atena, &error))
+        return true;
+    dialogs.error(error);
+    return false;
 }
 
 bool DeleteOrphanFontRows(TAtenaDB &atena, int *rows, QString *error)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+class Dialogs;
 class TAtenaDB;
 
 // The memo a backup is named by when the dialog opens: the current time with the era.
@@ -39,6 +40,9 @@ QStringList RemoveOldBackups(const QDateTime &now = QDateTime::currentDateTime()
 // ActionUserClearer: every style and sender block loses its creator and last use, so all of
 // them count as shared. The style and sender-block datasets are reopened when they were open.
 bool ClearCreatorInformation(TAtenaDB &atena, QString *error = nullptr);
+// The command itself, from the main window or the designer: asks first (OK / Cancel), then
+// clears; a failure is shown. Returns whether the creators were cleared.
+bool RunUserClearer(TAtenaDB &atena, Dialogs &dialogs);
 // ActionAnMachFontDelete: runs the statement file that removes the EnvFont rows whose style
 // is gone; a missing or empty file is an error. rows receives the number of rows removed.
 bool DeleteOrphanFontRows(TAtenaDB &atena, int *rows = nullptr, QString *error = nullptr);

@@ -34,6 +34,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -260,6 +261,29 @@ private slots:
             keys.append(mnemonic.toString());
         }
         QCOMPARE(keys.size(), 2);
+    }
+
+    void creatorClearingOnTheHiddenToolBar()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        QAction *clearer = nullptr;
+        for (QAction *action : form.DeveloperToolBar->actions()) {
+            if (action->text() == QStringLiteral("作成者情報クリアー(&Z)"))
+                clearer = action;
+        }
+        QVERIFY(clearer);
+        QVERIFY(clearer->isEnabled());
+        const QString owned = QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle WHERE UserName IS NOT NULL");
+        const int styles = count(owned);
+        QVERIFY(styles >= 3);
+        m_folder->dialogs.answers.enqueue(MsgButton::Cancel);
+        clearer->trigger();
+        QCOMPARE(m_folder->dialogs.calls.constLast().text, QStringLiteral("印刷書式と署名の作成者情報を削除します"));
+        QCOMPARE(count(owned), styles);
+        m_folder->dialogs.answers.enqueue(MsgButton::Ok);
+        clearer->trigger();
+        QCOMPARE(count(owned), 0);
     }
 
     void aFontColourThatCannotBeReadIsReported()
