@@ -671,6 +671,11 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    // Closing would lose the edits of the list as surely as opening another one.
+    if (!m_ending && !mayReplaceEditedList()) {
+        event->ignore();
+        return;
+    }
     if (!m_ending)
         terminateOperations();
     event->accept();

@@ -533,6 +533,20 @@ private slots:
         QVERIFY(!edited());
     }
 
+    void closingWithEditsAsksFirst()
+    {
+        openFirstTestData();
+        const int name1 = columnOf(QStringLiteral("Name1"));
+        QVERIFY(m_form->gridModel()->setData(m_form->gridModel()->index(0, name1), QStringLiteral("編集済み")));
+        m_form->show();
+        m_folder->dialogs.answers.enqueue(MsgButton::Cancel);
+        QVERIFY(!m_form->close());
+        QCOMPARE(m_folder->dialogs.messages(),
+            QStringList {QStringLiteral("宛名リストの編集が保存されていません。\r\n保存しますか？")});
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(list().valueAt(0, QStringLiteral("Name1")).toString(), QStringLiteral("編集済み"));
+    }
+
     void pastedTextBecomesTheClipboardFile()
     {
         QGuiApplication::clipboard()->setText(QStringLiteral("番号\t氏名\t郵便番号\t住所1\r\n"
