@@ -180,30 +180,34 @@ bool Database::openWith(const QString &path, bool mustExist, Access access)
     return true;
 }
 
-bool Database::openPostgres(
-    const QString &host, int port, const QString &databaseName, const QString &user, const QString &password)
+bool Database::openPostgres(const DatabaseSettings &settings)
 {
     close();
     m_path.clear();
+    m_lastErrorCode = 0;
+    m_lastEngineMessage.clear();
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
         m_lastError = QStringLiteral("the PostgreSQL driver is not installed");
         return false;
     }
     QSqlDatabase db = addConnection(QStringLiteral("QPSQL"));
-    db.setHostName(host);
-    db.setPort(port);
-    db.setDatabaseName(databaseName);
-    db.setUserName(user);
-    db.setPassword(password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-    const bool ok = db.open();
-    // The password is needed only to connect; do not keep it in the connection.
+    // The driver adds its options to the connection string as they are: the whole string goes
+    // there, quoted, so that service files and every libpq key work.
+    db.setHostName(QString());
+    db.setDatabaseName(QString());
+    db.setUserName(QString());
     db.setPassword(QString());
-    if (!ok) {
+    db.setPort(-1);
+    db.setConnectOptions(settings.connectionInfo());
+    if (!db.open()) {
+        setEngineError(db.lastError());
         m_lastError = db.lastError().text();
         return false;
     }
     m_dialect = SqlDialect::Postgres;
+    QSqlQuery setup(db);
+    // Dates are written and read as ISO text in both engines.
+    setup.exec(QStringLiteral("SET datestyle TO ISO, YMD"));
     return true;
 }
 

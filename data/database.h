@@ -3,6 +3,7 @@
 // for the engine; every value from outside is bound as a parameter.
 
 #include "data/access_sql.h"
+#include "data/database_settings.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -34,9 +35,9 @@ public:
     bool openSqlite(const QString &path, Access access = Access::ReadWrite);
     // Creates a new SQLite file (the caller checked that none exists) and opens it.
     bool createSqlite(const QString &path);
-    // Opens a PostgreSQL database on a server; the password comes from the caller's settings.
-    bool openPostgres(
-        const QString &host, int port, const QString &databaseName, const QString &user, const QString &password);
+    // Opens the server's database the settings name (host, service …); libpq finds the password
+    // in ~/.pgpass or the service file. The session carries the program's application_name.
+    bool openPostgres(const DatabaseSettings &settings);
     void close();
     bool isOpen() const;
     QString filePath() const { return m_path; }
