@@ -4,8 +4,11 @@
 #include "common/ini_file.h"
 #include "data/database.h"
 #include "data/schema.h"
+#include "datamodule/atena_db.h"
 #include "pg_cluster.h"
+#include "test_support.h"
 
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,6 +177,44 @@ private slots:
                                     "AND datname = current_database()"),
                      {{QStringLiteral("A"), ProgramApplicationName}}),
             QStringLiteral("1"));
+    }
+
+    // The start-up on a server named by the installation's ini file: the schema made on an
+    // empty database, the version row, the zip tables filled, a session row opened and closed;
+    // a second start uses what is there.
+    void startUpOnServer()
+    {
+        if (!PgTestDatabase::requested())
+            QSKIP("no PostgreSQL cluster (LUMETTA_TEST_PG)");
+        PgTestDatabase server;
+        QVERIFY2(server.isReady(), qPrintable(server.error()));
+        TestProgramFolder folder;
+        {
+            IniFile ini(folder.path() + QStringLiteral("/MivaneLumetta.ini"));
+            const DatabaseSettings &s = server.settings();
+            const QString section = QStringLiteral("Database");
+            QVERIFY(ini.writeString(section, QStringLiteral("Engine"), QStringLiteral("PostgreSQL")));
+            QVERIFY(ini.writeString(section, QStringLiteral("Host"), s.host));
+            QVERIFY(ini.writeInteger(section, QStringLiteral("Port"), s.port));
+            QVERIFY(ini.writeString(section, QStringLiteral("DatabaseName"), s.databaseName));
+            QVERIFY(ini.writeString(section, QStringLiteral("User"), s.user));
+        }
+        for (int run = 0; run < 2; ++run) {
+            TAtenaDB atena;
+            QVERIFY2(atena.StartUp(), qPrintable(folder.dialogs.messages().join(u'\n')));
+            QCOMPARE(atena.db().dialect(), SqlDialect::Postgres);
+            QVERIFY(!QFileInfo::exists(folder.databasePath()));
+            QCOMPARE(atena.ReadVersionRow(), ProgramVersionText());
+            QCOMPARE(scalar(atena.db(), QStringLiteral("Select count(*) From ConstDef Where Class1 = 'バージョン'")),
+                QStringLiteral("1"));
+            QVERIFY(scalar(atena.db(), QStringLiteral("Select count(*) From PostZipCode")).toInt() >= 10);
+            const int id = atena.AppendSessionRow(TestProgramFolder::DefaultIdentity(), QDateTime::currentDateTime());
+            QCOMPARE(id, run + 1);
+            QVERIFY(atena.CompleteSessionRow(id, QDateTime::currentDateTime()));
+            QCOMPARE(
+                scalar(atena.db(), QStringLiteral("Select count(*) From PastRecord Where CloseTimeStamp Is Not Null")),
+                QString::number(run + 1));
+        }
     }
 };
 
