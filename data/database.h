@@ -5,6 +5,7 @@
 #include "data/access_sql.h"
 #include "data/database_settings.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -83,6 +84,9 @@ private:
     bool runStatement(QSqlQuery &query, const QString &sql, const QVariantMap &params);
     bool prepareTranslated(QSqlQuery &query, const QString &accessSql);
     bool runRaw(const QString &sql);
+    // The counter column (quoted) of the table an INSERT statement adds to; empty for another
+    // statement or a table without counter.
+    QString insertCounterColumn(const QString &sql);
     // Brackets a group of statements so that a failure undoes all of them.
     bool beginGroup();
     bool endGroup(bool success);
@@ -95,4 +99,5 @@ private:
     int m_busyTimeoutMs = 10000;
     SqlDialect m_dialect = SqlDialect::Sqlite;
     bool m_inTransaction = false;
+    QHash<QString, QString> m_counterColumns; // table in lower case → its counter column
 };

@@ -622,9 +622,9 @@ bool TAtenaDB::CompleteSessionRow(int id, const QDateTime &closeTime)
 
 bool TAtenaDB::CompactDBJRO(QString *error)
 {
-    // The server keeps its own files; there is no file to compact.
+    // The server keeps its own files: its tables are vacuumed instead.
     if (m_settings.isPostgres())
-        return false;
+        return m_db.isOpen() && CompactServerDatabase(m_db, error) == CompactResult::Done;
     const bool wasOpen = m_db.isOpen();
     CloseConnection();
     const bool done = CompactDatabaseFile(DatabaseFilePath(), error) == CompactResult::Done;

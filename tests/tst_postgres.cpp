@@ -5,9 +5,11 @@
 #include "data/database.h"
 #include "data/schema.h"
 #include "datamodule/atena_db.h"
+#include "maintenance/database_maintenance.h"
 #include "pg_cluster.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -215,6 +217,38 @@ private slots:
                 scalar(atena.db(), QStringLiteral("Select count(*) From PastRecord Where CloseTimeStamp Is Not Null")),
                 QString::number(run + 1));
         }
+    }
+
+    // What a file lock did, the server does: the tables are vacuumed only while no other
+    // session of the program uses the database; backup and restore point to the server's tools.
+    void compactionAndBackupOnServer()
+    {
+        if (!PgTestDatabase::requested())
+            QSKIP("no PostgreSQL cluster (LUMETTA_TEST_PG)");
+        TestProgramFolder folder;
+        TAtenaDB atena;
+        QVERIFY2(atena.StartUp(), qPrintable(folder.dialogs.messages().join(u'\n')));
+        QVERIFY(atena.databaseSettings().isPostgres());
+        QString error;
+        QCOMPARE(CompactDatabase(atena, &error), CompactResult::Done);
+        QVERIFY(atena.CompactDBJRO(&error));
+        {
+            Database other(QStringLiteral("other desk"));
+            QVERIFY2(other.openPostgres(atena.databaseSettings()), qPrintable(other.lastError()));
+            QCOMPARE(CompactDatabase(atena, &error), CompactResult::InUse);
+            QVERIFY(!atena.CompactDBJRO(&error));
+        }
+        QCOMPARE(CompactDatabase(atena, &error), CompactResult::Done);
+
+        const ArchiveResult backup = BackUpDatabase(atena, QStringLiteral("月末"));
+        QVERIFY(!backup.ok);
+        QVERIFY(backup.message.contains(QStringLiteral("pg_dump -Fc -f atena.dump -h '127.0.0.1'")));
+        QVERIFY(backup.message.contains(u'\'' + atena.databaseSettings().databaseName + u'\''));
+        QVERIFY(!QDir(BackupDir).exists() || QDir(BackupDir).entryList(QDir::Files).isEmpty());
+        const RestoreResult restore = RestoreDatabase(atena, folder.path() + QStringLiteral("/x.zip"));
+        QVERIFY(!restore.ok());
+        QVERIFY(restore.message.contains(QStringLiteral("pg_restore --clean --if-exists")));
+        QVERIFY(atena.IsConnected());
     }
 };
 
