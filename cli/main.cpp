@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/start_up.h"
 #include "common/platform.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,8 @@ void printHelp(QTextStream &out)
 {
     out << "Usage: lumetta-cli COMMAND [ARGUMENTS]\n"
            "       lumetta-cli --help | --version\n\n"
+           "Every command that opens the database takes --pg \"service=NAME\" (or host=… port=… dbname=…\n"
+           "user=…, never a password: libpq reads it from ~/.pgpass) to use a PostgreSQL server.\n\n"
            "Batch commands over the address-printing program's data.\n";
     const auto commands = CliCommands();
     if (commands.empty()) {
@@ -54,6 +57,16 @@ int main(int argc, char *argv[])
         return 0;
     }
     const QString name = args.takeFirst();
+    // --pg names the server for every command that opens the database.
+    const qsizetype pg = args.indexOf(QStringLiteral("--pg"));
+    if (pg >= 0) {
+        if (pg + 1 >= args.size()) {
+            err << name << ": --pg needs a connection string such as \"service=NAME\"" << Qt::endl;
+            return 2;
+        }
+        CliPgConnection() = args.at(pg + 1);
+        args.remove(pg, 2);
+    }
     for (const CliCommand &command : CliCommands()) {
         if (name == QLatin1String(command.name))
             return command.run(args);

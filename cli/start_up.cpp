@@ -5,9 +5,24 @@
 #include <QDir>
 #include <QFileInfo>
 
+QString &CliPgConnection()
+{
+    static QString connection;
+    return connection;
+}
+
 bool StartDataModule(
     TAtenaDB &atena, const QString &appDir, const QString &command, QTextStream &err, DataAccess access)
 {
+    if (!CliPgConnection().isEmpty()) {
+        DatabaseSettings settings;
+        QString error;
+        if (!ParsePgConnectionString(CliPgConnection(), &settings, &error)) {
+            err << command << ": --pg: " << error << Qt::endl;
+            return false;
+        }
+        atena.UseDatabaseSettings(settings);
+    }
     if (!appDir.isEmpty()) {
         if (!QFileInfo(appDir).isDir()) {
             err << command << ": --db " << appDir << " is not a folder" << Qt::endl;

@@ -434,6 +434,11 @@ QString Translator::text(qsizetype b, qsizetype e) const
                         : (value ? QStringLiteral("1") : QStringLiteral("0"));
             continue;
         }
+        // Jet's Like ignores letter case, as SQLite's does; PostgreSQL's ILIKE is the same.
+        if (pg() && !qualified && !call && isWord(t, QLatin1StringView("LIKE"))) {
+            out += QStringLiteral("ILIKE");
+            continue;
+        }
         if (!qualified && call) {
             const qsizetype close = matchParen(m_t, open, e);
             const bool noArgs = next(open + 1, e) == close;
@@ -441,6 +446,18 @@ QString Translator::text(qsizetype b, qsizetype e) const
                 out += cdate(open + 1, close);
                 i = prev = close;
                 continue;
+            }
+            // IIf(condition, then, else); SQLite has iif() of its own.
+            if (pg() && isWord(t, QLatin1StringView("IIF"))) {
+                const QList<Range> args = splitCommas(m_t, open + 1, close);
+                if (args.size() == 3) {
+                    out += QStringLiteral("CASE WHEN ") + text(args.at(0).first, args.at(0).second).trimmed()
+                        + QStringLiteral(" THEN ") + text(args.at(1).first, args.at(1).second).trimmed()
+                        + QStringLiteral(" ELSE ") + text(args.at(2).first, args.at(2).second).trimmed()
+                        + QStringLiteral(" END");
+                    i = prev = close;
+                    continue;
+                }
             }
             if (noArgs && isWord(t, QLatin1StringView("NOW"))) {
                 out += pg() ? QStringLiteral("LOCALTIMESTAMP(3)")
@@ -700,6 +717,20 @@ QStringList Translator::statements()
         return {text(b, e)};
     }
     if (isWord(first, QLatin1StringView("SELECT"))) {
+        // SELECT [DISTINCT] TOP n … → SELECT [DISTINCT] … LIMIT n
+        QString limit;
+        qsizetype top = next(b + 1, e);
+        if (top < e && isWord(m_t.at(top), QLatin1StringView("DISTINCT")))
+            top = next(top + 1, e);
+        const qsizetype count = top < e ? next(top + 1, e) : e;
+        if (top < e && isWord(m_t.at(top), QLatin1StringView("TOP")) && count < e && m_t[count].kind == Tok::Number) {
+            limit = QStringLiteral(" LIMIT ") + m_t.at(count).text;
+            qsizetype last = count + 1;
+            if (last < e && m_t.at(last).kind == Tok::Space)
+                ++last;
+            for (qsizetype k = top; k < last; ++k)
+                m_t[k] = {Tok::Space, QString()};
+        }
         // SELECT … INTO New FROM … copies rows and columns into a new table.
         int depth = 0;
         for (qsizetype i = b; i < e; ++i) {
@@ -715,10 +746,10 @@ QStringList Translator::statements()
                 if (target >= e)
                     break;
                 return {QStringLiteral("CREATE TABLE ") + text(target, target + 1) + QStringLiteral(" AS ")
-                    + text(b, i).trimmed() + u' ' + text(target + 1, e).trimmed()};
+                    + text(b, i).trimmed() + u' ' + text(target + 1, e).trimmed() + limit};
             }
         }
-        return {text(b, e)};
+        return {text(b, e) + limit};
     }
     const qsizetype second = next(b + 1, e);
     if (second < e && isWord(m_t.at(second), QLatin1StringView("TABLE"))) {

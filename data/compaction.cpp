@@ -1,5 +1,8 @@
 #include "data/compaction.h"
 
+#include "data/database.h"
+#include "data/database_settings.h"
+
 #include "common/shell.h"
 
 #include <QFile>
@@ -100,4 +103,35 @@ CompactResult CompactDatabaseFile(const QString &databasePath, QString *error)
         QFile::remove(tempPath);
     ::close(lockFd);
     return result;
+}
+
+CompactResult CompactServerDatabase(Database &db, QString *error)
+{
+    QSqlQuery others = db.select(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = :A "
+                                                "AND datname = current_database() AND pid <> pg_backend_pid()"),
+        {{QStringLiteral("A"), ProgramApplicationName}});
+    if (!others.next()) {
+        if (error)
+            *error = db.lastError();
+        return CompactResult::Failed;
+    }
+    if (others.value(0).toInt() > 0)
+        return CompactResult::InUse;
+    QSqlQuery tables = db.select(QStringLiteral(
+        "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() AND table_name IN "
+        "('envelopestyle', 'envfont', 'envsize', 'signature', 'constdef', 'printuserstyle', 'pastrecord', "
+        "'postzipcode', 'jigyosyozipcode', 'usedfilelist') ORDER BY table_name"));
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    if (names.isEmpty())
+        return CompactResult::Done;
+    // The names come from the server's own catalogue, never from outside.
+    QSqlQuery vacuum(db.connection());
+    if (!vacuum.exec(QStringLiteral("VACUUM (ANALYZE) ") + names.join(QStringLiteral(", ")))) {
+        if (error)
+            *error = vacuum.lastError().text();
+        return CompactResult::Failed;
+    }
+    return CompactResult::Done;
 }

@@ -8,3 +8,10 @@ enum class CompactResult { Done, InUse, Failed };
 
 // Skipped (InUse) when another copy of the program holds the file's lock.
 CompactResult CompactDatabaseFile(const QString &databasePath, QString *error = nullptr);
+
+class Database;
+
+// On a PostgreSQL server the server keeps its files: the program's tables get VACUUM (ANALYZE),
+// skipped (InUse) while another session of the program (by its application_name) is connected
+// to the same database.
+CompactResult CompactServerDatabase(Database &db, QString *error = nullptr);

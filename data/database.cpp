@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -180,36 +181,41 @@ bool Database::openWith(const QString &path, bool mustExist, Access access)
     return true;
 }
 
-bool Database::openPostgres(
-    const QString &host, int port, const QString &databaseName, const QString &user, const QString &password)
+bool Database::openPostgres(const DatabaseSettings &settings)
 {
     close();
     m_path.clear();
+    m_lastErrorCode = 0;
+    m_lastEngineMessage.clear();
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
         m_lastError = QStringLiteral("the PostgreSQL driver is not installed");
         return false;
     }
     QSqlDatabase db = addConnection(QStringLiteral("QPSQL"));
-    db.setHostName(host);
-    db.setPort(port);
-    db.setDatabaseName(databaseName);
-    db.setUserName(user);
-    db.setPassword(password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-    const bool ok = db.open();
-    // The password is needed only to connect; do not keep it in the connection.
+    // The driver adds its options to the connection string as they are: the whole string goes
+    // there, quoted, so that service files and every libpq key work.
+    db.setHostName(QString());
+    db.setDatabaseName(QString());
+    db.setUserName(QString());
     db.setPassword(QString());
-    if (!ok) {
+    db.setPort(-1);
+    db.setConnectOptions(settings.connectionInfo());
+    if (!db.open()) {
+        setEngineError(db.lastError());
         m_lastError = db.lastError().text();
         return false;
     }
     m_dialect = SqlDialect::Postgres;
+    QSqlQuery setup(db);
+    // Dates are written and read as ISO text in both engines.
+    setup.exec(QStringLiteral("SET datestyle TO ISO, YMD"));
     return true;
 }
 
 void Database::close()
 {
     m_inTransaction = false;
+    m_counterColumns.clear();
     if (!QSqlDatabase::contains(m_name))
         return;
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -301,6 +307,28 @@ bool Database::endGroup(bool success)
     return false;
 }
 
+QString Database::insertCounterColumn(const QString &sql)
+{
+    static const QRegularExpression insertInto(
+        QStringLiteral("^\\s*INSERT\\s+INTO\\s+\"?(\\w+)\"?"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = insertInto.match(sql);
+    if (!match.hasMatch() || sql.contains(QStringLiteral("RETURNING"), Qt::CaseInsensitive))
+        return {};
+    const QString table = match.captured(1).toLower();
+    const auto known = m_counterColumns.constFind(table);
+    if (known != m_counterColumns.cend())
+        return *known;
+    QSqlQuery query(connection());
+    query.prepare(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                                 "current_schema() AND table_name = ? AND is_identity = 'YES'"));
+    query.addBindValue(table);
+    QString column;
+    if (query.exec() && query.next())
+        column = u'"' + query.value(0).toString() + u'"';
+    m_counterColumns.insert(table, column);
+    return column;
+}
+
 SqlResult Database::exec(const QString &accessSql, const QVariantMap &params)
 {
     SqlResult result;
@@ -323,12 +351,18 @@ SqlResult Database::exec(const QString &accessSql, const QVariantMap &params)
     bool ok = true;
     for (const QString &sql : statements) {
         QSqlQuery query(connection());
-        if (!runStatement(query, sql, params)) {
+        // PostgreSQL's driver asks lastval(), which fails (and spoils the transaction) after an
+        // insert into a table without counter: the counter's value is returned by the insert.
+        const QString counter = m_dialect == SqlDialect::Postgres ? insertCounterColumn(sql) : QString();
+        if (!runStatement(query, counter.isEmpty() ? sql : sql + QStringLiteral(" RETURNING ") + counter, params)) {
             ok = false;
             break;
         }
         result.rowsAffected += qMax(0, query.numRowsAffected());
-        result.lastInsertId = query.lastInsertId();
+        if (m_dialect == SqlDialect::Sqlite)
+            result.lastInsertId = query.lastInsertId();
+        else if (!counter.isEmpty() && query.next())
+            result.lastInsertId = query.value(0);
     }
     if (grouped)
         ok = endGroup(ok);

@@ -3,7 +3,9 @@
 // for the engine; every value from outside is bound as a parameter.
 
 #include "data/access_sql.h"
+#include "data/database_settings.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -34,9 +36,9 @@ public:
     bool openSqlite(const QString &path, Access access = Access::ReadWrite);
     // Creates a new SQLite file (the caller checked that none exists) and opens it.
     bool createSqlite(const QString &path);
-    // Opens a PostgreSQL database on a server; the password comes from the caller's settings.
-    bool openPostgres(
-        const QString &host, int port, const QString &databaseName, const QString &user, const QString &password);
+    // Opens the server's database the settings name (host, service …); libpq finds the password
+    // in ~/.pgpass or the service file. The session carries the program's application_name.
+    bool openPostgres(const DatabaseSettings &settings);
     void close();
     bool isOpen() const;
     QString filePath() const { return m_path; }
@@ -82,6 +84,9 @@ private:
     bool runStatement(QSqlQuery &query, const QString &sql, const QVariantMap &params);
     bool prepareTranslated(QSqlQuery &query, const QString &accessSql);
     bool runRaw(const QString &sql);
+    // The counter column (quoted) of the table an INSERT statement adds to; empty for another
+    // statement or a table without counter.
+    QString insertCounterColumn(const QString &sql);
     // Brackets a group of statements so that a failure undoes all of them.
     bool beginGroup();
     bool endGroup(bool success);
@@ -94,4 +99,5 @@ private:
     int m_busyTimeoutMs = 10000;
     SqlDialect m_dialect = SqlDialect::Sqlite;
     bool m_inTransaction = false;
+    QHash<QString, QString> m_counterColumns; // table in lower case → its counter column
 };

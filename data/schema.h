@@ -2,6 +2,8 @@
 // The database schema, the files that ship with the program (statement files for SqlDir, the
 // sender-block template, help pages) and the statement texts of the named datasets.
 
+#include "data/access_sql.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,9 @@ class Database;
 // Creates every table with its reference rows and the starter styles in the open, empty
 // database, in one transaction. The version row is left to the start-up.
 bool CreateDatabaseFromSchema(Database &db, QString *error = nullptr);
+// The schema script (one description for both engines) in the words of the engine: on
+// PostgreSQL counters become identity columns, date-times timestamp, yes/no columns boolean.
+QString SchemaScriptFor(SqlDialect dialect);
 
 // Files of SqlDir that ship with the program.
 inline const QString StyleCopySqlFileName = QStringLiteral("封筒コピーして新規登録.SQL");

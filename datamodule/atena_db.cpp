@@ -3,6 +3,7 @@
 #include "barcode/address_record.h"
 #include "common/app_paths.h"
 #include "common/dialogs.h"
+#include "common/ini_file.h"
 #include "common/platform.h"
 #include "common/text_functions.h"
 #include "data/compaction.h"
@@ -332,6 +333,8 @@ bool TAtenaDB::Connect()
 {
     if (m_db.isOpen())
         return true;
+    if (m_settings.isPostgres())
+        return m_db.openPostgres(m_settings);
     // The shared lock tells other copies that this one uses the file (compaction waits for it).
     // A read-only folder without lock file is used without one: no copy can write there.
     const SharedFileLock::OpenResult lock = m_lock.open(DatabaseFilePath());
@@ -452,11 +455,56 @@ bool TAtenaDB::checkDatabase(DataAccess access, QString *reason)
     return true;
 }
 
+bool TAtenaDB::connectServer(QString *reason)
+{
+    m_readOnly = false;
+    const QString where = m_settings.displayName();
+    if (!m_db.openPostgres(m_settings)) {
+        *reason = QStringLiteral("データベースサーバーに接続できません（%1）。\r\n").arg(m_db.lastError()) + where;
+        return false;
+    }
+    QSqlQuery lock(m_db.connection());
+    if (!lock.exec(QStringLiteral("SELECT pg_advisory_lock(hashtext('MivaneLumetta schema'))"))) {
+        *reason = engineReason(lock.lastError(), where);
+        return false;
+    }
+    QSqlQuery count(m_db.connection());
+    int found = -1;
+    if (count.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = "
+                                  "current_schema() AND table_name IN ('envelopestyle', 'envfont', 'signature', "
+                                  "'constdef', 'pastrecord')"))
+        && count.next())
+        found = count.value(0).toInt();
+    QString error;
+    bool ok = true;
+    if (found == 0) {
+        ok = CreateDatabaseFromSchema(m_db, &error);
+        if (!ok)
+            *reason = QStringLiteral("データベースを作成できません（%1）。\r\n").arg(error) + where;
+    } else if (found != 5) {
+        ok = false;
+        *reason = found < 0
+            ? engineReason(count.lastError(), where)
+            : QStringLiteral("本プログラムのデータベースではありません。何も書き込んでいません。\r\n") + where;
+    }
+    lock.exec(QStringLiteral("SELECT pg_advisory_unlock(hashtext('MivaneLumetta schema'))"));
+    return ok;
+}
+
 bool TAtenaDB::StartUp(DataAccess access)
 {
     SetDataFolders();
     QString reason;
-    if (!lockDatabase(access, &reason) || !checkDatabase(access, &reason)) {
+    if (!m_settingsGiven) {
+        QString error;
+        if (!ReadDatabaseSettings(IniFile(InstallationIniPath()), &m_settings, &error)) {
+            AppDialogs().message(MsgKind::Error, connectFailedMessage(error), MsgButton::Yes);
+            return false;
+        }
+    }
+    const bool connected = m_settings.isPostgres() ? connectServer(&reason)
+                                                   : lockDatabase(access, &reason) && checkDatabase(access, &reason);
+    if (!connected) {
         CloseConnection();
         AppDialogs().message(MsgKind::Error, connectFailedMessage(reason), MsgButton::Yes);
         return false;
@@ -574,6 +622,9 @@ bool TAtenaDB::CompleteSessionRow(int id, const QDateTime &closeTime)
 
 bool TAtenaDB::CompactDBJRO(QString *error)
 {
+    // The server keeps its own files: its tables are vacuumed instead.
+    if (m_settings.isPostgres())
+        return m_db.isOpen() && CompactServerDatabase(m_db, error) == CompactResult::Done;
     const bool wasOpen = m_db.isOpen();
     CloseConnection();
     const bool done = CompactDatabaseFile(DatabaseFilePath(), error) == CompactResult::Done;

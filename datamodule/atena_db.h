@@ -32,6 +32,13 @@ public:
     // with the reason and the path, has been shown and the program must end. A missing
     // database is created; a file that is not this program's database is never written.
     bool StartUp(DataAccess access = DataAccess::ReadWrite);
+    // The engine to use in place of the installation ini's [Database] section (the CLI's --pg).
+    void UseDatabaseSettings(const DatabaseSettings &settings)
+    {
+        m_settings = settings;
+        m_settingsGiven = true;
+    }
+    const DatabaseSettings &databaseSettings() const { return m_settings; }
     // The connection only reads: nothing is created, upgraded or written.
     bool IsReadOnly() const { return m_readOnly; }
 
@@ -121,9 +128,14 @@ private:
     bool lockDatabase(DataAccess access, QString *reason);
     bool createDatabaseFile(QString *reason);
     bool checkDatabase(DataAccess access, QString *reason);
+    // The database on a PostgreSQL server: connects, and makes the schema when the database
+    // holds none of the program's tables yet (one client at a time, under an advisory lock).
+    bool connectServer(QString *reason);
     void keepDamagedHistoryFile(const QString &path, const QString &error);
 
     Database m_db;
+    DatabaseSettings m_settings;
+    bool m_settingsGiven = false;
     SharedFileLock m_lock;
     bool m_readOnly = false;
     QStringList m_keptHistoryFiles; // unreadable at start: never overwritten in this run

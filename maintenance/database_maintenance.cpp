@@ -37,6 +37,11 @@ QString SafetyCopyFolder()
 
 ArchiveResult BackUpDatabase(TAtenaDB &atena, const QString &memo, QString *archivePath)
 {
+    if (atena.databaseSettings().isPostgres()) {
+        ArchiveResult server;
+        server.message = ServerBackupMessage(atena.databaseSettings());
+        return server;
+    }
     const QString problem = MemoProblem(memo);
     if (!problem.isEmpty()) {
         ArchiveResult refused;
@@ -52,6 +57,11 @@ ArchiveResult BackUpDatabase(TAtenaDB &atena, const QString &memo, QString *arch
 
 RestoreResult RestoreDatabase(TAtenaDB &atena, const QString &archivePath, const RestoreOptions &options)
 {
+    if (atena.databaseSettings().isPostgres()) {
+        RestoreResult server;
+        server.message = ServerBackupMessage(atena.databaseSettings());
+        return server;
+    }
     RestoreOptions used = options;
     if (used.safetyFolder.isEmpty())
         used.safetyFolder = SafetyCopyFolder();
@@ -75,8 +85,35 @@ RestoreResult RestoreDatabase(TAtenaDB &atena, const QString &archivePath, const
     return result;
 }
 
+QString ServerBackupMessage(const DatabaseSettings &settings)
+{
+    // Each value shell-quoted, so that the lines can be pasted as they are.
+    auto quote = [](const QString &value) -> QString {
+        QString out = value;
+        return u'\'' + out.replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+    };
+    QString target;
+    if (!settings.service.isEmpty())
+        target += QStringLiteral(" -d ") + quote(QStringLiteral("service=") + settings.service);
+    if (!settings.host.isEmpty())
+        target += QStringLiteral(" -h ") + quote(settings.host);
+    if (settings.port > 0)
+        target += QStringLiteral(" -p ") + QString::number(settings.port);
+    if (!settings.user.isEmpty())
+        target += QStringLiteral(" -U ") + quote(settings.user);
+    const QString name = settings.databaseName.isEmpty() ? QString() : u' ' + quote(settings.databaseName);
+    const QString dbOption = settings.databaseName.isEmpty() ? QString() : QStringLiteral(" -d") + name;
+    return QStringLiteral("データベースは PostgreSQL サーバーにあります。バックアップと復元はサーバーの"
+                          "ツール（pg_dump / pg_restore）で行ってください。\r\n\r\n"
+                          "バックアップ:\r\n  pg_dump -Fc -f atena.dump")
+        + target + name + QStringLiteral("\r\n復元:\r\n  pg_restore --clean --if-exists") + target + dbOption
+        + QStringLiteral(" atena.dump\r\n\r\nパスワードは ~/.pgpass から読まれます。");
+}
+
 CompactResult CompactDatabase(TAtenaDB &atena, QString *error)
 {
+    if (atena.databaseSettings().isPostgres())
+        return CompactServerDatabase(atena.db(), error);
     const bool wasOpen = atena.IsConnected();
     atena.CloseConnection();
     const CompactResult result = CompactDatabaseFile(atena.DatabaseFilePath(), error);

@@ -4,6 +4,7 @@
 // creator information and removing font rows without their style.
 
 #include "data/compaction.h"
+#include "data/database_settings.h"
 #include "maintenance/database_archive.h"
 
 #include <QDateTime>
@@ -29,6 +30,9 @@ RestoreResult RestoreDatabase(TAtenaDB &atena, const QString &archivePath, const
 
 // Compaction with the connection closed and reopened; InUse while another copy has the file.
 CompactResult CompactDatabase(TAtenaDB &atena, QString *error = nullptr);
+// On a PostgreSQL server backup and restore are the server's tools: what the backup and
+// restore commands tell the user instead, with the command lines for this database.
+QString ServerBackupMessage(const DatabaseSettings &settings);
 // The warning of a failed compaction in the backup dialog and the batch command.
 QString CompactFailedMessage();
 

@@ -1,12 +1,18 @@
 #pragma once
 // A program folder of its own for one test: a temporary LUMETTA_APPDIR, a fixed identity and
-// scripted dialogs, undone when the object goes out of scope.
+// scripted dialogs, undone when the object goes out of scope. When LUMETTA_TEST_PG names a
+// PostgreSQL cluster (the second run of tools/test), the folder's ini points the program at a
+// new database of its own on that cluster.
 
 #include "common/app_paths.h"
 #include "common/dialogs.h"
+#include "common/ini_file.h"
 #include "common/platform.h"
+#include "pg_cluster.h"
 
 #include <QTemporaryDir>
+
+#include <memory>
 
 class TestProgramFolder
 {
@@ -17,6 +23,21 @@ public:
         SetPlatformIdentity(identity);
         SetAppDialogs(&dialogs);
         SetDataFolders();
+        if (PgTestDatabase::requested()) {
+            m_server = std::make_unique<PgTestDatabase>();
+            if (!m_server->isReady())
+                qFatal("no test database on the PostgreSQL cluster: %s", qPrintable(m_server->error()));
+            const DatabaseSettings &s = m_server->settings();
+            IniFile ini(m_dir.path() + QStringLiteral("/MivaneLumetta.ini"));
+            IniWriteBatch batch(ini);
+            const QString section = QStringLiteral("Database");
+            ini.writeString(section, QStringLiteral("Engine"), QStringLiteral("PostgreSQL"));
+            ini.writeString(section, QStringLiteral("Host"), s.host);
+            ini.writeInteger(section, QStringLiteral("Port"), s.port);
+            ini.writeString(section, QStringLiteral("DatabaseName"), s.databaseName);
+            ini.writeString(section, QStringLiteral("User"), s.user);
+            batch.commit();
+        }
     }
     ~TestProgramFolder()
     {
@@ -30,6 +51,8 @@ public:
     TestProgramFolder &operator=(const TestProgramFolder &) = delete;
 
     QString path() const { return m_dir.path(); }
+    // Whether the program runs on the PostgreSQL cluster (no database file then).
+    bool isPostgres() const { return m_server != nullptr; }
     QString databasePath() const { return m_dir.path() + QStringLiteral("/DataBase/AtenaData.db"); }
 
     static PlatformIdentity DefaultIdentity()
@@ -42,4 +65,5 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<PgTestDatabase> m_server; // after m_dir: dropped before the folder goes
 };

@@ -604,6 +604,21 @@ private slots:
             << QStringLiteral("UPDATE PastRecord Set CloseTimeStamp = Now() Where OpenTimeStamp < CDate(:T)")
             << QStringList {QStringLiteral("UPDATE PastRecord Set CloseTimeStamp = LOCALTIMESTAMP(3) "
                                            "Where OpenTimeStamp < CAST(:T AS TIMESTAMP)")};
+        QTest::newRow("top n") << QStringLiteral("Select Top 5 ID, Title From Signature Order By RegisteredDate DESC")
+                               << QStringList {QStringLiteral(
+                                      "Select ID, Title From Signature Order By RegisteredDate DESC LIMIT 5")};
+        QTest::newRow("distinct top n into")
+            << QStringLiteral("SELECT DISTINCT TOP 2 UserName INTO Saved FROM EnvelopeStyle")
+            << QStringList {
+                   QStringLiteral("CREATE TABLE Saved AS SELECT DISTINCT UserName FROM EnvelopeStyle LIMIT 2")};
+        QTest::newRow("iif nested, like")
+            << QStringLiteral("SELECT IIf(Fixed, '固定', IIf(Private = True, '個人', '共有')) FROM EnvelopeStyle "
+                              "WHERE EnvelopeName Like :N")
+            << QStringList {
+                   QStringLiteral("SELECT CASE WHEN Fixed THEN '固定' ELSE CASE WHEN Private = TRUE THEN "
+                                  "'個人' ELSE '共有' END END FROM EnvelopeStyle WHERE EnvelopeName ILIKE :N")};
+        QTest::newRow("names that are not keywords")
+            << QStringLiteral("SELECT T.Like, Top FROM T") << QStringList {QStringLiteral("SELECT T.Like, Top FROM T")};
     }
     void postgresText()
     {

@@ -1,3 +1,4 @@
+// The sender-block commands work on both engines: tools/test runs this again with LUMETTA_TEST_PG.
 // lumetta-cli sender list as a user runs it: the blocks this user sees, with their frames and
 // text, and the errors for arguments it cannot use.
 

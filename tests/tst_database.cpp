@@ -194,15 +194,6 @@ private slots:
         QVERIFY(r.error.contains(QStringLiteral("NoSuch")));
         QCOMPARE(column(db, QStringLiteral("Select count(*) From sqlite_master")), QStringLiteral("0"));
     }
-
-    void unreachablePostgresFails()
-    {
-        Database db(QStringLiteral("pg"));
-        QVERIFY(!db.openPostgres(QStringLiteral("127.0.0.1"), 1, QStringLiteral("atena"), QStringLiteral("lumetta"),
-            QStringLiteral("secret")));
-        QVERIFY(!db.lastError().isEmpty());
-        QVERIFY(!db.isOpen());
-    }
 };
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -1,3 +1,4 @@
+// The style rules hold on both engines: tools/test runs this again with LUMETTA_TEST_PG.
 #include "style/style_rules.h"
 
 #include "common/app_paths.h"

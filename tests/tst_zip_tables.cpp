@@ -41,6 +41,7 @@ private slots:
         QTest::newRow("9 rows") << 9 << true;
         QTest::newRow("10 rows") << 10 << false;
     }
+    // Runs against SQLite and, with LUMETTA_TEST_PG, against PostgreSQL.
     void startUpFillsNearlyEmptyTables()
     {
         QFETCH(int, kept);
@@ -51,9 +52,12 @@ private slots:
             QVERIFY(atena.StartUp());
             QCOMPARE(CountZipTableRows(atena.db(), ZipTableKind::Address), 40);
             QCOMPARE(CountZipTableRows(atena.db(), ZipTableKind::Office), 12);
-            QVERIFY(atena.db().exec(
-                QStringLiteral("Delete From PostZipCode Where rowid > :n"), {{QStringLiteral("n"), kept}}));
-            QVERIFY(atena.db().exec(QStringLiteral("Delete From JigyosyoZipCode Where rowid > 3")));
+            // The rows after the first ones, by the engine's own row address.
+            const QString row = folder.isPostgres() ? QStringLiteral("ctid") : QStringLiteral("rowid");
+            const QString keepFirst
+                = QStringLiteral("Delete From %1 Where %2 Not In (Select %2 From %1 Order By %2 Limit :n)");
+            QVERIFY(atena.db().exec(keepFirst.arg(QStringLiteral("PostZipCode"), row), {{QStringLiteral("n"), kept}}));
+            QVERIFY(atena.db().exec(keepFirst.arg(QStringLiteral("JigyosyoZipCode"), row), {{QStringLiteral("n"), 3}}));
         }
         TAtenaDB atena;
         QVERIFY(atena.StartUp());

@@ -3,7 +3,8 @@ LUMETTA_PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-
   libqt6sql6-sqlite libqt6sql6-psql libgl1-mesa-dev libxkbcommon-dev libsqlite3-dev libzip-dev
   fonts-ipafont-mincho fonts-ipafont-gothic fonts-ipaexfont fonts-liberation fonts-dejavu-core
   poppler-utils clang-format ccache qt6-translations-l10n
-  cups-daemon cups-client cups-filters printer-driver-cups-pdf ghostscript"
+  cups-daemon cups-client cups-filters printer-driver-cups-pdf ghostscript
+  postgresql postgresql-client"
 
 lumetta_install_deps() {
   local missing=()
