@@ -135,6 +135,15 @@ struct ReportRenderer::Canvas
     QPointF at(const QPointF &mmPoint) const { return {mmPoint.x() * kx, mmPoint.y() * ky}; }
 };
 
+bool EndsWithHonorific(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    static const QString honorifics[] = {QStringLiteral("様"), QStringLiteral("御中"), QStringLiteral("殿"),
+        QStringLiteral("先生"), QStringLiteral("各位")};
+    return std::any_of(std::begin(honorifics), std::end(honorifics),
+        [&](const QString &honorific) { return trimmed.endsWith(honorific); });
+}
+
 ReportRenderer::ReportRenderer() = default;
 ReportRenderer::~ReportRenderer() = default;
 
@@ -233,6 +242,46 @@ double ReportRenderer::lineMeasurePx(const QString &text, FontItem font) const
     return QFontMetricsF(qfont, &m_measureDevice).horizontalAdvance(text) + WrapAllowancePx;
 }
 
+ReportRenderer::PrintedExtent ReportRenderer::printedExtentMm(const ReportText &item, FontItem font) const
+{
+    PrintedExtent extent;
+    if (!item.enabled || item.text.isEmpty())
+        return extent;
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMeter = int(std::lround(ReportLayoutDpi / MmPerInch * 1000));
+    device.setDotsPerMeterX(dotsPerMeter);
+    device.setDotsPerMeterY(dotsPerMeter);
+    QFont qfont = ToQFont(FontOf(m_setup.fonts, font));
+    qfont.setPointSizeF(qfont.pointSizeF() * ReportLayoutDpi / device.logicalDpiY());
+    const double k = ReportLayoutDpi / MmPerInch;
+    const QFontMetricsF metrics(qfont, &device);
+    if (item.vertical) {
+        const VerticalTextLayout layout(item.text, qfont, 0, &device);
+        extent.sizeMm = QSizeF(layout.width() / k, layout.length() / k);
+        extent.lineCount = layout.columnCount();
+        return extent;
+    }
+    if (!item.wrapped) {
+        extent.sizeMm = QSizeF(metrics.horizontalAdvance(item.text) / k, metrics.height() / k);
+        extent.lineCount = 1;
+        return extent;
+    }
+    QTextLayout layout(item.text, qfont, &device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    double widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(item.wrapBoxMm.width() * k);
+        widest = std::max(widest, line.naturalTextWidth());
+        ++extent.lineCount;
+    }
+    layout.endLayout();
+    extent.sizeMm = QSizeF(widest / k, extent.lineCount * metrics.height() / k);
+    return extent;
+}
+
 std::array<QRectF, 7> ReportRenderer::zipDigitBoxesMm() const
 {
     return m_digitBoxes;
@@ -291,11 +340,14 @@ ReportLabel ReportRenderer::labelOf(const AddressRecord &row) const
     label.senderFrame = withSender && m_setup.sender->FPrint;
     label.senderText = withSender;
 
+    // A name that already ends in an honorific ("総務部 御中") gets no second one.
     const QString &honorific = options.SamaComboBox;
-    if (!isBlank(name1) && isBlank(name2))
-        name1 += QStringLiteral("  ") + honorific;
-    else if (!isBlank(name2))
+    if (!isBlank(name1) && isBlank(name2)) {
+        if (!EndsWithHonorific(name1))
+            name1 += QStringLiteral("  ") + honorific;
+    } else if (!isBlank(name2) && !EndsWithHonorific(name2)) {
         name2 += QStringLiteral("  ") + honorific;
+    }
 
     label.barcode = options.CheckBoxPrintBarCode && !HasBarcodeError(row.PostBarCode3) && !isBlank(row.PostBarCode3);
     label.barcodeCode = row.PostBarCode3;
