@@ -204,7 +204,7 @@ PrintCheckResult RunPrintErrorCheck(
                 continue;
             const double over = text.vertical ? text.topLeftMm.y() + extents[i].sizeMm.height() - labelSize.height()
                                               : text.topLeftMm.x() + extents[i].sizeMm.width() - labelSize.width();
-            if (over > 0) {
+            if (over > OverflowToleranceMm) {
                 add(lines[i].field, lines[i].field + QStringLiteral("がはみ出します"));
                 result.largestOverflowMm = std::max(result.largestOverflowMm, over);
             }

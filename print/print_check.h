@@ -33,6 +33,8 @@ inline const QString ZipAddressMismatchText = QStringLiteral("郵便番号と住
 // Japan Post's rules for the barcode discount.
 inline constexpr double BarcodeClearZoneMm = 2.0;
 inline constexpr double BarcodePieceEdgeMm = 10.0;
+// A line over its edge by no more than this prints as inside: far below any printer's dot.
+inline constexpr double OverflowToleranceMm = 0.01;
 
 struct PrintFinding
 {
