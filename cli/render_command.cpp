@@ -55,6 +55,7 @@ const QString OptionsUsage
                      "  --copies N          each address N times in a row (1 to 30)\n"
                      "  --start N           the first label position used on the first sheet (1 to its labels)\n"
                      "  --cut-marks         cut marks on label sheets whose labels reach the paper's edge\n"
+                     "  --condense          はみ出す行を縮小: a line running past its label is narrowed (to 60 %)\n"
                      "  --sender TITLE      the sender block (署名) to print (default: the newest one)\n"
                      "  --content address|both|sender  what is printed (default: address)\n"
                      "  --header yes|no     the address file's first row is a header (default: recognised)\n"
@@ -155,6 +156,7 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
     const QCommandLineOption copiesOption(QStringLiteral("copies"), QString(), QStringLiteral("N"));
     const QCommandLineOption startOption(QStringLiteral("start"), QString(), QStringLiteral("N"));
     const QCommandLineOption cutMarksOption(QStringLiteral("cut-marks"));
+    const QCommandLineOption condenseOption(QStringLiteral("condense"));
     const QCommandLineOption senderOption(QStringLiteral("sender"), QString(), QStringLiteral("TITLE"));
     const QCommandLineOption contentOption(QStringLiteral("content"), QString(), QStringLiteral("KIND"));
     const QCommandLineOption headerOption(QStringLiteral("header"), QString(), QStringLiteral("yes|no"));
@@ -162,9 +164,9 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
     const QCommandLineOption helpOption(QStringList {QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption strictOption(QStringLiteral("strict"));
     const bool checkOnly = request.output == ReportOutput::Check;
-    parser.addOptions(
-        {styleOption, dbOption, honorificOption, barcodeOption, noBarcodeOption, custCodeOption, copiesOption,
-            startOption, cutMarksOption, senderOption, contentOption, headerOption, columnsOption, helpOption});
+    parser.addOptions({styleOption, dbOption, honorificOption, barcodeOption, noBarcodeOption, custCodeOption,
+        copiesOption, startOption, cutMarksOption, condenseOption, senderOption, contentOption, headerOption,
+        columnsOption, helpOption});
     if (!checkOnly)
         parser.addOptions({outOption, strictOption});
     if (toPrinter)
@@ -209,6 +211,7 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
     options.CheckBoxPrintBarCode = !parser.isSet(noBarcodeOption);
     options.CustCodePrintCheckBox = parser.isSet(custCodeOption);
     options.CutMarkCheckBox = request.cutMarksAsked;
+    options.CondenseOverflowCheckBox = parser.isSet(condenseOption);
     if (parser.isSet(contentOption)) {
         const QString kind = request.contentWord.toLower();
         if (kind == u"address")

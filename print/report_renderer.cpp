@@ -25,6 +25,8 @@
 namespace {
 
 constexpr double MmPerInch = 25.4;
+// A condensed line ends this far inside its label's edge.
+constexpr double CondenseMarginMm = 0.05;
 constexpr double PointsPerInch = 72.0;
 
 double screenLogicalDpi()
@@ -257,12 +259,12 @@ ReportRenderer::PrintedExtent ReportRenderer::printedExtentMm(const ReportText &
     const QFontMetricsF metrics(qfont, &device);
     if (item.vertical) {
         const VerticalTextLayout layout(item.text, qfont, 0, &device);
-        extent.sizeMm = QSizeF(layout.width() / k, layout.length() / k);
+        extent.sizeMm = QSizeF(layout.width() / k, layout.length() * item.scale / k);
         extent.lineCount = layout.columnCount();
         return extent;
     }
     if (!item.wrapped) {
-        extent.sizeMm = QSizeF(metrics.horizontalAdvance(item.text) / k, metrics.height() / k);
+        extent.sizeMm = QSizeF(metrics.horizontalAdvance(item.text) * item.scale / k, metrics.height() / k);
         extent.lineCount = 1;
         return extent;
     }
@@ -380,6 +382,23 @@ ReportLabel ReportRenderer::labelOf(const AddressRecord &row) const
                 text.lineCount = int(std::ceil(measure / double(limit)));
                 text.wrapBoxMm = QSizeF(limit / m_k, text.lineCount * lineHeightPx / m_k);
             }
+        }
+    }
+    // "はみ出す行を縮小": a line that is not wrapped and runs past its label is narrowed to fit,
+    // down to 60 %, a hair inside the edge.
+    if (options.CondenseOverflowCheckBox) {
+        const QSizeF labelSize = m_labelSize;
+        const std::pair<FontItem, ReportText *> lines[] = {{FontItem::Add1, &label.Add1}, {FontItem::Add2, &label.Add2},
+            {FontItem::Name1, &label.Name1}, {FontItem::Name2, &label.Name2}};
+        for (const auto &[font, text] : lines) {
+            if (text->wrapped || !text->enabled || text->text.isEmpty())
+                continue;
+            const double length = text->vertical ? printedExtentMm(*text, font).sizeMm.height()
+                                                 : printedExtentMm(*text, font).sizeMm.width();
+            const double room = text->vertical ? labelSize.height() - text->topLeftMm.y() - CondenseMarginMm
+                                               : labelSize.width() - text->topLeftMm.x() - CondenseMarginMm;
+            if (length > room && room > 0)
+                text->scale = std::max(MinimumCondenseScale, room / length);
         }
     }
     return label;
@@ -531,11 +550,15 @@ void ReportRenderer::paintText(Canvas &canvas, const QPointF &labelMm, const Rep
 
     if (item.vertical) {
         const VerticalTextLayout layout(item.text, canvas.fonts[f], 0, canvas.device);
-        layout.draw(painter, QPointF(topLeft.x() + layout.width(), topLeft.y()));
+        painter.translate(topLeft.x() + layout.width(), topLeft.y());
+        painter.scale(1, item.scale);
+        layout.draw(painter, QPointF(0, 0));
         return;
     }
     if (!item.wrapped) {
-        painter.drawText(QPointF(topLeft.x(), topLeft.y() + canvas.ascent[f]), item.text);
+        painter.translate(topLeft.x(), topLeft.y() + canvas.ascent[f]);
+        painter.scale(item.scale, 1);
+        painter.drawText(QPointF(0, 0), item.text);
         return;
     }
     QTextLayout layout(item.text, canvas.fonts[f], canvas.device);

@@ -90,7 +90,12 @@ struct ReportText
     bool wrapped = false;
     QSizeF wrapBoxMm;
     int lineCount = 1;
+    // "はみ出す行を縮小": the line narrowed along its direction (平体 across, 長体 down) to this.
+    double scale = 1.0;
 };
+
+// The narrowest a line is condensed to.
+inline constexpr double MinimumCondenseScale = 0.6;
 
 // What one print row puts on its label.
 struct ReportLabel

@@ -30,6 +30,8 @@ struct PrintOptions
     bool CheckBoxName1WordWrap = false;
     bool CheckBoxName2WordWrap = false;
     bool CutMarkCheckBox = false; // "トンボ": kept per user only, not per address file
+    // "はみ出す行を縮小": a line that would run past its label is narrowed (down to 60 %) instead.
+    bool CondenseOverflowCheckBox = false;
 
     PrintContent content() const { return PrintContent(SignPrintRadioGroup); }
 

@@ -153,6 +153,23 @@ private slots:
         QCOMPARE(flagged, outside);
     }
 
+    // With "はみ出す行を縮小" every generated line fits at 60 % or more: nothing outside any label,
+    // and the check finds no line that runs over.
+    void condensedListPrintsInsideEveryLabel()
+    {
+        QTemporaryDir dir;
+        const QList<Row> rows = generatedRows(300);
+        const QString list = writeAddresses(dir.filePath(QStringLiteral("list.csv")), rows, QStringLiteral("066-0021"));
+        const QStringList base {
+            QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), LabelStyle, QStringLiteral("--condense")};
+        const Run check = cli(QStringLiteral("check"), base + QStringList {list});
+        QVERIFY2(!check.out.contains(QStringLiteral("がはみ出します")), qPrintable(check.out));
+        const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+        const Run render = cli(QStringLiteral("render"), base + QStringList {QStringLiteral("--out"), pdf, list});
+        QVERIFY2(render.exitCode == 0, qPrintable(render.err));
+        QCOMPARE(rowsOutsideTheirLabel(pdf, rows), QSet<int>());
+    }
+
     void strictRefusesWhileFindingsExist()
     {
         QTemporaryDir dir;

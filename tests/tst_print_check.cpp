@@ -176,6 +176,7 @@ private slots:
     void zipKeyLookedUpInBothTables();
     void barcodeFitIsOneStyleFinding();
     void abortKeepsTheFindingsSoFar();
+    void condensedLinesFitOrAreStillReported();
     void checkAgreesWithThePaper_data();
     void checkAgreesWithThePaper();
     void beyondChecks_data();
@@ -287,14 +288,52 @@ void TestPrintCheck::abortKeepsTheFindingsSoFar()
     QCOMPARE(result.hint.first(), QStringLiteral("住所、氏名の印刷エラーが 3 件発生します。"));
 }
 
+void TestPrintCheck::condensedLinesFitOrAreStillReported()
+{
+    Tables t;
+    ReportSetup setup = setupFor(labelSheet());
+    ReportRenderer report;
+    report.setUp(setup, {});
+    const QSizeF label = LabelSizeMm(setup.style);
+    const QString unit = QStringLiteral("東");
+    ReportText one;
+    one.enabled = true;
+    one.text = unit;
+    const double unitMm = report.printedExtentMm(one, FontItem::Add1).sizeMm.width();
+    const double room = label.width() - setup.style.Add1Left;
+    // 1.3 times the room narrows to fit; 1.8 times does not (60 % at most).
+    const AddressRecord narrowed
+        = address(1, QStringLiteral("千代田区") + QString(int(room * 1.3 / unitMm) - 4, unit.at(0)));
+    const AddressRecord tooLong
+        = address(2, QStringLiteral("千代田区") + QString(int(room * 1.8 / unitMm) - 4, unit.at(0)));
+    PrintCheckResult result = RunPrintErrorCheck(setup, {narrowed, tooLong}, t.tables());
+    QCOMPARE(notesOf(result, 1), QStringList {QStringLiteral("住所1がはみ出します")});
+    QCOMPARE(notesOf(result, 2), QStringList {QStringLiteral("住所1がはみ出します")});
+
+    setup.options.CondenseOverflowCheckBox = true;
+    report.setUp(setup, {});
+    const ReportLabel label1 = report.labelOf(narrowed);
+    QVERIFY(label1.Add1.scale < 0.8 && label1.Add1.scale > MinimumCondenseScale);
+    QCOMPARE(report.labelOf(tooLong).Add1.scale, MinimumCondenseScale);
+    QCOMPARE(report.labelOf(address(3)).Add1.scale, 1.0);
+    result = RunPrintErrorCheck(setup, {narrowed, tooLong}, t.tables());
+    QCOMPARE(notesOf(result, 1), QStringList {});
+    QCOMPARE(notesOf(result, 2), QStringList {QStringLiteral("住所1がはみ出します")});
+}
+
 void TestPrintCheck::checkAgreesWithThePaper_data()
 {
     QTest::addColumn<bool>("vertical");
     QTest::addColumn<int>("extra"); // characters past the longest line that fits
-    QTest::newRow("horizontal, fits") << false << 0;
-    QTest::newRow("horizontal, one more") << false << 1;
-    QTest::newRow("vertical, fits") << true << 0;
-    QTest::newRow("vertical, one more") << true << 1;
+    QTest::addColumn<bool>("condense");
+    QTest::newRow("horizontal, fits") << false << 0 << false;
+    QTest::newRow("horizontal, one more") << false << 1 << false;
+    QTest::newRow("vertical, fits") << true << 0 << false;
+    QTest::newRow("vertical, one more") << true << 1 << false;
+    QTest::newRow("horizontal condensed, fits") << false << 0 << true;
+    QTest::newRow("horizontal condensed, one more") << false << 1 << true;
+    QTest::newRow("vertical condensed, fits") << true << 0 << true;
+    QTest::newRow("vertical condensed, one more") << true << 1 << true;
 }
 
 void TestPrintCheck::checkAgreesWithThePaper()
@@ -303,8 +342,10 @@ void TestPrintCheck::checkAgreesWithThePaper()
         QSKIP("pdftotext is not installed");
     QFETCH(bool, vertical);
     QFETCH(int, extra);
+    QFETCH(bool, condense);
     Tables t;
-    const ReportSetup setup = setupFor(vertical ? verticalPostcard() : labelSheet());
+    ReportSetup setup = setupFor(vertical ? verticalPostcard() : labelSheet());
+    setup.options.CondenseOverflowCheckBox = condense;
     ReportRenderer report;
     report.setUp(setup, {});
     // The longest address line of narrow and wide characters that still fits the label.
