@@ -18,6 +18,7 @@
 #include "print/print_job.h"
 #include "style/style_rules.h"
 #include "widgets/dialogs_widget.h"
+#include "widgets/print_cust_grid_form.h"
 #include "widgets/processing_form.h"
 #include "widgets/report_preview_dialog.h"
 
@@ -58,6 +59,9 @@ int main(int argc, char *argv[])
         QStringLiteral("Saves a picture of the font dialog, as the designer opens it, to FILE and ends."),
         QStringLiteral("FILE"));
     parser.addOption(dialogShotOption);
+    const QCommandLineOption printCheckOption(QStringLiteral("print-check"),
+        QStringLiteral("With --designer: runs エラーチェック and shows 宛名リスト (with --screenshot: saves it)."));
+    parser.addOption(printCheckOption);
     parser.addPositionalArgument(QStringLiteral("FILE"),
         QStringLiteral("An address file to open at start, as from the history."), QStringLiteral("[FILE]"));
     parser.process(app);
@@ -196,6 +200,13 @@ int main(int argc, char *argv[])
     if (parser.isSet(screenshotOption)) {
         const QString path = parser.value(screenshotOption);
         QWidget *shown = parser.isSet(designerOption) ? static_cast<QWidget *>(&envelopeStyleSetForm) : &mainForm;
+        if (parser.isSet(designerOption) && parser.isSet(printCheckOption)) {
+            shown = envelopeStyleSetForm.PrintCustGridForm();
+            QTimer::singleShot(1500, &mainForm, [&envelopeStyleSetForm] {
+                envelopeStyleSetForm.PrintCustGridForm()->show();
+                envelopeStyleSetForm.PrintCustGridForm()->ActionPrintErroCheck();
+            });
+        }
         if (parser.isSet(senderOption)) {
             QTimer::singleShot(1500, &mainForm, [&envelopeStyleSetForm, title = parser.value(senderOption)] {
                 ShowSenderBlockPage(envelopeStyleSetForm, title);

@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/barcode_command.h"
+#include "cli/check_command.h"
 #include "cli/import_command.h"
 #include "cli/maintenance_command.h"
 #include "cli/print_command.h"
@@ -18,6 +19,9 @@ const CliCommand commandTable[] = {
         "reads an address file and writes the address list with its barcodes as JSON or CSV", RunImportCommand},
     {"render", "--style NAME --out FILE.pdf [--db APPDIR] [options] ADDRESSFILE",
         "imports an address file and prints it with a style to a PDF file (see render --help)", RunRenderCommand, true},
+    {"check", "--style NAME [--db APPDIR] [options] ADDRESSFILE",
+        "checks an address file's print data with a style before printing; findings as TSV (see check --help)",
+        RunCheckCommand, true},
     {"sender", "list [--db APPDIR]", "lists the sender blocks (署名) with their frames and text", RunSenderCommand,
         true},
     {"print", "--printer NAME --style NAME [--db APPDIR] [--margins go|correct|stop] [options] ADDRESSFILE",

@@ -7,6 +7,7 @@
 #include "common/ini_file.h"
 #include "data/schema.h"
 #include "datamodule/atena_db.h"
+#include "print/print_check.h"
 #include "print/print_data.h"
 #include "print/print_job.h"
 #include "print/printer_device.h"
@@ -57,6 +58,7 @@ const QString OptionsUsage
                      "                      counted in the label order\n"
                      "  --order down|across labels used down the columns (default) or across the rows\n"
                      "  --cut-marks         cut marks on label sheets whose labels reach the paper's edge\n"
+                     "  --condense          はみ出す行を縮小: a line running past its label is narrowed (to 60 %)\n"
                      "  --sender TITLE      the sender block (署名) to print (default: the newest one)\n"
                      "  --content address|both|sender  what is printed (default: address)\n"
                      "  --header yes|no     the address file's first row is a header (default: recognised)\n"
@@ -65,9 +67,29 @@ const QString OptionsUsage
                      "Exit status: 0 the PDF was written (the job was sent), 2 the input or the arguments could\n"
                      "not be used, 3 the job was not sent (the printer or its margins).\n");
 
+const QString CheckUsage
+    = QStringLiteral("usage: lumetta-cli check --style NAME [--db APPDIR] [options] ADDRESSFILE\n"
+                     "Imports the address file as 'lumetta-cli render' does and checks its print data with the\n"
+                     "style NAME as the program's エラーチェック does: zip codes in neither zip table or not\n"
+                     "agreeing with the address, lines running past their label, wrapped lines of 3 lines or\n"
+                     "more or running into the items below, the barcode's fit and clear zone. Prints one line\n"
+                     "per finding, LINE<TAB>FIELD<TAB>FINDING (LINE 99999: the style), then the summary as\n"
+                     "lines starting with '# '. Exit status 1 when there is any finding.\n"
+                     "  --style NAME        the style (書式) to check with, by its exact name\n");
+const QString StrictUsage
+    = QStringLiteral("  --strict            write nothing while the check before printing has findings (exit 1)\n");
+
 QString usageOf(ReportOutput output)
 {
-    return (output == ReportOutput::Pdf ? PdfUsage : PrinterUsage) + OptionsUsage;
+    switch (output) {
+    case ReportOutput::Pdf:
+        return PdfUsage + StrictUsage + OptionsUsage;
+    case ReportOutput::Printer:
+        return PrinterUsage + StrictUsage + OptionsUsage;
+    case ReportOutput::Check:
+        break;
+    }
+    return CheckUsage + OptionsUsage;
 }
 
 QString oneLine(QString text)
@@ -114,6 +136,7 @@ struct RenderRequest
     QString senderTitle; // empty: the newest sender block
     QString contentWord; // as given, for messages
     bool cutMarksAsked = false;
+    bool strict = false; // --strict: nothing is printed while the check has findings
     PrintOptions options;
     PrintRunSettings run;
     ImportFileSettings import;
@@ -137,14 +160,19 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
     const QCommandLineOption startOption(QStringLiteral("start"), QString(), QStringLiteral("N"));
     const QCommandLineOption orderOption(QStringLiteral("order"), QString(), QStringLiteral("down|across"));
     const QCommandLineOption cutMarksOption(QStringLiteral("cut-marks"));
+    const QCommandLineOption condenseOption(QStringLiteral("condense"));
     const QCommandLineOption senderOption(QStringLiteral("sender"), QString(), QStringLiteral("TITLE"));
     const QCommandLineOption contentOption(QStringLiteral("content"), QString(), QStringLiteral("KIND"));
     const QCommandLineOption headerOption(QStringLiteral("header"), QString(), QStringLiteral("yes|no"));
     const QCommandLineOption columnsOption(QStringLiteral("columns"), QString(), QStringLiteral("LIST"));
     const QCommandLineOption helpOption(QStringList {QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({styleOption, outOption, dbOption, honorificOption, barcodeOption, noBarcodeOption,
-        custCodeOption, copiesOption, startOption, cutMarksOption, senderOption, contentOption, headerOption,
+    const QCommandLineOption strictOption(QStringLiteral("strict"));
+    const bool checkOnly = request.output == ReportOutput::Check;
+    parser.addOptions({styleOption, dbOption, honorificOption, barcodeOption, noBarcodeOption, custCodeOption,
+        copiesOption, startOption, cutMarksOption, condenseOption, senderOption, contentOption, headerOption,
         columnsOption, orderOption, helpOption});
+    if (!checkOnly)
+        parser.addOptions({outOption, strictOption});
     if (toPrinter)
         parser.addOption(marginsOption);
     const QString Usage = usageOf(request.output);
@@ -156,7 +184,8 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
         out << Usage;
         return 0;
     }
-    if (parser.positionalArguments().size() != 1 || !parser.isSet(styleOption) || !parser.isSet(outOption)) {
+    if (parser.positionalArguments().size() != 1 || !parser.isSet(styleOption)
+        || (!checkOnly && !parser.isSet(outOption))) {
         err << Usage;
         return 2;
     }
@@ -174,7 +203,8 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
     }
     request.addressFile = parser.positionalArguments().first();
     request.styleName = parser.value(styleOption);
-    request.outName = parser.value(outOption);
+    request.outName = checkOnly ? QString() : parser.value(outOption);
+    request.strict = !checkOnly && parser.isSet(strictOption);
     request.senderTitle = parser.value(senderOption);
     request.contentWord = parser.value(contentOption);
     request.cutMarksAsked = parser.isSet(cutMarksOption);
@@ -185,6 +215,7 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
     options.CheckBoxPrintBarCode = !parser.isSet(noBarcodeOption);
     options.CustCodePrintCheckBox = parser.isSet(custCodeOption);
     options.CutMarkCheckBox = request.cutMarksAsked;
+    options.CondenseOverflowCheckBox = parser.isSet(condenseOption);
     if (parser.isSet(contentOption)) {
         const QString kind = request.contentWord.toLower();
         if (kind == u"address")
@@ -418,6 +449,13 @@ int printOnPrinter(TAtenaDB &atena, const RenderRequest &request, const PrintOpt
 
 } // namespace
 
+// The check before printing over the print data: its findings and summary.
+PrintCheckResult checkPrintData(TAtenaDB &atena, const ReportSetup &setup)
+{
+    return RunPrintErrorCheck(
+        setup, PrintRowsOf(*atena.CustDataPT), PrintCheckTables {&atena.zipTowns(), &atena.businessZipCodes()});
+}
+
 int RunRenderCommand(const QStringList &args)
 {
     return RunReportCommand(args, ReportOutput::Pdf);
@@ -427,7 +465,9 @@ int RunReportCommand(const QStringList &args, ReportOutput output)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    commandName = output == ReportOutput::Pdf ? QStringLiteral("render") : QStringLiteral("print");
+    commandName = output == ReportOutput::Pdf ? QStringLiteral("render")
+        : output == ReportOutput::Check       ? QStringLiteral("check")
+                                              : QStringLiteral("print");
 
     RenderRequest request;
     request.output = output;
@@ -470,6 +510,29 @@ int RunReportCommand(const QStringList &args, ReportOutput output)
     setup.options = options;
     if (options.content() != PrintContent::AddressOnly)
         setup.sender = CurrentSenderBlock(*atena.SignatureQ);
+    if (options.content() != PrintContent::SenderOnly) {
+        const PrintCheckResult check = checkPrintData(atena, setup);
+        if (output == ReportOutput::Check) {
+            for (const PrintFinding &finding : check.findings)
+                out << finding.LineNo << '\t' << finding.field << '\t' << finding.Notes << '\n';
+            for (const QString &line : check.hint)
+                out << "# " << line << '\n';
+            out.flush();
+            return check.findings.isEmpty() ? 0 : 1;
+        }
+        err << "  check: " << check.findings.size() << " findings in " << check.rowsWithFindings << " rows\n";
+        for (const QString &line : check.hint)
+            err << "  check: " << line << '\n';
+        if (request.strict && !check.findings.isEmpty()) {
+            err << commandName << ": --strict: nothing is printed while the check has findings "
+                << "(see lumetta-cli check)" << Qt::endl;
+            return 1;
+        }
+        err.flush();
+    } else if (output == ReportOutput::Check) {
+        out << "# " << NoFindingsHint << '\n';
+        return 0;
+    }
     if (output == ReportOutput::Printer)
         return printOnPrinter(atena, request, options, run, setup, err);
     return renderPdf(atena, request, options, run, setup, err);

@@ -8,6 +8,7 @@
 // the style, the sender block or the arguments could not be used.
 int RunRenderCommand(const QStringList &args);
 
-// What render and print share; Printer sends the pages to a print queue instead of a PDF file.
-enum class ReportOutput { Pdf, Printer };
+// What render, print and check share; Printer sends the pages to a print queue instead of a PDF
+// file, Check only reports what would not print well.
+enum class ReportOutput { Pdf, Printer, Check };
 int RunReportCommand(const QStringList &args, ReportOutput output);

@@ -118,6 +118,7 @@ public:
     void ZipTablesChanged();
     const CustomerBarcodeBuilder &barcodeBuilder() const { return m_builder; }
     const JigyosyoZipCodes &businessZipCodes() const { return m_offices; }
+    const MemoryZipTownLookup &zipTowns() const { return m_towns; }
 
 private:
     void installCalculationRules();

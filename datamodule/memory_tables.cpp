@@ -113,6 +113,6 @@ QList<FieldDef> PrintErrorTFields()
 {
     return {
         FieldDef::of(QStringLiteral("LineNo"), FieldType::Int32, QStringLiteral("行")),
-        FieldDef::narrowText(QStringLiteral("Notes"), 512),
+        FieldDef::narrowText(QStringLiteral("Notes"), 512, QStringLiteral("内容")),
     };
 }

@@ -1,5 +1,8 @@
 #include "designer/envelope_style_set_form.h"
 
+#include "print/print_check.h"
+#include "widgets/print_cust_grid_form.h"
+
 #include "common/app_paths.h"
 #include "common/color_settings.h"
 #include "common/dialogs.h"
@@ -334,8 +337,14 @@ void TEnvelopeStyleSetForm::buildMenus()
     for (const QString &text :
         {QStringLiteral("新規署名(&Z)"), QStringLiteral("コピーして新規(&Y)"), QStringLiteral("署名一覧(&X)")})
         signatures->addAction(text)->setEnabled(false); // the sender blocks come with their own page
-    ActionMainMenuBar1->addAction(QStringLiteral("宛名一覧表示(&U)"))->setEnabled(false);
-    ActionMainMenuBar1->addAction(QStringLiteral("エラーチェック(&W)"))->setEnabled(false);
+    ActionPrintCustGrid = ActionMainMenuBar1->addAction(QStringLiteral("宛名一覧表示(&U)"), this, [this] {
+        PrintCustGridForm()->show();
+        PrintCustGridForm()->raise();
+    });
+    ActionPrintErrorCheck = ActionMainMenuBar1->addAction(QStringLiteral("エラーチェック(&W)"), this, [this] {
+        PrintCustGridForm()->show();
+        PrintCustGridForm()->ActionPrintErroCheck();
+    });
     QMenu *view = ActionMainMenuBar1->addMenu(QStringLiteral("表示(&V)"));
     auto *modes = new QActionGroup(this);
     ActionActualSize = add(view, QStringLiteral("用紙サイズを実寸(&Y)"), QStringLiteral("ActionActualSize"));
@@ -348,7 +357,9 @@ void TEnvelopeStyleSetForm::buildMenus()
         = add(view, QStringLiteral("表示サイズについて(&Z)"), QStringLiteral("ActionDisplaySizeHelp"));
     ActionFormSizeReset = add(view, QStringLiteral("Formサイズリセット(&F)"), QStringLiteral("ActionFormSizeReset"));
     ActionColorSet = add(view, QStringLiteral("カラー(&T)"), QStringLiteral("ActionColorSet"));
-    ActionMainMenuBar1->addAction(QStringLiteral("最長文字確認(&S)"))->setEnabled(false);
+    ActionMaxLengthPreviewAction = ActionMainMenuBar1->addAction(
+        QStringLiteral("最長文字確認(&S)"), this, &TEnvelopeStyleSetForm::ActionMaxLengthPreview);
+    ActionMaxLengthPreviewAction->setToolTip(QStringLiteral("最大文字数が用紙に収まるかどうかの確認"));
     QMenu *print = ActionMainMenuBar1->addMenu(QStringLiteral("印刷(&P)"));
     ActionPrintMenu = add(print, QStringLiteral("印刷(&Z)"), QStringLiteral("ActionPrint"));
     ActionPrintMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -1316,4 +1327,23 @@ bool TEnvelopeStyleSetForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return TMasterFM0Form::eventFilter(watched, event);
+}
+
+TPrintCustGridForm *TEnvelopeStyleSetForm::PrintCustGridForm()
+{
+    if (!m_printCustGrid) {
+        m_printCustGrid = new TPrintCustGridForm(m_atena, this);
+        m_printCustGrid->setWindowFlag(Qt::Window, true);
+        m_printCustGrid->reportSetup = [this] { return currentSetup(); };
+        m_printCustGrid->labelCaptionSet = [this] { ActionLabelCaptionSet(); };
+        m_printCustGrid->userFolderCleared = userFolderCleared;
+    }
+    return m_printCustGrid;
+}
+
+void TEnvelopeStyleSetForm::ActionMaxLengthPreview()
+{
+    const std::optional<qint32> lineNo = LongestTextLineNo(PrintRowsOf(*m_atena.CustDataPT), m_options);
+    if (lineNo && m_atena.CustDataPT->locate(QStringLiteral("LineNo"), *lineNo))
+        ActionLabelCaptionSet();
 }

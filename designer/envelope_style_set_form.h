@@ -54,6 +54,7 @@ class TKihonStylePanel;
 class TPaperImageWidget;
 class TPostPrinPosForm;
 class TPredPaperStyleIchiranForm;
+class TPrintCustGridForm;
 
 // A font row whose colour text names no colour; %1 the style, %2 the texts, one a line.
 inline const QString FontColourErrorMessage
@@ -174,6 +175,13 @@ public:
     // The item images: their texts from the current print row, which of them show, the fonts
     // of the current style, the paper and the item places.
     void ActionLabelCaptionSet();
+    // "最長文字確認": moves the print data to the row with the longest text.
+    void ActionMaxLengthPreview();
+    // "宛名リスト", created on first use and kept.
+    TPrintCustGridForm *PrintCustGridForm();
+    QAction *ActionPrintCustGrid = nullptr;
+    QAction *ActionPrintErrorCheck = nullptr;
+    QAction *ActionMaxLengthPreviewAction = nullptr;
     void ActionAtenaSetLabeVisible();
     void ActionFontSizeChange();
     void ActionChangeEnvSize();
@@ -238,6 +246,7 @@ private:
     QList<AddressRecord> printRows() const;
 
     TAtenaDB &m_atena;
+    TPrintCustGridForm *m_printCustGrid = nullptr;
     StyleRules &m_rules;
     StyleListModel *m_styleModel = nullptr;
     std::unique_ptr<LayoutCommands> m_layout;

@@ -25,6 +25,8 @@
 namespace {
 
 constexpr double MmPerInch = 25.4;
+// A condensed line ends this far inside its label's edge.
+constexpr double CondenseMarginMm = 0.05;
 constexpr double PointsPerInch = 72.0;
 
 double screenLogicalDpi()
@@ -135,6 +137,15 @@ struct ReportRenderer::Canvas
     QPointF at(const QPointF &mmPoint) const { return {mmPoint.x() * kx, mmPoint.y() * ky}; }
 };
 
+bool EndsWithHonorific(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    static const QString honorifics[] = {QStringLiteral("様"), QStringLiteral("御中"), QStringLiteral("殿"),
+        QStringLiteral("先生"), QStringLiteral("各位")};
+    return std::any_of(std::begin(honorifics), std::end(honorifics),
+        [&](const QString &honorific) { return trimmed.endsWith(honorific); });
+}
+
 ReportRenderer::ReportRenderer() = default;
 ReportRenderer::~ReportRenderer() = default;
 
@@ -234,6 +245,46 @@ double ReportRenderer::lineMeasurePx(const QString &text, FontItem font) const
     return QFontMetricsF(qfont, &m_measureDevice).horizontalAdvance(text) + WrapAllowancePx;
 }
 
+ReportRenderer::PrintedExtent ReportRenderer::printedExtentMm(const ReportText &item, FontItem font) const
+{
+    PrintedExtent extent;
+    if (!item.enabled || item.text.isEmpty())
+        return extent;
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMeter = int(std::lround(ReportLayoutDpi / MmPerInch * 1000));
+    device.setDotsPerMeterX(dotsPerMeter);
+    device.setDotsPerMeterY(dotsPerMeter);
+    QFont qfont = ToQFont(FontOf(m_setup.fonts, font));
+    qfont.setPointSizeF(qfont.pointSizeF() * ReportLayoutDpi / device.logicalDpiY());
+    const double k = ReportLayoutDpi / MmPerInch;
+    const QFontMetricsF metrics(qfont, &device);
+    if (item.vertical) {
+        const VerticalTextLayout layout(item.text, qfont, 0, &device);
+        extent.sizeMm = QSizeF(layout.width() / k, layout.length() * item.scale / k);
+        extent.lineCount = layout.columnCount();
+        return extent;
+    }
+    if (!item.wrapped) {
+        extent.sizeMm = QSizeF(metrics.horizontalAdvance(item.text) * item.scale / k, metrics.height() / k);
+        extent.lineCount = 1;
+        return extent;
+    }
+    QTextLayout layout(item.text, qfont, &device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    double widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(item.wrapBoxMm.width() * k);
+        widest = std::max(widest, line.naturalTextWidth());
+        ++extent.lineCount;
+    }
+    layout.endLayout();
+    extent.sizeMm = QSizeF(widest / k, extent.lineCount * metrics.height() / k);
+    return extent;
+}
+
 std::array<QRectF, 7> ReportRenderer::zipDigitBoxesMm() const
 {
     return m_digitBoxes;
@@ -292,11 +343,14 @@ ReportLabel ReportRenderer::labelOf(const AddressRecord &row) const
     label.senderFrame = withSender && m_setup.sender->FPrint;
     label.senderText = withSender;
 
+    // A name that already ends in an honorific ("総務部 御中") gets no second one.
     const QString &honorific = options.SamaComboBox;
-    if (!isBlank(name1) && isBlank(name2))
-        name1 += QStringLiteral("  ") + honorific;
-    else if (!isBlank(name2))
+    if (!isBlank(name1) && isBlank(name2)) {
+        if (!EndsWithHonorific(name1))
+            name1 += QStringLiteral("  ") + honorific;
+    } else if (!isBlank(name2) && !EndsWithHonorific(name2)) {
         name2 += QStringLiteral("  ") + honorific;
+    }
 
     label.barcode = options.CheckBoxPrintBarCode && !HasBarcodeError(row.PostBarCode3) && !isBlank(row.PostBarCode3);
     label.barcodeCode = row.PostBarCode3;
@@ -329,6 +383,23 @@ ReportLabel ReportRenderer::labelOf(const AddressRecord &row) const
                 text.lineCount = int(std::ceil(measure / double(limit)));
                 text.wrapBoxMm = QSizeF(limit / m_k, text.lineCount * lineHeightPx / m_k);
             }
+        }
+    }
+    // "はみ出す行を縮小": a line that is not wrapped and runs past its label is narrowed to fit,
+    // down to 60 %, a hair inside the edge.
+    if (options.CondenseOverflowCheckBox) {
+        const QSizeF labelSize = m_labelSize;
+        const std::pair<FontItem, ReportText *> lines[] = {{FontItem::Add1, &label.Add1}, {FontItem::Add2, &label.Add2},
+            {FontItem::Name1, &label.Name1}, {FontItem::Name2, &label.Name2}};
+        for (const auto &[font, text] : lines) {
+            if (text->wrapped || !text->enabled || text->text.isEmpty())
+                continue;
+            const double length = text->vertical ? printedExtentMm(*text, font).sizeMm.height()
+                                                 : printedExtentMm(*text, font).sizeMm.width();
+            const double room = text->vertical ? labelSize.height() - text->topLeftMm.y() - CondenseMarginMm
+                                               : labelSize.width() - text->topLeftMm.x() - CondenseMarginMm;
+            if (length > room && room > 0)
+                text->scale = std::max(MinimumCondenseScale, room / length);
         }
     }
     return label;
@@ -480,11 +551,15 @@ void ReportRenderer::paintText(Canvas &canvas, const QPointF &labelMm, const Rep
 
     if (item.vertical) {
         const VerticalTextLayout layout(item.text, canvas.fonts[f], 0, canvas.device);
-        layout.draw(painter, QPointF(topLeft.x() + layout.width(), topLeft.y()));
+        painter.translate(topLeft.x() + layout.width(), topLeft.y());
+        painter.scale(1, item.scale);
+        layout.draw(painter, QPointF(0, 0));
         return;
     }
     if (!item.wrapped) {
-        painter.drawText(QPointF(topLeft.x(), topLeft.y() + canvas.ascent[f]), item.text);
+        painter.translate(topLeft.x(), topLeft.y() + canvas.ascent[f]);
+        painter.scale(item.scale, 1);
+        painter.drawText(QPointF(0, 0), item.text);
         return;
     }
     QTextLayout layout(item.text, canvas.fonts[f], canvas.device);

@@ -52,6 +52,9 @@ inline constexpr double CutMarkLengthMm = 4.0;
 // Cut marks are left out when the labels start further than this from the paper's edges.
 inline constexpr double CutMarkMaxMarginMm = 1.0;
 
+// Whether a name already ends in an honorific (様, 御中, 殿, 先生, 各位): it then prints as it is.
+bool EndsWithHonorific(const QString &name);
+
 // Everything the report reads, as values.
 struct ReportSetup
 {
@@ -88,7 +91,12 @@ struct ReportText
     bool wrapped = false;
     QSizeF wrapBoxMm;
     int lineCount = 1;
+    // "はみ出す行を縮小": the line narrowed along its direction (平体 across, 長体 down) to this.
+    double scale = 1.0;
 };
+
+// The narrowest a line is condensed to.
+inline constexpr double MinimumCondenseScale = 0.6;
 
 // What one print row puts on its label.
 struct ReportLabel
@@ -155,6 +163,15 @@ public:
     // The width of a line in report pixels as the wrapping rule measures it: the text drawn in
     // the item's font on the report pixel grid, plus 7.
     double lineMeasurePx(const QString &text, FontItem font) const;
+    // The extent of a text item as it prints, in mm from the item's corner: laid out at
+    // ReportLayoutDpi in its font as paintPage lays it out (a vertical line downward, a wrapped
+    // line in its box). lineCount is the number of lines (columns for a vertical line).
+    struct PrintedExtent
+    {
+        QSizeF sizeMm;
+        int lineCount = 0;
+    };
+    PrintedExtent printedExtentMm(const ReportText &item, FontItem font) const;
     // The seven zip digits' boxes, from the label corner (the size of "9" in Arial 17 at the
     // report pixel grid, placed on whole report pixels).
     std::array<QRectF, 7> zipDigitBoxesMm() const;

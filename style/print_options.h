@@ -33,6 +33,8 @@ struct PrintOptions
     // LabelOrderRadioGroup ("ラベルの順番"): 0 縦 (down the columns), 1 横 (across the rows);
     // the values of LabelOrder (style/style_geometry.h).
     qint32 LabelOrderRadioGroup = 0;
+    // "はみ出す行を縮小": a line that would run past its label is narrowed (down to 60 %) instead.
+    bool CondenseOverflowCheckBox = false;
 
     PrintContent content() const { return PrintContent(SignPrintRadioGroup); }
 
