@@ -137,6 +137,13 @@ struct ReportRenderer::Canvas
     QPointF at(const QPointF &mmPoint) const { return {mmPoint.x() * kx, mmPoint.y() * ky}; }
 };
 
+double StyleBarcodePointSize(const EnvelopeStyleRecord &style)
+{
+    if (!(style.PostBarCodeSize > 0))
+        return 10.0;
+    return qBound(8.0, style.PostBarCodeSize, 11.5);
+}
+
 bool EndsWithHonorific(const QString &name)
 {
     const QString trimmed = name.trimmed();
@@ -356,6 +363,7 @@ ReportLabel ReportRenderer::labelOf(const AddressRecord &row) const
     label.barcodeCode = row.PostBarCode3;
     label.barcodeTopLeftMm = PrintedItemPositionMm(style, StyleItem::PostBarCode);
     label.barcodeAngle = BarcodeAngle(style.HoriVerti);
+    label.barcodePointSize = StyleBarcodePointSize(style);
 
     label.Add1 = item(StyleItem::Add1, FontItem::Add1, add1);
     label.Add2 = item(StyleItem::Add2, FontItem::Add2, add2);
@@ -528,7 +536,7 @@ void ReportRenderer::paintLabel(Canvas &canvas, const QPointF &originMm, const A
     }
 
     if (label.barcode) {
-        const BarcodeGeometry geometry = BarcodeGeometryForPointSize(10.0);
+        const BarcodeGeometry geometry = BarcodeGeometryForPointSize(label.barcodePointSize);
         // The picture starts one element before its first bar; turned, that element is on top.
         const double lead = geometry.pitch - geometry.barWidth;
         const QPointF offset = label.barcodeAngle == 90 ? QPointF(0, lead) : QPointF(lead, 0);
