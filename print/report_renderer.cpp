@@ -1,4 +1,5 @@
 #include "print/report_renderer.h"
+#include "print/report_pdf_progress.h"
 
 #include "barcode/customer_barcode_symbol.h"
 #include "common/screen_scale.h"
@@ -628,6 +629,12 @@ void ReportRenderer::paintSender(Canvas &canvas, const QPointF &labelMm) const
 
 ReportStatus RenderToPdf(const QString &path, const ReportSetup &setup, const QList<AddressRecord> &rows)
 {
+    return RenderToPdfWithProgress(path, setup, rows, {});
+}
+
+ReportStatus RenderToPdfWithProgress(
+    const QString &path, const ReportSetup &setup, const QList<AddressRecord> &rows, const ReportPageProgress &progress)
+{
     ReportRenderer report;
     ReportStatus status = report.setUp(setup, rows);
     if (!status)
@@ -657,6 +664,8 @@ ReportStatus RenderToPdf(const QString &path, const ReportSetup &setup, const QL
         if (page > 0)
             writer.newPage();
         report.paintPage(painter, page);
+        if (progress)
+            progress(page + 1, pages);
     }
     painter.end();
     if (!file.commit())
