@@ -12,6 +12,7 @@
 #include "print/print_job.h"
 #include "print/printer_device.h"
 #include "print/printer_setup.h"
+#include "print/report_pdf_progress.h"
 #include "print/report_renderer.h"
 #include "signature/sender_block.h"
 #include "style/style_fonts.h"
@@ -341,7 +342,13 @@ int renderPdf(TAtenaDB &atena, const RenderRequest &request, const PrintOptions 
         [&] {
             const QList<AddressRecord> report = PrintRowsOf(*atena.CustDataPT);
             rows = int(report.size());
-            status = RenderToPdf(request.outName, setup, report);
+            // Pages are written one after the other; every hundredth and the last is reported.
+            status = RenderToPdfWithProgress(request.outName, setup, report, [&err](int done, int pages) {
+                if (done % 100 == 0 || done == pages) {
+                    err << "  progress: " << done << '/' << pages << " pages\n";
+                    err.flush();
+                }
+            });
             return false;
         },
         dialogs);

@@ -572,6 +572,8 @@ bool TAtenaDB::RunUpgrade(QString *error)
         m_db.exec(QStringLiteral("Update EnvelopeStyle Set Private = False"));
     if (m_db.exec(QStringLiteral("ALTER TABLE  Signature ADD COLUMN Private YESNO")))
         m_db.exec(QStringLiteral("Update Signature Set Private = False"));
+    if (m_db.exec(QStringLiteral("ALTER TABLE  EnvelopeStyle ADD COLUMN PostBarCodeSize DOUBLE")))
+        m_db.exec(QStringLiteral("Update EnvelopeStyle Set PostBarCodeSize = 10"));
     const QString addStyleColumns = QStringLiteral("ALTER TABLE EnvFont \r\n"
                                                    "ADD PostCode_Style Byte, PostCode_Color  Char(20), \r\n"
                                                    "    Add1_Style     Byte, Add1_Color      Char(20), \r\n"

@@ -1,10 +1,12 @@
 #include "designer/kihon_style_panel_widget.h"
 
 #include "data/record_set.h"
+#include "print/report_renderer.h"
 #include "style/style_rules.h"
 #include "widgets/db_edit_widget.h"
 
 #include <QButtonGroup>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -216,8 +218,49 @@ QGroupBox *TKihonStylePanel::buildPositionGroup()
     positions->addWidget(PostPrintPosButton, 2, 3);
     positions->addWidget(HagakiDBCheckBox, 3, 3);
     positions->addLayout(buildMoveButtons(), 4, 3, 3, 1);
+    // The barcode's size, 8 to 11.5 pt in half points, in the barcode's row.
+    auto *sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(new QLabel(QStringLiteral("サイズ(pt)"), PositionGroup));
+    BarcodeSizeSpinBox = new QDoubleSpinBox(PositionGroup);
+    BarcodeSizeSpinBox->setObjectName(QStringLiteral("BarcodeSizeSpinBox"));
+    BarcodeSizeSpinBox->setRange(8.0, 11.5);
+    BarcodeSizeSpinBox->setSingleStep(0.5);
+    BarcodeSizeSpinBox->setDecimals(1);
+    BarcodeSizeSpinBox->setValue(10.0);
+    BarcodeSizeSpinBox->setToolTip(QStringLiteral("バーコードの大きさ (8～11.5ポイント)"));
+    sizeRow->addWidget(BarcodeSizeSpinBox);
+    positions->addLayout(sizeRow, int(rows.size()), 3);
+    connect(BarcodeSizeSpinBox, &QDoubleSpinBox::valueChanged, this, &TKihonStylePanel::storeBarcodeSize);
+    if (m_styles) {
+        connect(m_styles, &RecordSet::currentChanged, this, &TKihonStylePanel::showBarcodeSize);
+        connect(m_styles, &RecordSet::stateChanged, this, &TKihonStylePanel::showBarcodeSize);
+        connect(m_styles, &RecordSet::rowChanged, this, &TKihonStylePanel::showBarcodeSize);
+        connect(m_styles, &RecordSet::reset, this, &TKihonStylePanel::showBarcodeSize);
+    }
+    showBarcodeSize();
     m_lockedByFixed << PositionGroup;
     return PositionGroup;
+}
+
+void TKihonStylePanel::showBarcodeSize()
+{
+    const bool hasRow = m_styles && m_styles->isActive() && m_styles->currentRow() >= 0;
+    EnvelopeStyleRecord style;
+    if (hasRow)
+        style.PostBarCodeSize = m_styles->value(QStringLiteral("PostBarCodeSize")).toDouble();
+    const QSignalBlocker blocker(BarcodeSizeSpinBox);
+    BarcodeSizeSpinBox->setValue(StyleBarcodePointSize(style));
+}
+
+void TKihonStylePanel::storeBarcodeSize(double pointSize)
+{
+    if (!m_styles || !m_styles->isActive() || m_styles->currentRow() < 0)
+        return;
+    if (!m_styles->isEditing() && !m_styles->edit())
+        return showBarcodeSize();
+    if (!m_styles->setValue(QStringLiteral("PostBarCodeSize"), pointSize))
+        return showBarcodeSize();
+    emit sizeFieldLeft();
 }
 
 void TKihonStylePanel::setFixedLock(bool locked)

@@ -9,6 +9,7 @@
 #include <QMap>
 
 class QButtonGroup;
+class QDoubleSpinBox;
 class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
@@ -71,6 +72,8 @@ public:
     QPushButton *HagakiStandardButton = nullptr;
     QPushButton *PostPrintPosButton = nullptr;
     TDBCheckBox *HagakiDBCheckBox = nullptr;
+    // The barcode's point size (PostBarCodeSize), beside its position.
+    QDoubleSpinBox *BarcodeSizeSpinBox = nullptr;
     QToolButton *MoveUpButton = nullptr;
     QToolButton *MoveDownButton = nullptr;
     QToolButton *MoveRightButton = nullptr;
@@ -109,6 +112,8 @@ private:
     QHBoxLayout *buildCreatorRow(); // the creator's flags and post, cancel and delete
     void connectFieldSignals();
     void stepCount(TDBEdit *edit, int delta);
+    void showBarcodeSize();
+    void storeBarcodeSize(double pointSize);
 
     RecordSet *m_styles = nullptr;
     QMap<StyleItem, TDBEdit *> m_topEdits;

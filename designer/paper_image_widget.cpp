@@ -2,8 +2,10 @@
 
 #include "barcode/customer_barcode_symbol.h"
 #include "common/color_settings.h"
+#include "common/screen_scale.h"
 #include "data/dataset.h"
 #include "datamodule/atena_db.h"
+#include "print/report_renderer.h"
 #include "print/vertical_text.h"
 #include "style/style_rules.h"
 
@@ -112,11 +114,23 @@ void TItemImage::setText(const QString &text)
     update();
 }
 
-void TItemImage::setBarcode(const QString &code, int angle, int widthPx)
+void TItemImage::setBarcode(const QString &code, int angle)
 {
     m_code = code;
     m_angle = angle;
-    m_barcodeWidthPx = widthPx;
+    refreshBarcode();
+}
+
+void TItemImage::setBarcodePointSize(double pointSize)
+{
+    if (pointSize == m_barcodePointSize)
+        return;
+    m_barcodePointSize = pointSize;
+    refreshBarcode();
+}
+
+void TItemImage::refreshBarcode()
+{
     renderBarcode();
     resize(m_barcode.size());
     update();
@@ -134,17 +148,26 @@ void TItemImage::setColour(const QColor &colour)
 
 void TItemImage::renderBarcode()
 {
-    // Bars and gaps as many pixels wide as fit the image's width (67 bars and 66 gaps).
-    BarImageOptions options;
-    const int width = std::max(m_barcodeWidthPx, 1);
-    options.Scale = std::max(1, width / 140);
-    const int height = 6 * options.Scale + options.BarSpaceUp + options.BarSpaceDown;
-    // The control size is the size shown, after turning.
+    // The report draws the symbol one element after the item's corner (turned, below it); the
+    // picture spans that lead and the symbol, so it shows the printed length and height.
+    const BarcodeGeometry geometry = BarcodeGeometryForPointSize(m_barcodePointSize);
+    const QList<BarKind> bars = CustomerBarcodeBars(m_code);
+    const double lead = geometry.pitch - geometry.barWidth;
+    const double lengthMm = lead + geometry.width(bars.size());
+    const int length = int(std::max<qint64>(MmToPixels(lengthMm), 1));
+    const int thickness = int(std::max<qint64>(MmToPixels(geometry.height()), 1));
     const bool upright = m_angle == 90 || m_angle == 270;
-    options.ControlSize = upright ? QSize(height, width) : QSize(width, height);
-    options.Angle = m_angle;
-    options.BackColor = m_colour;
-    m_barcode = CustomerBarcodeImage(CustomerBarcodeBars(m_code), options);
+    const QSizeF sizeMm = upright ? QSizeF(geometry.height(), lengthMm) : QSizeF(lengthMm, geometry.height());
+    m_barcode
+        = QImage(upright ? QSize(thickness, length) : QSize(length, thickness), QImage::Format_ARGB32_Premultiplied);
+    m_barcode.fill(m_colour.isValid() ? m_colour : QColor(Qt::white));
+    if (bars.isEmpty() || sizeMm.isEmpty())
+        return;
+    QPainter painter(&m_barcode);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(m_barcode.width() / sizeMm.width(), m_barcode.height() / sizeMm.height());
+    DrawCustomerBarcode(
+        painter, m_angle == 90 ? QPointF(0, lead) : QPointF(lead, 0), bars, geometry, m_angle, Qt::black);
 }
 
 void TItemImage::fitToContent()
@@ -313,8 +336,8 @@ void TPaperImageWidget::ActionChangeEnvSize()
     m_envPanel->setGeometry(layout.envPanel.normalized());
     m_canvas->resize(m_paperPanel->size() + QSize(6, 6));
     TItemImage *barcode = itemImage(StyleItem::PostBarCode);
-    if (barcode->barcodeWidthPx() != layout.barcodeImageWidth)
-        barcode->setBarcode(barcode->code(), barcode->angle(), layout.barcodeImageWidth);
+    barcode->setBarcodePointSize(StyleBarcodePointSize(style));
+    barcode->refreshBarcode();
     ActionChangePrintIchi();
 }
 
@@ -345,7 +368,7 @@ void TPaperImageWidget::setSampleTexts(const SampleTexts &texts)
     itemImage(StyleItem::Name1)->setText(texts.name1);
     itemImage(StyleItem::Name2)->setText(texts.name2);
     itemImage(StyleItem::CustCode)->setText(texts.custCode);
-    itemImage(StyleItem::PostBarCode)->setBarcode(texts.barcode, texts.barcodeAngle, px(71));
+    itemImage(StyleItem::PostBarCode)->setBarcode(texts.barcode, texts.barcodeAngle);
     m_zipBox->setDigits(texts.zipCells);
 }
 

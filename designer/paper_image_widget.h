@@ -47,7 +47,10 @@ public:
     StyleItem item() const { return m_item; }
     void setFont(const ItemFont &font);
     void setText(const QString &text);
-    void setBarcode(const QString &code, int angle, int widthPx);
+    // The barcode picture as it prints: from the item's corner to the symbol's end, at the
+    // style's point size and the current screen scale.
+    void setBarcode(const QString &code, int angle);
+    void setBarcodePointSize(double pointSize);
     void setColour(const QColor &colour);
     // Horizontal text wrapped inside widthPx (0: one line, sized to the text).
     void setWrapWidth(int widthPx);
@@ -56,7 +59,9 @@ public:
     QColor colour() const { return m_colour; }
     QString code() const { return m_code; }
     int angle() const { return m_angle; }
-    int barcodeWidthPx() const { return m_barcodeWidthPx; }
+    double barcodePointSize() const { return m_barcodePointSize; }
+    // Draws the barcode picture again, after a change of the screen scale.
+    void refreshBarcode();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -74,7 +79,7 @@ private:
     QColor m_colour;
     QString m_code;
     int m_angle = 0;
-    int m_barcodeWidthPx = 0;
+    double m_barcodePointSize = 10.0;
     QImage m_barcode;
 };
 

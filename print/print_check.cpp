@@ -100,7 +100,7 @@ std::optional<qint32> LongestTextLineNo(const QList<AddressRecord> &rows, const 
 
 QRectF PrintedBarcodeRectMm(const ReportLabel &label)
 {
-    const BarcodeGeometry geometry = BarcodeGeometryForPointSize(10.0);
+    const BarcodeGeometry geometry = BarcodeGeometryForPointSize(label.barcodePointSize);
     const double width = geometry.width(CustomerBarcodeBars(label.barcodeCode).size());
     const double lead = geometry.pitch - geometry.barWidth;
     const bool turned = label.barcodeAngle == 90 || label.barcodeAngle == 270;

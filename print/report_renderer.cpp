@@ -1,4 +1,5 @@
 #include "print/report_renderer.h"
+#include "print/report_pdf_progress.h"
 
 #include "barcode/customer_barcode_symbol.h"
 #include "common/screen_scale.h"
@@ -136,6 +137,13 @@ struct ReportRenderer::Canvas
 
     QPointF at(const QPointF &mmPoint) const { return {mmPoint.x() * kx, mmPoint.y() * ky}; }
 };
+
+double StyleBarcodePointSize(const EnvelopeStyleRecord &style)
+{
+    if (!(style.PostBarCodeSize > 0))
+        return 10.0;
+    return qBound(8.0, style.PostBarCodeSize, 11.5);
+}
 
 bool EndsWithHonorific(const QString &name)
 {
@@ -356,6 +364,7 @@ ReportLabel ReportRenderer::labelOf(const AddressRecord &row) const
     label.barcodeCode = row.PostBarCode3;
     label.barcodeTopLeftMm = PrintedItemPositionMm(style, StyleItem::PostBarCode);
     label.barcodeAngle = BarcodeAngle(style.HoriVerti);
+    label.barcodePointSize = StyleBarcodePointSize(style);
 
     label.Add1 = item(StyleItem::Add1, FontItem::Add1, add1);
     label.Add2 = item(StyleItem::Add2, FontItem::Add2, add2);
@@ -528,7 +537,7 @@ void ReportRenderer::paintLabel(Canvas &canvas, const QPointF &originMm, const A
     }
 
     if (label.barcode) {
-        const BarcodeGeometry geometry = BarcodeGeometryForPointSize(10.0);
+        const BarcodeGeometry geometry = BarcodeGeometryForPointSize(label.barcodePointSize);
         // The picture starts one element before its first bar; turned, that element is on top.
         const double lead = geometry.pitch - geometry.barWidth;
         const QPointF offset = label.barcodeAngle == 90 ? QPointF(0, lead) : QPointF(lead, 0);
@@ -620,6 +629,12 @@ void ReportRenderer::paintSender(Canvas &canvas, const QPointF &labelMm) const
 
 ReportStatus RenderToPdf(const QString &path, const ReportSetup &setup, const QList<AddressRecord> &rows)
 {
+    return RenderToPdfWithProgress(path, setup, rows, {});
+}
+
+ReportStatus RenderToPdfWithProgress(
+    const QString &path, const ReportSetup &setup, const QList<AddressRecord> &rows, const ReportPageProgress &progress)
+{
     ReportRenderer report;
     ReportStatus status = report.setUp(setup, rows);
     if (!status)
@@ -649,6 +664,8 @@ ReportStatus RenderToPdf(const QString &path, const ReportSetup &setup, const QL
         if (page > 0)
             writer.newPage();
         report.paintPage(painter, page);
+        if (progress)
+            progress(page + 1, pages);
     }
     painter.end();
     if (!file.commit())

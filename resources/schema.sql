@@ -50,7 +50,8 @@ CREATE TABLE EnvelopeStyle (
     LastUserName    VARCHAR(50),
     LastUseDateTime DATETIME,
     RegisteredDate  DATETIME,
-    Private         BOOLEAN NOT NULL DEFAULT 0
+    Private         BOOLEAN NOT NULL DEFAULT 0,
+    PostBarCodeSize DOUBLE DEFAULT 10
 );
 
 CREATE TABLE EnvFont (
@@ -241,7 +242,9 @@ li.checked::marker { content: "\2612"; }
 -- Starter styles, shared by everybody (no creator).  The postcards carry the zip-box
 -- geometry of official postcards and the horizontal one the はがき標準 layout; the upright
 -- 長形3号 prints into the envelope's boxes, which end 8 mm from its right edge like a
--- postcard's.
+-- postcard's.  Every barcode keeps 2 mm clear of its label's edges and of the other items, and
+-- on a single piece 10 mm from its edges: 9.5 pt on the horizontal postcard, and 8 pt (63.8 mm)
+-- centred on the 70 mm labels of the 24面 sheet.
 INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, HoriVerti,
         PostTop, PostLeft, Add1Top, Add1Left, Add2Top, Add2Left,
         Name1Top, Name1Left, Name2Top, Name2Left,
@@ -249,7 +252,7 @@ INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, HoriVerti,
         PrintCustCode, Hagaki, AddLine1, NameLine1,
         PostFrameTop, PostFrameLeft, PostFrameWidthA, PostFrameWidthB, PostFrameWidthC,
         BottomMargin, LeftMargin, RightMargin, ColumnSpace, ColCount, RowCount, TopMargin,
-        Fixed, UserName, Private) VALUES
+        Fixed, UserName, Private, PostBarCodeSize) VALUES
     ('長形3号 縦書き', 235, 120, 1,
         12, 64, 35, 92, 45, 82,
         55, 60, 55, 50,
@@ -257,7 +260,7 @@ INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, HoriVerti,
         1, 1, 0, 0,
         12.0, 64.3, 19.7, 21.6, 47.7,
         0, 0, 0, 0, 1, 1, 0,
-        0, NULL, 0),
+        0, NULL, 0, 10),
     ('長形3号 横書き', 120, 235, 0,
         20, 90, 40, 90, 50, 90,
         62, 100, 72, 100,
@@ -265,7 +268,7 @@ INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, HoriVerti,
         1, 0, 0, 0,
         NULL, NULL, NULL, NULL, NULL,
         0, 0, 0, 0, 1, 1, 0,
-        0, NULL, 0),
+        0, NULL, 0, 10),
     ('洋形2号 横書き', 114, 162, 0,
         15, 45, 32, 45, 42, 45,
         58, 50, 68, 50,
@@ -273,23 +276,23 @@ INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, HoriVerti,
         1, 0, 0, 0,
         NULL, NULL, NULL, NULL, NULL,
         0, 0, 0, 0, 1, 1, 0,
-        0, NULL, 0),
+        0, NULL, 0, 10),
     ('はがき 横書き', 148, 100, 0,
         14, 45, 45, 20, 55, 20,
         65, 20, 75, 20,
-        100, 20, 85, 30,
+        100, 12, 85, 30,
         1, 1, 0, 0,
         12.0, 44.3, 19.7, 21.6, 47.7,
         0, 0, 0, 0, 1, 1, 0,
-        0, NULL, 0),
+        0, NULL, 0, 9.5),
     ('はがき 縦書き', 148, 100, 1,
         14, 45, 30, 78, 40, 70,
         40, 50, 40, 42,
-        30, 88, 105, 5,
+        30, 86, 105, 5,
         1, 1, 0, 0,
         12.0, 44.3, 19.7, 21.6, 47.7,
         0, 0, 0, 0, 1, 1, 0,
-        0, NULL, 0),
+        0, NULL, 0, 10),
     ('A4 ラベル 12面', 297, 210, 0,
         3, 5, 11, 5, 17.5, 5,
         26, 5, 32.5, 5,
@@ -297,15 +300,15 @@ INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, HoriVerti,
         1, 0, 0, 0,
         NULL, NULL, NULL, NULL, NULL,
         0, 0, 0, 0, 2, 6, 0,
-        0, NULL, 0),
+        0, NULL, 0, 10),
     ('A4 ラベル 24面', 297, 210, 0,
-        3, 4, 8.5, 4, 13.5, 4,
-        19.5, 4, 24.5, 4,
-        30, 0, 1, 45,
+        3, 4, 8, 4, 13, 4,
+        18, 4, 23, 4,
+        31, 3, 1, 45,
         1, 0, 0, 0,
         NULL, NULL, NULL, NULL, NULL,
         0, 0, 0, 0, 3, 8, 0,
-        0, NULL, 0);
+        0, NULL, 0, 8);
 
 -- One font row per starter style.  Vertical styles use the vertical ("@") variants for
 -- every line but the zip code.

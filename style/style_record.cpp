@@ -60,6 +60,7 @@ const Column StyleColumns[] = {
     {u"LastUseDateTime", &R::LastUseDateTime},
     {u"RegisteredDate", &R::RegisteredDate},
     {u"Private", &R::Private},
+    {u"PostBarCodeSize", &R::PostBarCodeSize},
 };
 
 struct ItemColumns

@@ -87,6 +87,8 @@ struct EnvelopeStyleRecord
     QDateTime LastUseDateTime;
     QDateTime RegisteredDate;
     bool Private = false;
+    // The barcode's point size (8 to 11.5); an empty value prints at the standard 10 pt.
+    double PostBarCodeSize = 10;
 
     // Column names are matched without regard to letter case (PostgreSQL folds them).
     static EnvelopeStyleRecord FromMap(const QVariantMap &row);

@@ -221,6 +221,10 @@ private slots:
         auto priv = atena.db().select(QStringLiteral("SELECT Private FROM EnvelopeStyle"));
         QVERIFY(priv.next());
         QCOMPARE(priv.value(0).toInt(), 0);
+        // The barcode size: an existing style prints at the standard 10 pt.
+        auto size = atena.db().select(QStringLiteral("SELECT PostBarCodeSize FROM EnvelopeStyle"));
+        QVERIFY(size.next());
+        QCOMPARE(size.value(0).toDouble(), 10.0);
         QVERIFY(columnsOf(atena.db(), QStringLiteral("Signature")).contains(QStringLiteral("Private")));
         const QStringList font = columnsOf(atena.db(), QStringLiteral("EnvFont"));
         QVERIFY(font.contains(QStringLiteral("Custcode_Color")));

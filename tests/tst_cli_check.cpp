@@ -211,6 +211,35 @@ private slots:
         QVERIFY2(run.out.startsWith(QStringLiteral("1\t郵便番号\t'999-9999' は郵便番号簿にありません\n")),
             qPrintable(run.out + run.err));
     }
+
+    // Every starter style of a new database places the barcode as Japan Post asks for the sample
+    // list: inside its label, 2 mm clear of the edge and of every other item, and on a single
+    // piece 10 mm from its edges.
+    void starterStylesPassThePlacementCheck_data()
+    {
+        QTest::addColumn<QString>("style");
+        for (const char *name : {"長形3号 縦書き", "長形3号 横書き", "洋形2号 横書き", "はがき 横書き", "はがき 縦書き",
+                 "A4 ラベル 12面", "A4 ラベル 24面"})
+            QTest::newRow(name) << QString::fromUtf8(name);
+    }
+
+    void starterStylesPassThePlacementCheck()
+    {
+        QFETCH(QString, style);
+        QTemporaryDir dir;
+        const QString sample = QStringLiteral(LUMETTA_TEST_DATA "/../../resources/testdata/テストデータ2_UTF8.csv");
+        QVERIFY(QFile::exists(sample));
+        const Run check = cli(QStringLiteral("check"),
+            {QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), style, QStringLiteral("--barcode"),
+                sample});
+        QVERIFY2(check.exitCode == 0 || check.exitCode == 1, qPrintable(check.err));
+        QStringList barcodeFindings;
+        for (const QString &line : check.out.split(u'\n', Qt::SkipEmptyParts)) {
+            if (line.contains(QStringLiteral("バーコード")))
+                barcodeFindings << line;
+        }
+        QVERIFY2(barcodeFindings.isEmpty(), qPrintable(barcodeFindings.join(u'\n')));
+    }
 };
 
 QTEST_MAIN(TestCliCheck)

@@ -110,6 +110,8 @@ private slots:
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(pdfPages(pdf), pages);
         QVERIFY2(run.err.contains(QStringLiteral("pages: %1\n").arg(pages)), qPrintable(run.err));
+        // Progress as the pages are written: the last page is always reported.
+        QVERIFY2(run.err.contains(QStringLiteral("  progress: %1/%1 pages\n").arg(pages)), qPrintable(run.err));
         // The database was created in the folder as the program creates it.
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("DataBase/AtenaData.db"))));
     }

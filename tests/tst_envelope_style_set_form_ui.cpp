@@ -22,6 +22,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -507,6 +508,37 @@ private slots:
         form.KihonStylePanel->PostButton->click();
         QVERIFY(!m_atena->EnvelopeStyleQ->isEditing());
         QCOMPARE(count(QStringLiteral("SELECT Add1_Size FROM EnvFont WHERE EnvID = %1").arg(styleId)), add1);
+    }
+
+    // The barcode's size beside its position: 8 to 11.5 pt in half points, shown on the paper
+    // image at once and stored with the style.
+    void barcodeSizeIsSetBesideItsPosition()
+    {
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("A4 10面"))));
+        const int styleId = m_atena->EnvelopeStyleQ->value(QStringLiteral("ID")).toInt();
+        QDoubleSpinBox *size = form.KihonStylePanel->BarcodeSizeSpinBox;
+        QCOMPARE(size->minimum(), 8.0);
+        QCOMPARE(size->maximum(), 11.5);
+        QCOMPARE(size->singleStep(), 0.5);
+        QCOMPARE(size->value(), 10.0);
+        TItemImage *barcode = form.PaperImage->itemImage(StyleItem::PostBarCode);
+        const int length = std::max(barcode->width(), barcode->height());
+        size->setValue(8.0);
+        QCOMPARE(barcode->barcodePointSize(), 8.0);
+        QVERIFY(std::max(barcode->width(), barcode->height()) < length);
+        QVERIFY(m_atena->EnvelopeStyleQ->isEditing());
+        QVERIFY(form.KihonStylePanel->PostButton->isEnabled());
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+        form.KihonStylePanel->PostButton->click();
+        QVERIFY(!m_atena->EnvelopeStyleQ->isEditing());
+        QSqlQuery stored
+            = m_atena->db().select(QStringLiteral("SELECT PostBarCodeSize FROM EnvelopeStyle WHERE ID = :ID"),
+                {{QStringLiteral("ID"), styleId}});
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toDouble(), 8.0);
     }
 
     void labelCountsStayWithinOneToHundred_data()

@@ -72,20 +72,48 @@ private slots:
         QCOMPARE(widget->itemImage(StyleItem::Name1)->property("tag").toInt(), 40);
         QCOMPARE(widget->itemImage(StyleItem::Name1)->text(), QStringLiteral("山田 太郎  様"));
         QCOMPARE(widget->itemImage(StyleItem::Add1)->toolTip(), ItemImageHint);
-        // The barcode picture is Px(71) wide; the customer code is hidden without its option.
-        QCOMPARE(widget->itemRect(StyleItem::PostBarCode).width(), 284);
+        // The barcode picture spans what prints from the item's corner: one element (0.6 mm) and
+        // the 79.8 mm symbol, 3.6 mm high at 10 pt; the customer code is hidden without its option.
+        QCOMPARE(widget->itemRect(StyleItem::PostBarCode).size(), QSize(322, 14)); // 80.4 mm × 4, 3.6 mm × 4
         QVERIFY(!widget->itemImage(StyleItem::CustCode)->isVisibleTo(widget.get()));
         // Sizes for the arrangement are the images' own, in millimetres.
         const ItemSizesMm sizes = widget->itemSizesMm();
         QCOMPARE(sizes.of(StyleItem::Name1).width(), widget->itemRect(StyleItem::Name1).width() / 4.0);
         QVERIFY(sizes.of(StyleItem::Name1).width() > sizes.of(StyleItem::Name2).width());
 
-        // In vertical writing the barcode stands upright, Px(71) high.
+        // In vertical writing the barcode stands upright, as long as it prints.
         AddressRecord row;
         row.PostBarCode3 = QStringLiteral("10000011-1");
         widget->setSampleTexts(SampleTextsFor(row, PrintOptions(), 1));
-        QCOMPARE(widget->itemRect(StyleItem::PostBarCode).height(), 284);
-        QVERIFY(widget->itemRect(StyleItem::PostBarCode).width() < 284);
+        QCOMPARE(widget->itemRect(StyleItem::PostBarCode).size(), QSize(14, 322));
+    }
+
+    // The barcode picture has the printed size at the style's point size, at every screen scale.
+    void barcodeImageHasThePrintedSize_data()
+    {
+        QTest::addColumn<double>("pointSize");
+        QTest::addColumn<double>("pixelsPerMm");
+        QTest::addColumn<QSize>("expected");
+        // From the item's corner: 133 bar widths and the one-element lead, 6 bar widths high.
+        QTest::newRow("10 pt at 4 px/mm") << 10.0 << 4.0 << QSize(322, 14); // 80.4 × 3.6 mm
+        QTest::newRow("10 pt at 2.5 px/mm") << 10.0 << 2.5 << QSize(201, 9);
+        QTest::newRow("8 pt at 4 px/mm") << 8.0 << 4.0 << QSize(257, 12); // 64.32 × 2.88 mm
+        QTest::newRow("8 pt at 2.5 px/mm") << 8.0 << 2.5 << QSize(161, 7);
+        QTest::newRow("11.5 pt at 4 px/mm") << 11.5 << 4.0 << QSize(370, 17); // 92.46 × 4.14 mm
+    }
+
+    void barcodeImageHasThePrintedSize()
+    {
+        QFETCH(double, pointSize);
+        QFETCH(double, pixelsPerMm);
+        QFETCH(QSize, expected);
+        QVERIFY(openPostcard());
+        QVERIFY(styles().edit());
+        QVERIFY(styles().setValue(QStringLiteral("PostBarCodeSize"), pointSize));
+        SetScreenScale({10.0, qint32(10 * pixelsPerMm)});
+        auto widget = makeWidget();
+        QCOMPARE(widget->itemImage(StyleItem::PostBarCode)->barcodePointSize(), pointSize);
+        QCOMPARE(widget->itemRect(StyleItem::PostBarCode).size(), expected);
     }
 
     void draggingAnItemStoresWholeMillimetres()

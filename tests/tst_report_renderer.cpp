@@ -955,6 +955,46 @@ private slots:
         QVERIFY(std::abs(firstBar.height() / k - 3.6) <= 0.08);
     }
 
+    // The symbol prints at the style's point size: 79.8 mm long and 3.6 mm high at 10 pt, in
+    // proportion from 8 to 11.5 pt; an empty size prints at 10 pt, one beyond the range at its end.
+    void barcodeSizes_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<double>("printed");
+        QTest::newRow("8 pt") << 8.0 << 8.0;
+        QTest::newRow("10 pt") << 10.0 << 10.0;
+        QTest::newRow("11.5 pt") << 11.5 << 11.5;
+        QTest::newRow("empty") << 0.0 << 10.0;
+        QTest::newRow("too large") << 14.0 << 11.5;
+    }
+
+    void barcodeSizes()
+    {
+        QFETCH(double, stored);
+        QFETCH(double, printed);
+        EnvelopeStyleRecord style;
+        style.EnvelopeName = QStringLiteral("洋形");
+        style.EnveloWidth = 235;
+        style.EnveloHeight = 120;
+        style.PostBarCodeTop = 60;
+        style.PostBarCodeLeft = 20;
+        style.PostBarCodeSize = stored;
+        QCOMPARE(StyleBarcodePointSize(style), printed);
+        AddressRecord row = address(QStringLiteral("山田"), {}, QStringLiteral("東京都"));
+        row.PostBarCode3 = QStringLiteral("10000131-3-2");
+        const QString pdf = m_dir.filePath(QStringLiteral("sized.pdf"));
+        QVERIFY(RenderToPdf(pdf, setupFor(style), {row}).ok);
+
+        const double k = 24; // pixels per mm
+        const QImage image = rasterised(pdf, 1, k, m_dir.filePath(QStringLiteral("sized")));
+        QVERIFY(!image.isNull());
+        const double unit = 0.06 * printed; // a bar's width
+        const QRect code = inkIn(image, QRect(int(19 * k), int(59 * k), int(100 * k), int(8 * k)));
+        QVERIFY2(std::abs(code.left() / k - (20 + unit)) <= 0.08, qPrintable(QString::number(code.left() / k)));
+        QVERIFY2(std::abs(code.width() / k - 133 * unit) <= 0.1, qPrintable(QString::number(code.width() / k)));
+        QVERIFY2(std::abs(code.height() / k - 6 * unit) <= 0.08, qPrintable(QString::number(code.height() / k)));
+    }
+
     // The sender block prints in its frame on every address label, never on a filler label.
     void senderBlockInFrame()
     {

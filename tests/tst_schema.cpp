@@ -182,7 +182,8 @@ void TestSchema::columns_data()
           << QStringLiteral("RowCount|INTEGER|1|") << QStringLiteral("TopMargin|DOUBLE||")
           << QStringLiteral("Fixed|BOOLEAN|0|nn") << QStringLiteral("UserName|VARCHAR(50)||")
           << QStringLiteral("LastUserName|VARCHAR(50)||") << QStringLiteral("LastUseDateTime|DATETIME||")
-          << QStringLiteral("RegisteredDate|DATETIME||") << QStringLiteral("Private|BOOLEAN|0|nn");
+          << QStringLiteral("RegisteredDate|DATETIME||") << QStringLiteral("Private|BOOLEAN|0|nn")
+          << QStringLiteral("PostBarCodeSize|DOUBLE|10|");
 
     QTest::newRow("EnvelopeStyle") << QStringLiteral("EnvelopeStyle") << style;
     QTest::newRow("EnvFont") << QStringLiteral("EnvFont") << fonts;

@@ -8,7 +8,8 @@ INSERT INTO EnvelopeStyle (
        PostFrameWidthA, PostFrameWidthB, PostFrameWidthC, BottomMargin,
        LeftMargin, RightMargin, ColumnSpace, ColCount,
        RowCount, TopMargin, Fixed, UserName,
-       LastUserName, LastUseDateTime, RegisteredDate, Private
+       LastUserName, LastUseDateTime, RegisteredDate, Private,
+       PostBarCodeSize
        )
 SELECT
        :NewName, EnveloHeight, EnveloWidth, HoriVerti,
@@ -20,6 +21,7 @@ SELECT
        PostFrameWidthA, PostFrameWidthB, PostFrameWidthC, BottomMargin,
        LeftMargin, RightMargin, ColumnSpace, ColCount,
        RowCount, TopMargin, Fixed, :UserName,
-       LastUserName, LastUseDateTime, RegisteredDate, Private
+       LastUserName, LastUseDateTime, RegisteredDate, Private,
+       PostBarCodeSize
 FROM EnvelopeStyle
 WHERE ID = :ID
