@@ -1,6 +1,7 @@
 // lumetta-cli check as a user runs it before a long print: its findings agree with the PDF that
 // render writes, and render reports them (and with --strict refuses to print).
 
+#include "cli_run.h"
 #include "pdf_words.h"
 
 #include <QFile>
@@ -20,24 +21,9 @@ constexpr int LabelsPerSheet = 12;
 constexpr int LabelsPerColumn = 6;
 constexpr double OverflowToleranceMm = 0.01; // as the check allows
 
-struct Run
+CliRun cli(const QString &command, const QStringList &args)
 {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run cli(const QString &command, const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(LUMETTA_CLI), QStringList {command} + args);
-    Run run;
-    if (!process.waitForFinished(300000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return RunCli(QStringList {command} + args);
 }
 
 struct Row
@@ -127,7 +113,7 @@ private slots:
         QTemporaryDir dir;
         const QList<Row> rows = generatedRows(300);
         const QString list = writeAddresses(dir.filePath(QStringLiteral("list.csv")), rows, QStringLiteral("066-0021"));
-        const Run check = cli(
+        const CliRun check = cli(
             QStringLiteral("check"), {QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), LabelStyle, list});
         QCOMPARE(check.exitCode, 1);
         QSet<int> flagged;
@@ -142,7 +128,7 @@ private slots:
         QVERIFY(check.out.contains(QStringLiteral("# 住所、氏名の印刷エラーが ")));
 
         const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
-        const Run render = cli(QStringLiteral("render"),
+        const CliRun render = cli(QStringLiteral("render"),
             {QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), LabelStyle, QStringLiteral("--out"), pdf,
                 list});
         QVERIFY2(render.exitCode == 0, qPrintable(render.err));
@@ -162,10 +148,10 @@ private slots:
         const QString list = writeAddresses(dir.filePath(QStringLiteral("list.csv")), rows, QStringLiteral("066-0021"));
         const QStringList base {
             QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), LabelStyle, QStringLiteral("--condense")};
-        const Run check = cli(QStringLiteral("check"), base + QStringList {list});
+        const CliRun check = cli(QStringLiteral("check"), base + QStringList {list});
         QVERIFY2(!check.out.contains(QStringLiteral("がはみ出します")), qPrintable(check.out));
         const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
-        const Run render = cli(QStringLiteral("render"), base + QStringList {QStringLiteral("--out"), pdf, list});
+        const CliRun render = cli(QStringLiteral("render"), base + QStringList {QStringLiteral("--out"), pdf, list});
         QVERIFY2(render.exitCode == 0, qPrintable(render.err));
         QCOMPARE(rowsOutsideTheirLabel(pdf, rows), QSet<int>());
     }
@@ -180,7 +166,7 @@ private slots:
         const QString bad = writeAddresses(dir.filePath(QStringLiteral("bad.csv")), clean, QStringLiteral("999-9999"));
         const QStringList base {QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), LabelStyle};
 
-        Run run = cli(QStringLiteral("check"), base + QStringList {good});
+        CliRun run = cli(QStringLiteral("check"), base + QStringList {good});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QStringLiteral("# ◎ エラーの発生はない見込みです。\n"));
 

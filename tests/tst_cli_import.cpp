@@ -1,5 +1,7 @@
 // lumetta-cli import as a user runs it: exit status, the files written and the report.
 
+#include "cli_run.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -12,13 +14,6 @@
 namespace {
 
 const QString Fixtures = QStringLiteral(LUMETTA_TEST_DATA "/import/");
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
 
 QByteArray readAll(const QString &path)
 {
@@ -41,20 +36,9 @@ private:
     QTemporaryDir m_appDir; // one database for every run: the first run creates it
     QTemporaryDir m_out;
 
-    Run import(const QStringList &args)
+    CliRun import(const QStringList &args)
     {
-        QProcess cli;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("LUMETTA_APPDIR"));
-        cli.setProcessEnvironment(env);
-        cli.start(QStringLiteral(LUMETTA_CLI), QStringList {QStringLiteral("import")} + args);
-        Run run;
-        if (!cli.waitForFinished(60000))
-            return run;
-        run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-        run.out = cli.readAllStandardOutput();
-        run.err = QString::fromUtf8(cli.readAllStandardError());
-        return run;
+        return RunCli(QStringList {QStringLiteral("import")} + args, WithoutAppDir());
     }
 
     QStringList withDb(QStringList args) { return args << QStringLiteral("--db") << m_appDir.path(); }
@@ -63,7 +47,7 @@ private slots:
     void guessedColumnsToJson()
     {
         const QString json = m_out.filePath(QStringLiteral("list.json"));
-        const Run run = import(withDb({Fixtures + QStringLiteral("cp932.csv"), QStringLiteral("--json"), json}));
+        const CliRun run = import(withDb({Fixtures + QStringLiteral("cp932.csv"), QStringLiteral("--json"), json}));
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY(QFile::exists(m_appDir.filePath(QStringLiteral("DataBase/AtenaData.db"))));
         QVERIFY2(run.err.contains(QStringLiteral("encoding: Shift-JIS (CP932), code page 932")), qPrintable(run.err));
@@ -90,14 +74,14 @@ private slots:
 
     void givenColumnsHeaderAndCodeToStandardOutput()
     {
-        const Run run = import(withDb({Fixtures + QStringLiteral("no_header.csv"), QStringLiteral("--header"),
+        const CliRun run = import(withDb({Fixtures + QStringLiteral("no_header.csv"), QStringLiteral("--header"),
             QStringLiteral("no"), QStringLiteral("--code"), QStringLiteral("text"), QStringLiteral("--columns"),
             QStringLiteral("code,,zip,add1,NAME2")}));
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(
             run.err.contains(QStringLiteral("columns (given): A=code C=zip D=add1 E=name2\n")), qPrintable(run.err));
         QVERIFY(run.err.contains(QStringLiteral("first row data")));
-        const QJsonArray rows = rowsOf(run.out);
+        const QJsonArray rows = rowsOf(run.outBytes);
         QCOMPARE(rows.size(), 3);
         const QJsonObject first = rows.at(0).toObject();
         QCOMPARE(first.value(QStringLiteral("CustCode")).toString(), QStringLiteral("1"));
@@ -113,7 +97,7 @@ private slots:
         file.write("番号,氏名,印刷\r\n1,山田,N\r\n2,,Y\r\n3,鈴木,\r\n");
         file.close();
         const QString csv = m_out.filePath(QStringLiteral("short.CSV"));
-        const Run run = import(withDb({input, QStringLiteral("--json"), csv}));
+        const CliRun run = import(withDb({input, QStringLiteral("--json"), csv}));
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(
             run.err.contains(QStringLiteral("warning: 郵便番号列の指定なし, 住所列の指定なし")), qPrintable(run.err));
@@ -130,9 +114,9 @@ private slots:
     // in it and the address keeps its second half.
     void partlyQuotedRowsKeepTheirCells()
     {
-        const Run run = import(withDb({Fixtures + QStringLiteral("partly_quoted.csv")}));
+        const CliRun run = import(withDb({Fixtures + QStringLiteral("partly_quoted.csv")}));
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        const QJsonArray rows = rowsOf(run.out);
+        const QJsonArray rows = rowsOf(run.outBytes);
         QCOMPARE(rows.size(), 3);
         const QJsonObject first = rows.at(0).toObject();
         QCOMPARE(first.value(QStringLiteral("Name1")).toString(), QStringLiteral("山田 太郎"));
@@ -154,10 +138,10 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QString, encoding);
-        const Run run = import(withDb({Fixtures + file}));
+        const CliRun run = import(withDb({Fixtures + file}));
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("encoding: ") + encoding), qPrintable(run.err));
-        const QJsonArray rows = rowsOf(run.out);
+        const QJsonArray rows = rowsOf(run.outBytes);
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows.at(1).toObject().value(QStringLiteral("Name1")).toString(), QStringLiteral("髙橋花子"));
     }
@@ -166,14 +150,14 @@ private slots:
     // its unreadable character, is reported by its line and gets no barcode.
     void mixedEncodingsMarkUnreadableRows()
     {
-        const Run run = import(withDb({Fixtures + QStringLiteral("mixed_cp932_utf8.csv")}));
+        const CliRun run = import(withDb({Fixtures + QStringLiteral("mixed_cp932_utf8.csv")}));
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("別の文字コードの行: 1 行")), qPrintable(run.err));
         QVERIFY2(
             run.err.contains(QStringLiteral("読めない文字を含む行: 1 行（4 行目）; 宛名 1 件は「読めない文字エラー」")),
             qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("barcode errors: 1\n")), qPrintable(run.err));
-        const QJsonArray rows = rowsOf(run.out);
+        const QJsonArray rows = rowsOf(run.outBytes);
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows.at(1).toObject().value(QStringLiteral("Name1")).toString(), QStringLiteral("髙橋花子"));
         QVERIFY(!rows.at(1).toObject().value(QStringLiteral("PostBarCode3")).toString().contains(u"エラー"));
@@ -189,10 +173,10 @@ private slots:
         const QString renamed = m_out.filePath(QStringLiteral("list.csv")); // the name does not decide
         QFile::remove(renamed);
         QVERIFY(QFile::copy(json, renamed));
-        const Run run = import(withDb({renamed}));
+        const CliRun run = import(withDb({renamed}));
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("宛名リストの JSON として読みます")), qPrintable(run.err));
-        QCOMPARE(rowsOf(run.out), rowsOf(readAll(json)));
+        QCOMPARE(rowsOf(run.outBytes), rowsOf(readAll(json)));
     }
 
     // A refused file leaves an output file of an earlier run exactly as it was.
@@ -218,7 +202,7 @@ private slots:
         QVERIFY(import(withDb({Fixtures + QStringLiteral("cp932.csv"), QStringLiteral("--json"), out})).exitCode == 0);
         const QByteArray before = readAll(out);
         QCOMPARE(rowsOf(before).size(), 3);
-        const Run run = import(withDb({Fixtures + file, QStringLiteral("--json"), out}));
+        const CliRun run = import(withDb({Fixtures + file, QStringLiteral("--json"), out}));
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QCOMPARE(readAll(out), before);
@@ -251,14 +235,15 @@ private slots:
         QFETCH(QString, message);
         QTemporaryDir appDir;
         const QString out = m_out.filePath(QStringLiteral("bad.json"));
-        const Run run = import(args << QStringLiteral("--json") << out << QStringLiteral("--db") << appDir.path());
+        const CliRun run = import(args << QStringLiteral("--json") << out << QStringLiteral("--db") << appDir.path());
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
-        QVERIFY(run.out.isEmpty());
+        QVERIFY(run.outBytes.isEmpty());
         QVERIFY(!QFile::exists(out));
         QVERIFY(QDir(appDir.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot)); // no database made
     }
 };
 
 QTEST_GUILESS_MAIN(TestCliImport)
+#include "cli_run.h"
 #include "tst_cli_import.moc"

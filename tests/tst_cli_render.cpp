@@ -1,6 +1,8 @@
 // lumetta-cli render as a user runs it: the PDF written, its pages, and the errors for names
 // that do not exist.
 
+#include "cli_run.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,22 +19,9 @@ namespace {
 const QString LabelStyle = QStringLiteral("A4 ラベル 12面");
 const QString PostcardStyle = QStringLiteral("はがき 縦書き");
 
-struct Run
+CliRun render(const QStringList &args)
 {
-    int exitCode = -1;
-    QString err;
-};
-
-Run render(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(LUMETTA_CLI), QStringList {QStringLiteral("render")} + args);
-    Run run;
-    if (!process.waitForFinished(120000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return RunCli(QStringList {QStringLiteral("render")} + args);
 }
 
 QString tool(const QString &name, const QStringList &args)
@@ -104,8 +93,8 @@ private slots:
         QFETCH(int, pages);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
-        const Run run = render(QStringList {QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), LabelStyle,
-                                   QStringLiteral("--out"), pdf}
+        const CliRun run = render(QStringList {QStringLiteral("--db"), dir.path(), QStringLiteral("--style"),
+                                      LabelStyle, QStringLiteral("--out"), pdf}
             + options + QStringList {writeAddresses(dir.path(), rows)});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(pdfPages(pdf), pages);
@@ -134,9 +123,9 @@ private slots:
         QFETCH(int, row);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("order.pdf"));
-        const Run run = render(QStringList {QStringLiteral("--db"), dir.path(), QStringLiteral("--style"),
-                                   QStringLiteral("A4 ラベル 24面"), QStringLiteral("--out"), pdf,
-                                   QStringLiteral("--start"), QStringLiteral("5")}
+        const CliRun run = render(QStringList {QStringLiteral("--db"), dir.path(), QStringLiteral("--style"),
+                                      QStringLiteral("A4 ラベル 24面"), QStringLiteral("--out"), pdf,
+                                      QStringLiteral("--start"), QStringLiteral("5")}
             + options + QStringList {writeAddresses(dir.path(), 1)});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QString html = tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
@@ -154,7 +143,7 @@ private slots:
     void unknownLabelOrderIsRefused()
     {
         QTemporaryDir dir;
-        const Run run = render({QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), LabelStyle,
+        const CliRun run = render({QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), LabelStyle,
             QStringLiteral("--out"), dir.filePath(QStringLiteral("x.pdf")), QStringLiteral("--order"),
             QStringLiteral("sideways"), writeAddresses(dir.path(), 1)});
         QCOMPARE(run.exitCode, 2);
@@ -165,7 +154,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("postcards.pdf"));
-        const Run run = render({QStringLiteral("--db"), dir.path(), QStringLiteral("--style"),
+        const CliRun run = render({QStringLiteral("--db"), dir.path(), QStringLiteral("--style"),
             QStringLiteral("はがき 横書き"), QStringLiteral("--out"), pdf, QStringLiteral("--honorific"),
             QStringLiteral("御中"), QStringLiteral("--no-barcode"), writeAddresses(dir.path(), 2)});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
@@ -179,7 +168,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("none.pdf"));
-        const Run run = render({QStringLiteral("--db"), dir.path(), QStringLiteral("--style"),
+        const CliRun run = render({QStringLiteral("--db"), dir.path(), QStringLiteral("--style"),
             QStringLiteral("B5 ラベル 99面"), QStringLiteral("--out"), pdf, writeAddresses(dir.path(), 3)});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(QStringLiteral("no style named \"B5 ラベル 99面\"")), qPrintable(run.err));
@@ -199,7 +188,7 @@ private slots:
             QStringLiteral("はがき 横書き"), QStringLiteral("--out"), pdf};
 
         // A new database has the sample block.
-        Run run = render(base + QStringList {QStringLiteral("--content"), QStringLiteral("sender"), addresses});
+        CliRun run = render(base + QStringList {QStringLiteral("--content"), QStringLiteral("sender"), addresses});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY(tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("見本 太郎")));
 
@@ -267,7 +256,7 @@ private slots:
         const QStringList base {
             QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), LabelStyle, QStringLiteral("--out"), pdf};
 
-        Run run = render(base + QStringList {json});
+        CliRun run = render(base + QStringList {json});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(pdfPages(pdf), 2);
         const QString text = tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -308,7 +297,7 @@ private slots:
         QFETCH(int, exitCode);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("start.pdf"));
-        const Run run = render({QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), style,
+        const CliRun run = render({QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), style,
             QStringLiteral("--out"), pdf, QStringLiteral("--start"), start, writeAddresses(dir.path(), 1)});
         QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
         QCOMPARE(QFile::exists(pdf), exitCode == 0);
@@ -347,7 +336,7 @@ private slots:
     {
         QFETCH(QStringList, args);
         QFETCH(QString, message);
-        const Run run = render(args);
+        const CliRun run = render(args);
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
     }

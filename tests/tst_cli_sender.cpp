@@ -2,6 +2,8 @@
 // lumetta-cli sender list as a user runs it: the blocks this user sees, with their frames and
 // text, and the errors for arguments it cannot use.
 
+#include "cli_run.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -12,24 +14,9 @@
 
 namespace {
 
-struct Run
+CliRun runSender(const QStringList &args)
 {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runSender(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(LUMETTA_CLI), QStringList {QStringLiteral("sender")} + args);
-    Run run;
-    if (!process.waitForFinished(120000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return RunCli(QStringList {QStringLiteral("sender")} + args);
 }
 
 } // namespace
@@ -42,7 +29,7 @@ private slots:
     {
         QTemporaryDir dir;
         // A new database: the sample block alone.
-        Run run = runSender({QStringLiteral("list"), QStringLiteral("--db"), dir.path()});
+        CliRun run = runSender({QStringLiteral("list"), QStringLiteral("--db"), dir.path()});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
@@ -90,7 +77,7 @@ private slots:
         QTemporaryDir dir;
         for (const QStringList &args : {QStringList {}, QStringList {QStringLiteral("show")},
                  QStringList {QStringLiteral("list"), QStringLiteral("--nope")}}) {
-            const Run run = runSender(args + QStringList {QStringLiteral("--db"), dir.path()});
+            const CliRun run = runSender(args + QStringList {QStringLiteral("--db"), dir.path()});
             QCOMPARE(run.exitCode, 2);
             QVERIFY2(run.err.contains(QStringLiteral("usage: lumetta-cli sender list")), qPrintable(run.err));
         }

@@ -1,4 +1,5 @@
 #include "barcode/customer_barcode_symbol.h"
+#include "cli_run.h"
 #include "data/database.h"
 #include "data/schema.h"
 
@@ -10,29 +11,11 @@
 
 namespace {
 
-struct Run
+CliRun runCli(const QStringList &args, const QString &input = QString())
 {
-    int exitCode = -1;
-    QStringList lines;
-    QString errors;
-};
-
-Run runCli(const QStringList &args, const QString &input = QString())
-{
-    QProcess cli;
-    cli.start(QStringLiteral(LUMETTA_CLI), QStringList {QStringLiteral("barcode")} + args);
-    if (!cli.waitForStarted())
-        return {};
-    cli.write(input.toUtf8());
-    cli.closeWriteChannel();
-    cli.waitForFinished(60000);
-    Run run;
-    run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    run.lines = QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n');
-    if (run.lines.last().isEmpty())
-        run.lines.removeLast();
-    run.errors = QString::fromUtf8(cli.readAllStandardError());
-    return run;
+    CliOptions options;
+    options.input = input.toUtf8();
+    return RunCli(QStringList {QStringLiteral("barcode")} + args, options);
 }
 
 QString bars(const QString &data)
@@ -53,19 +36,19 @@ private slots:
                                              "no tab on this line\n"
                                              "1020075\t東京都千代田区三番町6-3\n"
                                              "1000013\t東京都千代田区霞が関1-2-3\t101号室\r\n");
-        const Run run = runCli(
+        const CliRun run = runCli(
             {QStringLiteral("--postal-csv"), QStringLiteral(LUMETTA_TEST_DATA "/postal/KEN_ALL_ROME.CSV")}, input);
         QCOMPARE(run.exitCode, 1); // the malformed line
-        QCOMPARE(run.lines.size(), 4);
-        QCOMPARE(run.lines[0],
+        QCOMPARE(run.lines().size(), 4);
+        QCOMPARE(run.lines()[0],
             QStringLiteral("26300233-30-8-403\t(26300233-30-8-403DDD5)\t") + bars(QStringLiteral("26300233-30-8-403")));
-        QCOMPARE(run.lines[1].section(u'\t', 0, 0).contains(u"エラー"), true);
-        QCOMPARE(run.lines[1].count(u'\t'), 2);
-        QVERIFY(run.errors.contains(u"line 2"));
+        QCOMPARE(run.lines()[1].section(u'\t', 0, 0).contains(u"エラー"), true);
+        QCOMPARE(run.lines()[1].count(u'\t'), 2);
+        QVERIFY(run.err.contains(u"line 2"));
         // The town name of the CSV file keeps 三番町's 三 out.
-        QCOMPARE(run.lines[2].section(u'\t', 0, 0), QStringLiteral("10200756-3"));
-        QCOMPARE(run.lines[3].section(u'\t', 0, 0), QStringLiteral("10000131-2-3-101"));
-        QCOMPARE(run.lines[3].section(u'\t', 2, 2).size(), 67);
+        QCOMPARE(run.lines()[2].section(u'\t', 0, 0), QStringLiteral("10200756-3"));
+        QCOMPARE(run.lines()[3].section(u'\t', 0, 0), QStringLiteral("10000131-2-3-101"));
+        QCOMPARE(run.lines()[3].section(u'\t', 2, 2).size(), 67);
     }
 
     void tablesOfADatabase()
@@ -104,15 +87,16 @@ private slots:
             QStringLiteral("104-0032\t東京都中央区八丁堀三丁目5番1号\n1008792\t東京都千代田区大手町2-3-1\n").toUtf8());
         input.close();
 
-        Run run = runCli({QStringLiteral("--db"), appDir.path(), input.fileName()});
+        CliRun run = runCli({QStringLiteral("--db"), appDir.path(), input.fileName()});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.lines.size(), 2);
-        QCOMPARE(run.lines[0].section(u'\t', 0, 0), QStringLiteral("10400323-5-1"));
-        QCOMPARE(run.lines[1], QStringLiteral("1008792\t(1008792DDDDDDDDDDDDD0)\t") + bars(QStringLiteral("1008792")));
+        QCOMPARE(run.lines().size(), 2);
+        QCOMPARE(run.lines()[0].section(u'\t', 0, 0), QStringLiteral("10400323-5-1"));
+        QCOMPARE(
+            run.lines()[1], QStringLiteral("1008792\t(1008792DDDDDDDDDDDDD0)\t") + bars(QStringLiteral("1008792")));
 
         run = runCli({QStringLiteral("--db"), appDir.path()}, QStringLiteral("0600000\t札幌市中央区北1条西2丁目\n"));
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.lines, QStringList {QStringLiteral("郵便番号エラー\t郵便番号エラー\t")});
+        QCOMPARE(run.lines(), QStringList {QStringLiteral("郵便番号エラー\t郵便番号エラー\t")});
 
         run = runCli({QStringLiteral("--db"), appDir.filePath(QStringLiteral("nowhere"))}, QString());
         QCOMPARE(run.exitCode, 2);
@@ -120,12 +104,12 @@ private slots:
 
     void symbolOnly()
     {
-        const Run run = runCli({QStringLiteral("--symbol"), QStringLiteral("98300452-11-6")});
+        const CliRun run = runCli({QStringLiteral("--symbol"), QStringLiteral("98300452-11-6")});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.lines, QStringList {bars(QStringLiteral("98300452-11-6"))});
-        QCOMPARE(run.lines.first().size(), 67);
-        QVERIFY(run.lines.first().startsWith(u"FD")); // start code: long, descender
-        QVERIFY(run.lines.first().endsWith(u"DF")); // stop code: descender, long
+        QCOMPARE(run.lines(), QStringList {bars(QStringLiteral("98300452-11-6"))});
+        QCOMPARE(run.lines().first().size(), 67);
+        QVERIFY(run.lines().first().startsWith(u"FD")); // start code: long, descender
+        QVERIFY(run.lines().first().endsWith(u"DF")); // stop code: descender, long
     }
 
     // A character the symbol cannot hold is an error, not a bar pattern with the character left out.
@@ -141,11 +125,11 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(QString, shown);
-        const Run run = runCli({QStringLiteral("--symbol"), code});
+        const CliRun run = runCli({QStringLiteral("--symbol"), code});
         QCOMPARE(run.exitCode, 2);
-        QVERIFY(run.lines.isEmpty());
-        QVERIFY2(run.errors.contains(QStringLiteral("「") + shown + QStringLiteral("」はバーコードにできない文字です")),
-            qPrintable(run.errors));
+        QVERIFY(run.lines().isEmpty());
+        QVERIFY2(run.err.contains(QStringLiteral("「") + shown + QStringLiteral("」はバーコードにできない文字です")),
+            qPrintable(run.err));
     }
 };
 

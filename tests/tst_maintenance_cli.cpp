@@ -1,6 +1,7 @@
 // lumetta-cli backup, restore and compact on a program folder, also while another copy of the
 // program (this test, holding the database's lock) uses the database.
 
+#include "cli_run.h"
 #include "common/shell.h"
 #include "data/database.h"
 
@@ -16,27 +17,9 @@ namespace {
 
 const QString Fixtures = QStringLiteral(LUMETTA_TEST_DATA "/startup/");
 
-struct Run
+CliRun cli(const QStringList &args)
 {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run cli(const QStringList &args)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("LUMETTA_APPDIR"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(LUMETTA_CLI), args);
-    Run run;
-    if (!process.waitForFinished(120000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return RunCli(args, WithoutAppDir());
 }
 
 QByteArray fileHash(const QString &path)
@@ -75,22 +58,22 @@ private slots:
         QTemporaryDir app;
         QTemporaryDir out;
         // A first run creates the program folder with its database.
-        const Run import = cli({QStringLiteral("import"), Fixtures + QStringLiteral("addresses.csv"),
+        const CliRun import = cli({QStringLiteral("import"), Fixtures + QStringLiteral("addresses.csv"),
             QStringLiteral("--db"), app.path(), QStringLiteral("--json"), out.filePath(QStringLiteral("a.json"))});
         QVERIFY2(import.exitCode == 0, qPrintable(import.err));
         const QString database = app.filePath(QStringLiteral("DataBase/AtenaData.db"));
         const QString original = firstStyleName(database);
         QVERIFY(!original.isEmpty());
 
-        const Run backup = cli({QStringLiteral("backup"), QStringLiteral("--db"), app.path(), QStringLiteral("--memo"),
-            QStringLiteral("テスト")});
+        const CliRun backup = cli({QStringLiteral("backup"), QStringLiteral("--db"), app.path(),
+            QStringLiteral("--memo"), QStringLiteral("テスト")});
         QVERIFY2(backup.exitCode == 0, qPrintable(backup.err));
         const QString archive = app.filePath(QStringLiteral("DataBase/DBBackUp/AtenaDB_テスト.Zip"));
         QVERIFY(QFile::exists(archive));
         QVERIFY(backup.out.contains(QStringLiteral("書庫ファイルの作成に成功しました")));
 
-        const Run badMemo = cli({QStringLiteral("backup"), QStringLiteral("--db"), app.path(), QStringLiteral("--memo"),
-            QStringLiteral("../外")});
+        const CliRun badMemo = cli({QStringLiteral("backup"), QStringLiteral("--db"), app.path(),
+            QStringLiteral("--memo"), QStringLiteral("../外")});
         QCOMPARE(badMemo.exitCode, 2);
         QVERIFY(!badMemo.err.isEmpty());
 
@@ -100,18 +83,18 @@ private slots:
             SharedFileLock otherCopy;
             QVERIFY(otherCopy.acquire(database));
             const QByteArray before = fileHash(database);
-            const Run restore = cli({QStringLiteral("restore"), archive, QStringLiteral("--db"), app.path()});
+            const CliRun restore = cli({QStringLiteral("restore"), archive, QStringLiteral("--db"), app.path()});
             QCOMPARE(restore.exitCode, 3);
             QVERIFY2(
                 restore.err.contains(QStringLiteral("他のパソコンで使用中と考えられます")), qPrintable(restore.err));
-            const Run compact = cli({QStringLiteral("compact"), QStringLiteral("--db"), app.path()});
+            const CliRun compact = cli({QStringLiteral("compact"), QStringLiteral("--db"), app.path()});
             QCOMPARE(compact.exitCode, 3);
             QVERIFY2(
                 compact.err.contains(QStringLiteral("他のパソコンで使用中と考えられます")), qPrintable(compact.err));
             QCOMPARE(fileHash(database), before);
         }
 
-        const Run restore = cli({QStringLiteral("restore"), archive, QStringLiteral("--db"), app.path()});
+        const CliRun restore = cli({QStringLiteral("restore"), archive, QStringLiteral("--db"), app.path()});
         QVERIFY2(restore.exitCode == 0, qPrintable(restore.err));
         QVERIFY(restore.out.contains(QStringLiteral("書庫ファイルの解凍に成功しました")));
         QCOMPARE(firstStyleName(database), original);
@@ -119,16 +102,16 @@ private slots:
                                        .entryList({QStringLiteral("*リストア前.ZIP")});
         QCOMPARE(safety.size(), 1);
 
-        const Run notZip = cli(
+        const CliRun notZip = cli(
             {QStringLiteral("restore"), out.filePath(QStringLiteral("a.json")), QStringLiteral("--db"), app.path()});
         QCOMPARE(notZip.exitCode, 1);
         QVERIFY(notZip.err.contains(QStringLiteral("このファイルは解凍できません！！")));
 
-        const Run compact = cli({QStringLiteral("compact"), QStringLiteral("--db"), app.path()});
+        const CliRun compact = cli({QStringLiteral("compact"), QStringLiteral("--db"), app.path()});
         QVERIFY2(compact.exitCode == 0, qPrintable(compact.err));
         QCOMPARE(firstStyleName(database), original);
 
-        const Run missing = cli({QStringLiteral("restore"), QStringLiteral("--db"), app.path()});
+        const CliRun missing = cli({QStringLiteral("restore"), QStringLiteral("--db"), app.path()});
         QCOMPARE(missing.exitCode, 2);
     }
 };

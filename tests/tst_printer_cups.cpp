@@ -4,6 +4,7 @@
 // put every word where the PDF of lumetta-cli render has it, title the job by style and file,
 // and warn before ink falls where the printer cannot print.
 
+#include "cli_run.h"
 #include "common/dialogs.h"
 #include "common/font_substitution.h"
 #include "common/ini_file.h"
@@ -28,24 +29,9 @@ const QString PostcardStyle = QStringLiteral("はがき 縦書き");
 const QString PdfQueue = QStringLiteral("LumettaPDF");
 const QString MarginQueue = QStringLiteral("LumettaMargin42");
 
-struct Run
+CliRun cli(const QStringList &args)
 {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run cli(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(LUMETTA_CLI), args);
-    Run run;
-    if (!process.waitForFinished(120000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return RunCli(args);
 }
 
 // An address file of count rows in UTF-8 with a header, named as an office names its lists.
@@ -132,12 +118,12 @@ private slots:
         QTemporaryDir dir;
         const QString addresses = writeAddresses(dir.path(), 3);
         const QString rendered = dir.filePath(QStringLiteral("render.pdf"));
-        const Run render = cli({QStringLiteral("render"), QStringLiteral("--db"), dir.path(), QStringLiteral("--style"),
-            style, QStringLiteral("--out"), rendered, addresses});
+        const CliRun render = cli({QStringLiteral("render"), QStringLiteral("--db"), dir.path(),
+            QStringLiteral("--style"), style, QStringLiteral("--out"), rendered, addresses});
         QVERIFY2(render.exitCode == 0, qPrintable(render.err));
 
-        const Run print = cli({QStringLiteral("print"), QStringLiteral("--db"), dir.path(), QStringLiteral("--style"),
-            style, QStringLiteral("--printer"), queue, addresses});
+        const CliRun print = cli({QStringLiteral("print"), QStringLiteral("--db"), dir.path(),
+            QStringLiteral("--style"), style, QStringLiteral("--printer"), queue, addresses});
         QVERIFY2(print.exitCode == 0, qPrintable(print.err));
         const int job = ++m_jobs;
         QVERIFY2(m_cups->waitForJob(job), "the job did not come out of the printer");
@@ -169,7 +155,7 @@ private slots:
             = {QStringLiteral("print"), QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), LabelStyle,
                 QStringLiteral("--printer"), MarginQueue, addresses, QStringLiteral("--margins")};
         const int before = m_cups->finishedJobs();
-        const Run stopped = cli(args + QStringList {QStringLiteral("stop")});
+        const CliRun stopped = cli(args + QStringList {QStringLiteral("stop")});
         QCOMPARE(stopped.exitCode, 3);
         QVERIFY2(stopped.err.contains(QStringLiteral("「LumettaMargin42」は用紙の端から 上 4.2 mm・下 4.2 mm")),
             qPrintable(stopped.err));
@@ -181,7 +167,7 @@ private slots:
         QTest::qWait(1000);
         QCOMPARE(m_cups->finishedJobs(), before);
 
-        const Run goOn = cli(args + QStringList {QStringLiteral("go")});
+        const CliRun goOn = cli(args + QStringList {QStringLiteral("go")});
         QVERIFY2(goOn.exitCode == 0, qPrintable(goOn.err));
         QVERIFY(m_cups->waitForJob(++m_jobs));
     }
@@ -257,7 +243,7 @@ private slots:
     // lumetta-cli printers: the queues with their papers and margins.
     void printersCommand()
     {
-        const Run run = cli({QStringLiteral("printers")});
+        const CliRun run = cli({QStringLiteral("printers")});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains(QStringLiteral("LumettaPDF (default) custom sizes\n")), qPrintable(run.out));
         QVERIFY2(run.out.contains(QStringLiteral("LumettaMargin42\n")), qPrintable(run.out));

@@ -1,6 +1,7 @@
 // lumetta-cli update-check: the own and the published version, with the exit status telling
 // whether a newer version is published.
 
+#include "cli_run.h"
 #include "common/platform.h"
 
 #include "loopback_http_server.h"
@@ -11,30 +12,12 @@
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QStringList lines;
-    QString errors;
-};
-
 // Runs lumetta-cli while this program's event loop keeps serving (the loopback server lives here).
-Run runCli(const QStringList &args, const QString &appDir)
+CliRun runCli(const QStringList &args, const QString &appDir)
 {
-    QProcess cli;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LUMETTA_APPDIR"), appDir);
-    cli.setProcessEnvironment(env);
-    cli.start(QStringLiteral(LUMETTA_CLI), args);
-    if (!cli.waitForStarted())
-        return {};
-    for (int waited = 0; cli.state() != QProcess::NotRunning && waited < 60000; waited += 20)
-        QTest::qWait(20);
-    Run run;
-    run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    run.lines = QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    run.errors = QString::fromUtf8(cli.readAllStandardError());
-    return run;
+    CliOptions options;
+    options.env.insert(QStringLiteral("LUMETTA_APPDIR"), appDir);
+    return RunCli(args, options);
 }
 
 } // namespace
@@ -70,12 +53,12 @@ private slots:
         if (hostAnswers)
             server.routes["/"].body = "ok";
         QTemporaryDir appDir;
-        const Run run = runCli({QStringLiteral("update-check"), QStringLiteral("--page"),
-                                   server.baseUrl() + QStringLiteral("/lumetta/download")},
+        const CliRun run = runCli({QStringLiteral("update-check"), QStringLiteral("--page"),
+                                      server.baseUrl() + QStringLiteral("/lumetta/download")},
             appDir.path());
         QCOMPARE(run.exitCode, exitCode);
-        QVERIFY(run.lines.contains(QStringLiteral("own: ") + ProgramVersionText()));
-        QCOMPARE(run.lines.contains(QStringLiteral("published: ") + published), !published.isEmpty());
+        QVERIFY(run.lines().contains(QStringLiteral("own: ") + ProgramVersionText()));
+        QCOMPARE(run.lines().contains(QStringLiteral("published: ") + published), !published.isEmpty());
         // The reachability test asked the page's host.
         QCOMPARE(server.requests.value(0), QByteArray("HEAD /"));
         QCOMPARE(server.requests.contains("GET /lumetta/download"), hostAnswers);
@@ -84,9 +67,9 @@ private slots:
     void withoutAPageThereIsNothingToCheck()
     {
         QTemporaryDir appDir;
-        const Run run = runCli({QStringLiteral("update-check")}, appDir.path());
+        const CliRun run = runCli({QStringLiteral("update-check")}, appDir.path());
         QCOMPARE(run.exitCode, 2);
-        QVERIFY(run.errors.contains(QStringLiteral("no download page is configured")));
+        QVERIFY(run.err.contains(QStringLiteral("no download page is configured")));
     }
 };
 
