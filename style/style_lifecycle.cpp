@@ -370,8 +370,10 @@ StylePostOutcome StyleLifecycle::ActionStylePost()
     Dataset &styles = *m_atena.EnvelopeStyleQ;
     if (!styles.isEditing())
         return StylePostOutcome::NotEditing;
-    auto failed = [this] {
-        m_dialogs.error(StylePostFailedMessage);
+    DataResult posted = DataResult::success();
+    auto failed = [this, &posted] {
+        // A change made meanwhile by another client is named as such.
+        m_dialogs.error(posted.message == RowChangedElsewhereMessage ? posted.message : StylePostFailedMessage);
         return StylePostOutcome::Failed;
     };
 
@@ -388,12 +390,12 @@ StylePostOutcome StyleLifecycle::ActionStylePost()
     const bool isNew = styles.state() == DatasetState::Insert;
     const QString stored = isNew ? QString() : m_rules.OrgEnvelopeName(textOf(styles.value(QStringLiteral("ID"))));
     if (name != stored && isNew) {
-        if (!postAndWriteFonts())
+        if (!(posted = postAndWriteFonts()))
             return failed();
     } else if (name != stored) {
         const MsgButton answer = m_hooks.askRename ? m_hooks.askRename() : MsgButton::Cancel;
         if (answer == MsgButton::Ok) {
-            if (!postAndWriteFonts())
+            if (!(posted = postAndWriteFonts()))
                 return failed();
         } else if (answer == MsgButton::Retry) {
             // The fonts shown now are those of the edited style; they complete the new one.
@@ -410,7 +412,7 @@ StylePostOutcome StyleLifecycle::ActionStylePost()
     } else {
         if (m_dialogs.message(MsgKind::Confirmation, StyleSaveQuestion(name), MsgButton::Yes | MsgButton::Cancel)
             == MsgButton::Yes) {
-            if (!postAndWriteFonts())
+            if (!(posted = postAndWriteFonts()))
                 return failed();
         } else {
             outcome = StylePostOutcome::Kept;
