@@ -49,10 +49,11 @@ DataResult fromSql(const SqlResult &r)
     return r ? DataResult::success() : DataResult::failure(r.error);
 }
 
-// Date-times and flags as the tables keep them.
-QVariant storedForm(const QVariant &value)
+// Date-times and flags as the tables keep them: SQLite holds them as text and numbers, a
+// server as its own types (which take no integer for a flag).
+QVariant storedForm(const Database &db, const QVariant &value)
 {
-    if (value.isNull())
+    if (value.isNull() || db.dialect() != SqlDialect::Sqlite)
         return value;
     if (value.metaType().id() == QMetaType::QDateTime)
         return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
@@ -340,7 +341,7 @@ DataResult StyleLifecycle::ActionCopyAppend()
     if (result)
         result = fromSql(db.exec(QStringLiteral("UPDATE EnvelopeStyle SET LastUseDateTime = NULL, "
                                                 "LastUserName = NULL, RegisteredDate = :Now WHERE ID = :ID"),
-            {{QStringLiteral("Now"), storedForm(QDateTime::currentDateTime())}, {QStringLiteral("ID"), newId}}));
+            {{QStringLiteral("Now"), storedForm(db, QDateTime::currentDateTime())}, {QStringLiteral("ID"), newId}}));
     if (result && fontId.isValid() && !fontId.isNull())
         result = run(FontCopySqlFileName, {{QStringLiteral("ID"), fontId}, {QStringLiteral("NewEnvID"), newId}});
     if (ownTransaction) {
@@ -436,13 +437,17 @@ DataResult StyleLifecycle::ActionStyleReNamePost()
     // The new row: every stored column of the style as edited, under the new name and creator.
     // Calculated and look-up columns are not stored; an empty column stays empty.
     QVariantMap row;
+    // A server names the result columns in lower case: the columns set below are matched
+    // without case so that none is listed twice.
+    const QStringList setBelow = {QStringLiteral("ID"), QStringLiteral("EnvelopeName"), QStringLiteral("UserName"),
+        QStringLiteral("RegisteredDate")};
     for (const FieldDef &field : styles.fields()) {
-        if (field.isStored() && field.type != FieldType::Counter && field.name != QStringLiteral("ID"))
-            row.insert(field.name, storedForm(styles.value(field.name)));
+        if (field.isStored() && field.type != FieldType::Counter && !setBelow.contains(field.name, Qt::CaseInsensitive))
+            row.insert(field.name, storedForm(m_atena.db(), styles.value(field.name)));
     }
     row.insert(QStringLiteral("EnvelopeName"), name);
     row.insert(QStringLiteral("UserName"), GetLoginUserName());
-    row.insert(QStringLiteral("RegisteredDate"), storedForm(QDateTime::currentDateTime()));
+    row.insert(QStringLiteral("RegisteredDate"), storedForm(m_atena.db(), QDateTime::currentDateTime()));
     QStringList columns, placeholders;
     QVariantMap params;
     for (auto it = row.cbegin(); it != row.cend(); ++it) {
