@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -133,14 +134,16 @@ DataResult Dataset::runQuery(QList<FieldDef> *fields, std::vector<Row> *rows)
         return DataResult::failure(QStringLiteral("データベースが指定されていません"));
     if (m_master)
         m_params.insert(m_masterParam, masterValue());
-    QSqlQuery query = m_db->select(m_sql, m_params);
-    if (!query.isActive())
-        return DataResult::failure(m_db->lastError());
-
+    // The base table's columns are read first: on PostgreSQL a forward-only query fetches its
+    // rows one by one, and any other statement run before the last row drops the rest.
     const QHash<QString, FieldDef> tableColumns = baseTableColumns();
     m_tableColumns.clear();
     for (const FieldDef &def : tableColumns)
         m_tableColumns.append(def.name);
+
+    QSqlQuery query = m_db->select(m_sql, m_params);
+    if (!query.isActive())
+        return DataResult::failure(m_db->lastError());
 
     const QSqlRecord record = query.record();
     fields->clear();
@@ -384,13 +387,44 @@ DataResult Dataset::storeUpdate(const QVariantList &before, QVariantList &values
     if (assignments.isEmpty())
         return DataResult::success();
     params.insert(QStringLiteral("keyvalue"), before.value(key));
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :keyvalue")
-                            .arg(bracket(m_table), assignments.join(QStringLiteral(", ")), bracket(m_keyField));
+    QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :keyvalue")
+                      .arg(bracket(m_table), assignments.join(QStringLiteral(", ")), bracket(m_keyField));
+    const int version = m_versionField.isEmpty() ? -1 : fieldIndex(m_versionField);
+    if (version >= 0) {
+        if (const DataResult same = checkVersion(before, key, version); !same)
+            return same;
+        // The server compares again while it writes, so that a change committed between the
+        // check and the update is not overwritten either.
+        const QVariant old = toDbValue(m_fields.at(version), before.value(version));
+        if (m_db->dialect() == SqlDialect::Postgres && old.isValid() && !old.isNull()) {
+            sql += QStringLiteral(" AND %1 = :versionvalue").arg(bracket(m_versionField));
+            params.insert(QStringLiteral("versionvalue"), old);
+        }
+    }
     const SqlResult result = m_db->exec(sql, params);
     if (!result)
         return DataResult::failure(result.error);
     if (result.rowsAffected == 0)
-        return DataResult::failure(QStringLiteral("この行は他のユーザーによって削除されています"));
+        return DataResult::failure(
+            version >= 0 ? RowChangedElsewhereMessage : QStringLiteral("この行は他のユーザーによって削除されています"));
+    return DataResult::success();
+}
+
+// The version column as the base table holds it now against the value read with the row.
+DataResult Dataset::checkVersion(const QVariantList &before, int key, int version) const
+{
+    QSqlQuery query = m_db->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :keyvalue")
+                                       .arg(bracket(m_versionField), bracket(m_table), bracket(m_keyField)),
+        {{QStringLiteral("keyvalue"), before.value(key)}});
+    if (query.lastError().isValid())
+        return DataResult::failure(query.lastError().text());
+    if (!query.next())
+        return DataResult::failure(RowChangedElsewhereMessage);
+    QVariant stored;
+    if (!ConvertFieldValue(m_fields.at(version), query.value(0), &stored))
+        stored = query.value(0);
+    if (!sameValue(stored, before.value(version)))
+        return DataResult::failure(RowChangedElsewhereMessage);
     return DataResult::success();
 }
 

@@ -13,6 +13,11 @@
 
 class Database;
 
+// A post of a row that another client changed (or deleted) after this one read it.
+inline const QString RowChangedElsewhereMessage
+    = QStringLiteral("この行は読み込んだ後に他の人が変更しています。変更は保存されませんでした。\r\n"
+                     "一覧を読み込み直してから、もう一度編集してください");
+
 class Dataset : public RecordSet
 {
     Q_OBJECT
@@ -30,6 +35,12 @@ public:
     void setTable(const QString &table) { m_table = table; }
     QString keyField() const { return m_keyField; }
     void setKeyField(const QString &name) { m_keyField = name; }
+    // A column that every post changes (such as the time of the last change): an update is
+    // stored only while the base table still holds the value this dataset read, and is
+    // otherwise refused with RowChangedElsewhereMessage, so that one client does not silently
+    // overwrite another's change. Empty (the default): no such check.
+    QString versionField() const { return m_versionField; }
+    void setVersionField(const QString &name) { m_versionField = name; }
 
     QVariantMap params() const { return m_params; }
     void setParams(const QVariantMap &params) { m_params = params; }
@@ -66,11 +77,13 @@ private:
     DataResult checkWritable() const;
     bool inBaseTable(const FieldDef &field) const;
     DataResult notInTable(const FieldDef &field) const;
+    DataResult checkVersion(const QVariantList &before, int key, int version) const;
 
     Database *m_db = nullptr;
     QString m_sql;
     QString m_table;
     QString m_keyField = QStringLiteral("ID");
+    QString m_versionField;
     QVariantMap m_params;
     QList<FieldDef> m_declared;
     QStringList m_tableColumns; // columns of the base table found at open (empty: unknown)

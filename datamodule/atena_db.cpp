@@ -147,7 +147,13 @@ QString isoTime(const QDateTime &time)
 } // namespace
 
 TAtenaDB::TAtenaDB(QObject *parent)
+    : TAtenaDB(QStringLiteral("AtenaDB"), parent)
+{
+}
+
+TAtenaDB::TAtenaDB(const QString &connectionName, QObject *parent)
     : QObject(parent)
+    , m_db(connectionName)
 {
     EnvelopeStyleQText = EnvelopeStyleQSql;
     SignatureQText = SignatureQSql;

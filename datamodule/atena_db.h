@@ -26,6 +26,9 @@ class TAtenaDB : public QObject
     Q_OBJECT
 public:
     explicit TAtenaDB(QObject *parent = nullptr);
+    // A data module with a connection of its own name, beside the program's (a second client
+    // in one process).
+    explicit TAtenaDB(const QString &connectionName, QObject *parent = nullptr);
     ~TAtenaDB() override;
 
     // The start-up sequence. False when the database cannot be connected: the error message,

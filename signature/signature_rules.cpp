@@ -182,6 +182,8 @@ void SignatureRules::install()
         row.setValue(QStringLiteral("線種名"), name);
     });
 
+    // Two clients may edit the same sender block: a post over another's change is refused.
+    signatures->setVersionField(QStringLiteral("RegisteredDate"));
     DatasetHooks &hooks = signatures->hooks;
     hooks.beforeEdit = [](RecordSet &set) {
         if (IsForeignFixedRow(set)) {

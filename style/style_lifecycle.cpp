@@ -49,10 +49,11 @@ DataResult fromSql(const SqlResult &r)
     return r ? DataResult::success() : DataResult::failure(r.error);
 }
 
-// Date-times and flags as the tables keep them.
-QVariant storedForm(const QVariant &value)
+// Date-times and flags as the tables keep them: SQLite holds them as text and numbers, a
+// server as its own types (which take no integer for a flag).
+QVariant storedForm(const Database &db, const QVariant &value)
 {
-    if (value.isNull())
+    if (value.isNull() || db.dialect() != SqlDialect::Sqlite)
         return value;
     if (value.metaType().id() == QMetaType::QDateTime)
         return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
@@ -340,7 +341,7 @@ DataResult StyleLifecycle::ActionCopyAppend()
     if (result)
         result = fromSql(db.exec(QStringLiteral("UPDATE EnvelopeStyle SET LastUseDateTime = NULL, "
                                                 "LastUserName = NULL, RegisteredDate = :Now WHERE ID = :ID"),
-            {{QStringLiteral("Now"), storedForm(QDateTime::currentDateTime())}, {QStringLiteral("ID"), newId}}));
+            {{QStringLiteral("Now"), storedForm(db, QDateTime::currentDateTime())}, {QStringLiteral("ID"), newId}}));
     if (result && fontId.isValid() && !fontId.isNull())
         result = run(FontCopySqlFileName, {{QStringLiteral("ID"), fontId}, {QStringLiteral("NewEnvID"), newId}});
     if (ownTransaction) {
@@ -370,8 +371,10 @@ StylePostOutcome StyleLifecycle::ActionStylePost()
     Dataset &styles = *m_atena.EnvelopeStyleQ;
     if (!styles.isEditing())
         return StylePostOutcome::NotEditing;
-    auto failed = [this] {
-        m_dialogs.error(StylePostFailedMessage);
+    DataResult posted = DataResult::success();
+    auto failed = [this, &posted] {
+        // A change made meanwhile by another client is named as such.
+        m_dialogs.error(posted.message == RowChangedElsewhereMessage ? posted.message : StylePostFailedMessage);
         return StylePostOutcome::Failed;
     };
 
@@ -388,12 +391,12 @@ StylePostOutcome StyleLifecycle::ActionStylePost()
     const bool isNew = styles.state() == DatasetState::Insert;
     const QString stored = isNew ? QString() : m_rules.OrgEnvelopeName(textOf(styles.value(QStringLiteral("ID"))));
     if (name != stored && isNew) {
-        if (!postAndWriteFonts())
+        if (!(posted = postAndWriteFonts()))
             return failed();
     } else if (name != stored) {
         const MsgButton answer = m_hooks.askRename ? m_hooks.askRename() : MsgButton::Cancel;
         if (answer == MsgButton::Ok) {
-            if (!postAndWriteFonts())
+            if (!(posted = postAndWriteFonts()))
                 return failed();
         } else if (answer == MsgButton::Retry) {
             // The fonts shown now are those of the edited style; they complete the new one.
@@ -410,7 +413,7 @@ StylePostOutcome StyleLifecycle::ActionStylePost()
     } else {
         if (m_dialogs.message(MsgKind::Confirmation, StyleSaveQuestion(name), MsgButton::Yes | MsgButton::Cancel)
             == MsgButton::Yes) {
-            if (!postAndWriteFonts())
+            if (!(posted = postAndWriteFonts()))
                 return failed();
         } else {
             outcome = StylePostOutcome::Kept;
@@ -434,13 +437,17 @@ DataResult StyleLifecycle::ActionStyleReNamePost()
     // The new row: every stored column of the style as edited, under the new name and creator.
     // Calculated and look-up columns are not stored; an empty column stays empty.
     QVariantMap row;
+    // A server names the result columns in lower case: the columns set below are matched
+    // without case so that none is listed twice.
+    const QStringList setBelow = {QStringLiteral("ID"), QStringLiteral("EnvelopeName"), QStringLiteral("UserName"),
+        QStringLiteral("RegisteredDate")};
     for (const FieldDef &field : styles.fields()) {
-        if (field.isStored() && field.type != FieldType::Counter && field.name != QStringLiteral("ID"))
-            row.insert(field.name, storedForm(styles.value(field.name)));
+        if (field.isStored() && field.type != FieldType::Counter && !setBelow.contains(field.name, Qt::CaseInsensitive))
+            row.insert(field.name, storedForm(m_atena.db(), styles.value(field.name)));
     }
     row.insert(QStringLiteral("EnvelopeName"), name);
     row.insert(QStringLiteral("UserName"), GetLoginUserName());
-    row.insert(QStringLiteral("RegisteredDate"), storedForm(QDateTime::currentDateTime()));
+    row.insert(QStringLiteral("RegisteredDate"), storedForm(m_atena.db(), QDateTime::currentDateTime()));
     QStringList columns, placeholders;
     QVariantMap params;
     for (auto it = row.cbegin(); it != row.cend(); ++it) {

@@ -313,6 +313,8 @@ void StyleRules::install()
         row.setValue(QStringLiteral("PaperName"), paper.isEmpty() ? QVariant() : QVariant(paper));
     });
 
+    // Two designers may edit the same style: a post over another's change is refused.
+    styles->setVersionField(QStringLiteral("RegisteredDate"));
     DatasetHooks &hooks = styles->hooks;
     hooks.afterInsert = [this](RecordSet &set) {
         ActionEnvelopeMaxPosSet();

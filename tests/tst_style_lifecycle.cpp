@@ -1,3 +1,4 @@
+// The style commands hold on both engines: tools/test runs this again with LUMETTA_TEST_PG.
 #include "style/style_lifecycle.h"
 
 #include "common/app_paths.h"
@@ -307,9 +308,12 @@ private slots:
         QCOMPARE(dialogs().calls.last().text, QStringLiteral("登録に失敗しました！！"));
 
         // The database refuses the row.
-        QVERIFY(m_atena->db().execScript(QStringLiteral(
-            "CREATE TRIGGER refuse_style BEFORE INSERT ON EnvelopeStyle WHEN NEW.EnvelopeName = 'ラベル乙' "
-            "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        QVERIFY(m_atena->db().execScript(m_folder->isPostgres()
+                ? QStringLiteral(
+                    "ALTER TABLE EnvelopeStyle ADD CONSTRAINT refuse_style CHECK (EnvelopeName <> 'ラベル乙')")
+                : QStringLiteral(
+                    "CREATE TRIGGER refuse_style BEFORE INSERT ON EnvelopeStyle WHEN NEW.EnvelopeName = 'ラベル乙' "
+                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         QVERIFY(m_life->ActionLabelAppend());
         m_life->hooks().writeFontRow = nullptr;
         m_nameField = QStringLiteral("ラベル乙");

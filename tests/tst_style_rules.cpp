@@ -6,6 +6,8 @@
 #include "common/platform.h"
 #include "data/schema.h"
 #include "datamodule/atena_db.h"
+#include "style/style_lifecycle.h"
+#include "test_support.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -303,6 +305,90 @@ private slots:
         QVERIFY(states.count() > 0);
         QVERIFY(q.cancel());
         QCOMPARE(f.rules->CurrentStateDisplay().styleBasePanel, StyleStateDisplay::Colour::Fixed);
+    }
+
+    // Two programs on one database (the PostgreSQL test database when LUMETTA_TEST_PG is set):
+    // a post over the other's change is refused and names the reason; the Fixed lock set by one
+    // creator holds in the other's client.
+    void twoClientsEditTheSameStyle()
+    {
+        TestProgramFolder folder({QStringLiteral("PC01"), Login, QStringLiteral("192.168.001.010"),
+            QStringLiteral("Debian GNU/Linux 12 x86_64 64-bit"), QStringLiteral("1920×1080")});
+        TAtenaDB first;
+        QVERIFY(first.StartUp());
+        TAtenaDB second(QStringLiteral("second client"));
+        QVERIFY(second.StartUp());
+        QCOMPARE(second.db().dialect(), first.db().dialect());
+        StyleRules firstRules(first), secondRules(second);
+        first.EnvelopeStyleQ->setSql(EnvelopeStyleQSql);
+        second.EnvelopeStyleQ->setSql(EnvelopeStyleQSql);
+        const SqlResult added = first.db().exec(
+            QStringLiteral("INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, PostTop, UserName, "
+                           "RegisteredDate) VALUES ('shared', 148, 100, 14, :U, :D)"),
+            {{QStringLiteral("U"), Login}, {QStringLiteral("D"), QDateTime(QDate(2024, 5, 1), QTime(9, 30))}});
+        QVERIFY2(added, qPrintable(added.error));
+        const int id = added.lastInsertId.toInt();
+        auto storedPostTop = [&] {
+            QSqlQuery q = first.db().select(
+                QStringLiteral("SELECT PostTop FROM EnvelopeStyle WHERE ID = :id"), {{QStringLiteral("id"), id}});
+            return q.next() ? q.value(0).toDouble() : -1.0;
+        };
+        Dataset &a = *first.EnvelopeStyleQ;
+        Dataset &b = *second.EnvelopeStyleQ;
+        const DataResult opened = a.open();
+        QVERIFY2(opened, qPrintable(opened.message));
+        QVERIFY(a.locate(QStringLiteral("ID"), id));
+        QVERIFY(b.open() && b.locate(QStringLiteral("ID"), id));
+
+        QVERIFY(a.edit());
+        QVERIFY(b.edit());
+        QVERIFY(a.setValue(QStringLiteral("PostTop"), 20));
+        QVERIFY(b.setValue(QStringLiteral("PostTop"), 30));
+        QVERIFY(a.post());
+        const DataResult refused = b.post();
+        QVERIFY(!refused);
+        QCOMPARE(refused.message, RowChangedElsewhereMessage);
+        QCOMPARE(storedPostTop(), 20.0);
+        QVERIFY(b.isEditing());
+
+        // "登録" of the designer shows the reason, not the bare failure, and keeps the edit.
+        StyleLifecycle lifecycle(second, secondRules, folder.dialogs);
+        folder.dialogs.calls.clear();
+        QCOMPARE(lifecycle.ActionStylePost(), StylePostOutcome::Failed);
+        QVERIFY(folder.dialogs.messages().contains(RowChangedElsewhereMessage));
+        QCOMPARE(storedPostTop(), 20.0);
+
+        // Read again, the second client's edit goes through, and then the first one's is stale.
+        QVERIFY(b.cancel());
+        QVERIFY(b.refresh());
+        QCOMPARE(b.value(QStringLiteral("PostTop")).toDouble(), 20.0);
+        QVERIFY(b.edit());
+        QVERIFY(b.setValue(QStringLiteral("PostTop"), 30));
+        QVERIFY(b.post());
+        QCOMPARE(storedPostTop(), 30.0);
+        QVERIFY(a.edit());
+        QVERIFY(a.setValue(QStringLiteral("PostTop"), 40));
+        QCOMPARE(a.post().message, RowChangedElsewhereMessage);
+        QVERIFY(a.cancel());
+        QCOMPARE(storedPostTop(), 30.0);
+
+        // Its creator fixes the style; an edit begun elsewhere before that cannot be stored, and
+        // the other user's client refuses a new edit.
+        QVERIFY(a.refresh() && a.locate(QStringLiteral("ID"), id));
+        QVERIFY(b.edit());
+        QVERIFY(a.edit());
+        QVERIFY(a.setValue(QStringLiteral("Fixed"), true));
+        QVERIFY(a.post());
+        QVERIFY(b.setValue(QStringLiteral("PostTop"), 50));
+        QCOMPARE(b.post().message, RowChangedElsewhereMessage);
+        QVERIFY(b.cancel());
+        setLogin(Other);
+        QVERIFY(b.refresh() && b.locate(QStringLiteral("ID"), id));
+        QVERIFY(b.value(QStringLiteral("Fixed")).toBool());
+        folder.dialogs.calls.clear();
+        QVERIFY(b.edit().refused());
+        QCOMPARE(folder.dialogs.messages(), QStringList {FixedStyleEditMessage});
+        QCOMPARE(storedPostTop(), 30.0);
     }
 
     void foreignStyleWithoutFixedIsEditable()
