@@ -215,7 +215,7 @@ private slots:
         QTemporaryDir dir;
         const QString sample = QStringLiteral(LUMETTA_TEST_DATA "/../../resources/testdata/テストデータ2_UTF8.csv");
         QVERIFY(QFile::exists(sample));
-        const Run check = cli(QStringLiteral("check"),
+        const CliRun check = cli(QStringLiteral("check"),
             {QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), style, QStringLiteral("--barcode"),
                 sample});
         QVERIFY2(check.exitCode == 0 || check.exitCode == 1, qPrintable(check.err));
