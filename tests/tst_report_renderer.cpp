@@ -7,6 +7,8 @@
 #include "style/style_fonts.h"
 #include "style/style_geometry.h"
 
+#include "pdf_words.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
@@ -135,42 +137,6 @@ ReportLabel labelFor(const ReportSetup &setup, const AddressRecord &row)
 
 // --- Reading a PDF back through poppler ---
 
-struct PdfWord
-{
-    QString text;
-    QRectF boxMm; // from the page's top-left corner
-};
-struct PdfPage
-{
-    QSizeF sizePt;
-    QList<PdfWord> words;
-};
-
-QList<PdfPage> pdfWords(const QString &pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-        {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    const QString html = QString::fromUtf8(process.readAllStandardOutput());
-    static const QRegularExpression tag(QStringLiteral(
-        R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    QList<PdfPage> pages;
-    for (auto it = tag.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (!m.captured(1).isEmpty()) {
-            pages.append({QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()), {}});
-        } else if (!pages.isEmpty()) {
-            const QRectF pt(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()),
-                QPointF(m.captured(5).toDouble(), m.captured(6).toDouble()));
-            const QRectF mm(pt.topLeft() / PointsPerMm, pt.bottomRight() / PointsPerMm);
-            pages.last().words.append({m.captured(7), mm});
-        }
-    }
-    return pages;
-}
-
 QList<PdfWord> wordsNamed(const PdfPage &page, const QString &text)
 {
     QList<PdfWord> found;
@@ -219,7 +185,7 @@ QList<double> popplerAscents(const QList<QPair<QFont, QString>> &texts, const QS
             painter.drawText(QPointF(10 * k, baselineOf(n) * k), texts.at(n).second);
         }
     }
-    const QList<PdfPage> pages = pdfWords(pdf);
+    const QList<PdfPage> pages = PdfPages(pdf);
     QList<double> ascents;
     for (qsizetype n = 0; n < texts.size(); ++n) {
         const QString first = texts.at(n).second.split(u' ', Qt::SkipEmptyParts).value(0);
@@ -502,7 +468,7 @@ private slots:
         // Printed: three lines at the limit width, one line height apart.
         const QString pdf = m_dir.filePath(QStringLiteral("wrapped.pdf"));
         QVERIFY(RenderToPdf(pdf, setup, {address(QStringLiteral("山田"), {}, longLine)}).ok);
-        const QList<PdfWord> pieces = wordsContaining(pdfWords(pdf).value(0), QStringLiteral("東東"));
+        const QList<PdfWord> pieces = wordsContaining(PdfPages(pdf).value(0), QStringLiteral("東東"));
         QCOMPARE(pieces.size(), 3);
         const double left = PrintedItemOnPageMm(setup.style, StyleItem::Add1, 0, 0).x();
         for (const PdfWord &piece : pieces) {
@@ -743,7 +709,7 @@ private slots:
         QVERIFY2(status.ok, qPrintable(status.reason));
         QCOMPARE(status.pages, 2);
 
-        const QList<PdfPage> pages = pdfWords(pdf);
+        const QList<PdfPage> pages = PdfPages(pdf);
         QCOMPARE(pages.size(), 2);
         for (const PdfPage &page : pages) {
             QVERIFY(std::abs(page.sizePt.width() - 210 * PointsPerMm) <= 0.5);
@@ -815,7 +781,7 @@ private slots:
             QStringLiteral("山田 太郎"), {}, QStringLiteral("東京都千代田区霞が関1-3-2"), QStringLiteral("丸ビル2F"))};
         const QString pdf = m_dir.filePath(QStringLiteral("postcard.pdf"));
         QVERIFY(RenderToPdf(pdf, setup, rows).ok);
-        const QList<PdfPage> pages = pdfWords(pdf);
+        const QList<PdfPage> pages = PdfPages(pdf);
         QCOMPARE(pages.size(), 1);
         const PdfPage &page = pages.first();
 
@@ -910,7 +876,7 @@ private slots:
         const QString pdf = m_dir.filePath(QStringLiteral("envelope.pdf"));
         QVERIFY(RenderToPdf(pdf, setup, {row}).ok);
 
-        const QList<PdfPage> pages = pdfWords(pdf);
+        const QList<PdfPage> pages = PdfPages(pdf);
         QCOMPARE(pages.size(), 1);
         QVERIFY(std::abs(pages.first().sizePt.width() - 235 * PointsPerMm) <= 0.5); // a wide paper stays wide
         QVERIFY(std::abs(pages.first().sizePt.height() - 120 * PointsPerMm) <= 0.5);
@@ -1015,7 +981,7 @@ private slots:
         const QString pdf = m_dir.filePath(QStringLiteral("sender.pdf"));
         QVERIFY(RenderToPdf(pdf, setup, rows).ok);
 
-        const QList<PdfWord> found = wordsNamed(pdfWords(pdf).first(), QStringLiteral("差出人株式会社"));
+        const QList<PdfWord> found = wordsNamed(PdfPages(pdf).first(), QStringLiteral("差出人株式会社"));
         QCOMPARE(found.size(), 2);
         for (int i = 0; i < 2; ++i) {
             const QPointF label = PrintedLabelOriginMm(setup.style, 0, i + 1);
@@ -1101,7 +1067,7 @@ private slots:
             QPainter painter(&writer);
             report.paintPage(painter, 0);
             painter.end();
-            return pdfWords(path);
+            return PdfPages(path);
         };
         const QList<PdfPage> reference = render(QStringLiteral("reference.pdf"), int(PdfDpi));
         const QList<PdfPage> device = render(QStringLiteral("device.pdf"), dpi);
