@@ -304,6 +304,8 @@ void TEnvelopeStyleSetForm::connectButtonsAndRecords()
 
 TEnvelopeStyleSetForm::~TEnvelopeStyleSetForm()
 {
+    // The page 署名 watches this window and its panels: it goes first, while the window is whole.
+    delete findChild<TSenderTabWidget *>();
     // The windows of this one may outlive the datasets' signals otherwise.
     disconnect(&m_rules, nullptr, this, nullptr);
     if (userFolderCleared && userFolderCleared())
