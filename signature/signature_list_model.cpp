@@ -2,6 +2,7 @@
 
 #include "common/color_settings.h"
 #include "data/record_set.h"
+#include "style/style_list_model.h"
 
 #include <QBrush>
 
@@ -46,10 +47,7 @@ QVariant SignatureListModel::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::BackgroundRole && index.isValid() && recordSet()) {
         // Selected rows take the view's highlight over this.
-        const QDateTime lastUse = recordSet()->valueAt(index.row(), QStringLiteral("LastUseDateTime")).toDateTime();
-        if (const std::optional<QColor> colour = UsageColor(lastUse))
-            return QBrush(*colour);
-        return {};
+        return UsageBackground(*recordSet(), index.row());
     }
     return TableModel::data(index, role);
 }

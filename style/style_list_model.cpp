@@ -1,6 +1,7 @@
 #include "style/style_list_model.h"
 
 #include "common/color_settings.h"
+#include "data/record_set.h"
 #include "datamodule/atena_db.h"
 
 #include <QBrush>
@@ -58,6 +59,14 @@ QString StyleListModel::captionAt(int column) const
     return CaptionWithArrow(caption, m_arrows.value(name, TitleArrow::None));
 }
 
+QVariant UsageBackground(const RecordSet &rows, int row)
+{
+    const QDateTime lastUse = rows.valueAt(row, QStringLiteral("LastUseDateTime")).toDateTime();
+    if (const std::optional<QColor> colour = UsageColor(lastUse))
+        return QBrush(*colour);
+    return {};
+}
+
 StyleListResort StyleListModel::titleClicked(int column)
 {
     const QString name = fieldNameAt(column);
@@ -75,10 +84,7 @@ QVariant StyleListModel::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::BackgroundRole && index.isValid() && recordSet()) {
         // Selected rows take the view's highlight over this.
-        const QDateTime lastUse = recordSet()->valueAt(index.row(), QStringLiteral("LastUseDateTime")).toDateTime();
-        if (const std::optional<QColor> colour = UsageColor(lastUse))
-            return QBrush(*colour);
-        return {};
+        return UsageBackground(*recordSet(), index.row());
     }
     return TableModel::data(index, role);
 }

@@ -8,12 +8,17 @@
 
 #include <QHash>
 
+class RecordSet;
 class StyleRules;
 class TAtenaDB;
 
 // The columns of the designer's EnvStyleDBGrid and of the list window's DBGrid1.
 QStringList StyleGridColumns();
 QStringList StyleListWindowColumns();
+
+// The background of a style or sender-block list row by its last print (LastUseDateTime); empty
+// when the row has no usage colour.
+QVariant UsageBackground(const RecordSet &rows, int row);
 
 class StyleListModel : public TableModel
 {
