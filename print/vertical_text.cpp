@@ -214,8 +214,8 @@ char32_t firstCodePoint(const QString &s)
 }
 
 // Reflects the ink of a horizontally placed glyph through the centre of its cell: what sits at
-// the lower left in horizontal text (、。 and small kana) comes to the upper right, which is
-// where vertical typesetting puts it. The move never goes down or left.
+// the lower left in horizontal text (、。，．) comes to the upper right, which is where vertical
+// typesetting puts it. The move never goes down or left.
 QPointF shiftToUpperRight(const QFontMetricsF &fm, const QRectF &ink, const QString &text, qreal em)
 {
     if (ink.isEmpty())
