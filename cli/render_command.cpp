@@ -60,6 +60,11 @@ const QString OptionsUsage
                      "  --order down|across labels used down the columns (default) or across the rows\n"
                      "  --cut-marks         cut marks on label sheets whose labels reach the paper's edge\n"
                      "  --condense          はみ出す行を縮小: a line running past its label is narrowed (to 60 %)\n"
+                     "  --vertical-numbers kanji|kanji10|arabic  numbers of addresses in vertical writing: 漢数字\n"
+                     "                      digit by digit (二三, default), 漢数字 with 十 (二十三), or upright\n"
+                     "                      digits, two-digit numbers side by side in one cell (縦中横)\n"
+                     "  --vertical-hyphen line|no  the hyphen between numbers in vertical writing: a line (default)\n"
+                     "                      or の\n"
                      "  --sender TITLE      the sender block (署名) to print (default: the newest one)\n"
                      "  --content address|both|sender  what is printed (default: address)\n"
                      "  --header yes|no     the address file's first row is a header (default: recognised)\n"
@@ -162,6 +167,8 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
     const QCommandLineOption orderOption(QStringLiteral("order"), QString(), QStringLiteral("down|across"));
     const QCommandLineOption cutMarksOption(QStringLiteral("cut-marks"));
     const QCommandLineOption condenseOption(QStringLiteral("condense"));
+    const QCommandLineOption numbersOption(QStringLiteral("vertical-numbers"), QString(), QStringLiteral("FORM"));
+    const QCommandLineOption hyphenOption(QStringLiteral("vertical-hyphen"), QString(), QStringLiteral("FORM"));
     const QCommandLineOption senderOption(QStringLiteral("sender"), QString(), QStringLiteral("TITLE"));
     const QCommandLineOption contentOption(QStringLiteral("content"), QString(), QStringLiteral("KIND"));
     const QCommandLineOption headerOption(QStringLiteral("header"), QString(), QStringLiteral("yes|no"));
@@ -171,7 +178,7 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
     const bool checkOnly = request.output == ReportOutput::Check;
     parser.addOptions({styleOption, dbOption, honorificOption, barcodeOption, noBarcodeOption, custCodeOption,
         copiesOption, startOption, cutMarksOption, condenseOption, senderOption, contentOption, headerOption,
-        columnsOption, orderOption, helpOption});
+        columnsOption, orderOption, numbersOption, hyphenOption, helpOption});
     if (!checkOnly)
         parser.addOptions({outOption, strictOption});
     if (toPrinter)
@@ -238,6 +245,30 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
             options.LabelOrderRadioGroup = qint32(LabelOrder::Across);
         else {
             err << commandName << ": --order takes down or across\n";
+            return 2;
+        }
+    }
+    if (parser.isSet(numbersOption)) {
+        const QString form = parser.value(numbersOption).toLower();
+        if (form == u"kanji")
+            options.VerticalNumbersComboBox = qint32(VerticalNumbers::Kanji);
+        else if (form == u"kanji10")
+            options.VerticalNumbersComboBox = qint32(VerticalNumbers::KanjiWithTen);
+        else if (form == u"arabic")
+            options.VerticalNumbersComboBox = qint32(VerticalNumbers::Arabic);
+        else {
+            err << commandName << ": --vertical-numbers takes kanji, kanji10 or arabic\n";
+            return 2;
+        }
+    }
+    if (parser.isSet(hyphenOption)) {
+        const QString form = parser.value(hyphenOption).toLower();
+        if (form == u"line")
+            options.VerticalHyphenComboBox = qint32(VerticalHyphen::Line);
+        else if (form == u"no")
+            options.VerticalHyphenComboBox = qint32(VerticalHyphen::No);
+        else {
+            err << commandName << ": --vertical-hyphen takes line or no\n";
             return 2;
         }
     }

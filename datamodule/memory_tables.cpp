@@ -106,6 +106,9 @@ QList<FieldDef> PrintOptionMemTFields()
         FieldDef::narrowText(QStringLiteral("SignatureQTitle"), 64),
         // Added later: files written before it take 縦 (0).
         FieldDef::of(QStringLiteral("LabelOrderRadioGroup"), FieldType::Int32),
+        // Added later: files written before them take 漢数字 (0) and the hyphen line (0).
+        FieldDef::of(QStringLiteral("VerticalNumbersComboBox"), FieldType::Int32),
+        FieldDef::of(QStringLiteral("VerticalHyphenComboBox"), FieldType::Int32),
     };
 }
 

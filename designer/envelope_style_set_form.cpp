@@ -477,6 +477,23 @@ void TEnvelopeStyleSetForm::buildOptionsPanel(QWidget *panel)
     wraps->addWidget(box(CheckBoxName1WordWrap, QStringLiteral("CheckBoxName1WordWrap"), QStringLiteral("名前１")));
     wraps->addWidget(box(CheckBoxName2WordWrap, QStringLiteral("CheckBoxName2WordWrap"), QStringLiteral("名前２")));
     layout->addLayout(wraps);
+    // How the numbers of an address print in vertical writing.
+    auto *vertical = new QHBoxLayout;
+    vertical->addWidget(new QLabel(QStringLiteral("縦書きの数字"), panel));
+    VerticalNumbersComboBox = new QComboBox(panel);
+    VerticalNumbersComboBox->setObjectName(QStringLiteral("VerticalNumbersComboBox"));
+    VerticalNumbersComboBox->addItems(
+        {QStringLiteral("漢数字（一二三）"), QStringLiteral("漢数字（二十三）"), QStringLiteral("算用数字（縦中横）")});
+    vertical->addWidget(VerticalNumbersComboBox);
+    vertical->addWidget(new QLabel(QStringLiteral("ハイフン"), panel));
+    VerticalHyphenComboBox = new QComboBox(panel);
+    VerticalHyphenComboBox->setObjectName(QStringLiteral("VerticalHyphenComboBox"));
+    VerticalHyphenComboBox->addItems({QStringLiteral("縦線（－）"), QStringLiteral("の")});
+    vertical->addWidget(VerticalHyphenComboBox);
+    vertical->addStretch(1);
+    layout->addLayout(vertical);
+    for (QComboBox *choice : {VerticalNumbersComboBox, VerticalHyphenComboBox})
+        connect(choice, &QComboBox::currentIndexChanged, this, [this] { readOptionsFromControls(); });
 
     auto *content = new QGroupBox(QStringLiteral("印刷内容"), panel);
     auto *contentLayout = new QHBoxLayout(content);
@@ -569,6 +586,8 @@ void TEnvelopeStyleSetForm::setOptions(const PrintOptions &options)
         radio->setChecked(true);
     if (QAbstractButton *radio = LabelOrderRadioGroup->button(options.LabelOrderRadioGroup))
         radio->setChecked(true);
+    VerticalNumbersComboBox->setCurrentIndex(options.VerticalNumbersComboBox);
+    VerticalHyphenComboBox->setCurrentIndex(options.VerticalHyphenComboBox);
     m_loading = false;
     refreshPaper();
 }
@@ -591,6 +610,10 @@ void TEnvelopeStyleSetForm::readOptionsFromControls()
         m_options.SignPrintRadioGroup = SignPrintRadioGroup->checkedId();
     if (LabelOrderRadioGroup->checkedId() >= 0)
         m_options.LabelOrderRadioGroup = LabelOrderRadioGroup->checkedId();
+    if (VerticalNumbersComboBox->currentIndex() >= 0)
+        m_options.VerticalNumbersComboBox = VerticalNumbersComboBox->currentIndex();
+    if (VerticalHyphenComboBox->currentIndex() >= 0)
+        m_options.VerticalHyphenComboBox = VerticalHyphenComboBox->currentIndex();
     refreshPaper();
 }
 

@@ -120,6 +120,8 @@ public:
     QCheckBox *CheckBoxAdd2WordWrap = nullptr;
     QCheckBox *CheckBoxName1WordWrap = nullptr;
     QCheckBox *CheckBoxName2WordWrap = nullptr;
+    QComboBox *VerticalNumbersComboBox = nullptr; // "縦書きの数字": VerticalNumbers
+    QComboBox *VerticalHyphenComboBox = nullptr; // "縦書きのハイフン": VerticalHyphen
     QCheckBox *CutMarkCheckBox = nullptr;
     QButtonGroup *SignPrintRadioGroup = nullptr;
     QButtonGroup *LabelOrderRadioGroup = nullptr; // "ラベルの順番": 縦 0, 横 1

@@ -31,6 +31,28 @@ const QString HonorificKey = QStringLiteral("様御中");
 const QString ContentKey = QStringLiteral("印刷内容");
 const QString LabelOrderKey = QStringLiteral("ラベルの順番");
 
+// The two choices of vertical writing, kept as their item index.
+struct ChoiceOption
+{
+    const char16_t *iniKey;
+    const char *column;
+    qint32 PrintOptions::*member;
+    qint32 count; // the values are 0 … count − 1
+};
+
+const ChoiceOption choiceOptions[] = {
+    {u"縦書きの数字", "VerticalNumbersComboBox", &PrintOptions::VerticalNumbersComboBox, 3},
+    {u"縦書きのハイフン", "VerticalHyphenComboBox", &PrintOptions::VerticalHyphenComboBox, 2},
+};
+
+// A stored value within the choices, else the default.
+qint32 choiceOf(const ChoiceOption &o, const QVariant &value, qint32 fallback)
+{
+    bool ok = false;
+    const qint32 v = value.toInt(&ok);
+    return ok && v >= 0 && v < o.count ? v : fallback;
+}
+
 const QString OriginalFileFullColumn = QStringLiteral("OriginalFileFull");
 const QString SamaColumn = QStringLiteral("SamaComboBox");
 const QString ContentColumn = QStringLiteral("SignPrintRadioGroup");
@@ -52,6 +74,11 @@ PrintOptions ReadPrintOptions(const IniFile &ini)
     options.SignPrintRadioGroup = ini.readInteger(PrintOptionsIniSection, ContentKey, defaults.SignPrintRadioGroup);
     options.LabelOrderRadioGroup
         = ini.readInteger(PrintOptionsIniSection, LabelOrderKey, defaults.LabelOrderRadioGroup) == 1 ? 1 : 0;
+    for (const ChoiceOption &o : choiceOptions) {
+        const qint32 fallback = defaults.*o.member;
+        options.*o.member
+            = choiceOf(o, ini.readInteger(PrintOptionsIniSection, QString::fromUtf16(o.iniKey), fallback), fallback);
+    }
     return options;
 }
 
@@ -65,6 +92,8 @@ bool WritePrintOptions(IniFile &ini, const PrintOptions &options)
     ok = ini.writeString(PrintOptionsIniSection, HonorificKey, options.SamaComboBox) && ok;
     ok = ini.writeInteger(PrintOptionsIniSection, ContentKey, options.SignPrintRadioGroup) && ok;
     ok = ini.writeInteger(PrintOptionsIniSection, LabelOrderKey, options.LabelOrderRadioGroup) && ok;
+    for (const ChoiceOption &o : choiceOptions)
+        ok = ini.writeInteger(PrintOptionsIniSection, QString::fromUtf16(o.iniKey), options.*o.member) && ok;
     return batch.commit() && ok;
 }
 
@@ -96,6 +125,11 @@ StoredPrintOptions PrintOptionsOfCurrentRow(const RecordSet &table)
     const QVariant order = table.value(LabelOrderColumn);
     if (order.isValid() && !order.isNull())
         options.LabelOrderRadioGroup = order.toInt() == 1 ? 1 : 0;
+    for (const ChoiceOption &o : choiceOptions) {
+        const QVariant v = table.value(QLatin1String(o.column));
+        if (v.isValid() && !v.isNull())
+            options.*o.member = choiceOf(o, v, options.*o.member);
+    }
     const QVariant printJun = table.value(PrintJunColumn);
     if (printJun.isValid() && !printJun.isNull())
         options.PrintJun = printJun.toInt();
@@ -120,6 +154,8 @@ DataResult StorePrintOptions(MemTable &table, const QString &originalFileFull, c
     set(SamaColumn, options.SamaComboBox);
     set(ContentColumn, options.SignPrintRadioGroup);
     set(LabelOrderColumn, options.LabelOrderRadioGroup);
+    for (const ChoiceOption &o : choiceOptions)
+        set(QLatin1String(o.column), options.*o.member);
     // Titles longer than the column's nominal 64 bytes are kept whole, so that the sender
     // block is found again on restore.
     set(EnvelopeNameColumn, envelopeName);

@@ -43,7 +43,7 @@ StoredPrintOptions PrintOptionsOfCurrentRow(const RecordSet &table);
 DataResult StorePrintOptions(MemTable &table, const QString &originalFileFull, const PrintOptions &options,
     const QString &envelopeName, const QString &signatureTitle);
 
-// Sets the twelve remembered options from the current row of the table (the cut-mark option
+// Sets the remembered options from the current row of the table (the cut-mark option
 // keeps its value) and makes the sender block named by the row current in signatureQ, which is
 // opened when closed; nothing changes there when no block has that title.
 void RestorePrintOptions(const RecordSet &table, PrintOptions &options, Dataset *signatureQ);

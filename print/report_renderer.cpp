@@ -6,6 +6,7 @@
 #include "common/text_functions.h"
 #include "print/vertical_text.h"
 #include "style/paper_rules.h"
+#include "style/vertical_address.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -320,9 +321,10 @@ ReportLabel ReportRenderer::labelOf(const AddressRecord &row) const
     QString add1 = row.Add1;
     QString add2 = row.Add2;
     if (verticalStyle) {
-        // Rows that were not through the print data's calculation still print in kanji numerals.
-        add1 = row.Add1Kanji.isNull() ? DigitsToKanji(row.Add1) : row.Add1Kanji;
-        add2 = row.Add2Kanji.isNull() ? DigitsToKanji(row.Add2) : row.Add2Kanji;
+        // The numbers as the options ask; rows that were not through the print data's
+        // calculation print the same.
+        add1 = VerticalAddressText(row.Add1, row.Add1Kanji, options);
+        add2 = VerticalAddressText(row.Add2, row.Add2Kanji, options);
     }
     QString name1 = row.Name1;
     QString name2 = row.Name2;

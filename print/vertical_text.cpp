@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QTextBoundaryFinder>
 
@@ -21,6 +22,8 @@ enum class Kind {
     Shifted, // stands in its cell, moved to the upper right
     Turned, // Latin and half-width: turned 90°, joined with its neighbours into one run
     TurnedGlyph, // a full-width sign without a vertical form: turned 90° on its own
+    Line, // a hyphen: turned and drawn out into a line the full height of its cell
+    Paired, // two digits side by side in one upright cell (縦中横)
     Break, // a line break: the next character starts a new column
 };
 
@@ -62,8 +65,13 @@ constexpr VerticalForm VerticalForms[] = {
     {U'〗', 0xFE18, Kind::TurnedGlyph},
 };
 
-// Signs that have no vertical presentation form at all: the long vowel mark and the dashes.
-constexpr char32_t AlwaysTurned[] = {U'ー', U'－', U'～', U'〜', U'‐', U'‑', U'−'};
+// Signs that have no vertical presentation form at all: the long vowel mark and the waves.
+constexpr char32_t AlwaysTurned[] = {U'ー', U'～', U'〜'};
+
+// Hyphens: in a vertical address "一－三" the hyphen is a line down the middle of its cell, as
+// long as the cell. The ASCII hyphen-minus is one only between characters that stand upright;
+// inside a turned Latin run ("A-1") it stays part of the run.
+constexpr char32_t Hyphens[] = {U'－', U'‐', U'‑', U'‒', U'−'};
 
 constexpr char32_t SmallKana[] = {
     U'ぁ',
@@ -153,6 +161,36 @@ bool isLineBreak(char32_t ch)
     return ch == U'\n' || ch == U'\r' || ch == 0x2028 || ch == 0x2029;
 }
 
+bool isFullWidthDigit(QChar ch)
+{
+    return ch.unicode() >= 0xFF10 && ch.unicode() <= 0xFF19;
+}
+
+// An ASCII hyphen-minus with no turned character on either side.
+bool isUprightHyphen(const QString &text, int start, int end)
+{
+    const bool before = start > 0 && isTurnedText(text.at(start - 1).unicode());
+    const bool after = end < text.size() && isTurnedText(text.at(end).unicode());
+    return !before && !after;
+}
+
+// Two full-width digits standing alone ("１２" but not "１２３"), from start.
+bool isDigitPair(const QString &text, int start)
+{
+    return start + 1 < text.size() && isFullWidthDigit(text.at(start)) && isFullWidthDigit(text.at(start + 1))
+        && (start == 0 || !isFullWidthDigit(text.at(start - 1)))
+        && (start + 2 == text.size() || !isFullWidthDigit(text.at(start + 2)));
+}
+
+// The full-width digits as ASCII, which are half as wide.
+QString halfWidthDigits(const QString &digits)
+{
+    QString out = digits;
+    for (QChar &ch : out)
+        ch = QChar(u'0' + (ch.unicode() - 0xFF10));
+    return out;
+}
+
 struct Piece
 {
     QString text; // what is drawn
@@ -163,6 +201,7 @@ struct Piece
     qreal advance = 0; // along the column
     QPointF shift;
     int run = -1; // turned pieces of one run share a number
+    QRectF ink; // the ink of a hyphen or a shifted sign, set horizontally on its baseline
 };
 
 char32_t firstCodePoint(const QString &s)
@@ -175,11 +214,10 @@ char32_t firstCodePoint(const QString &s)
 }
 
 // Reflects the ink of a horizontally placed glyph through the centre of its cell: what sits at
-// the lower left in horizontal text (、。 and small kana) comes to the upper right, which is
-// where vertical typesetting puts it. The move never goes down or left.
-QPointF shiftToUpperRight(const QFontMetricsF &fm, const QString &text, qreal em)
+// the lower left in horizontal text (、。，．) comes to the upper right, which is where vertical
+// typesetting puts it. The move never goes down or left.
+QPointF shiftToUpperRight(const QFontMetricsF &fm, const QRectF &ink, const QString &text, qreal em)
 {
-    const QRectF ink = fm.tightBoundingRect(text);
     if (ink.isEmpty())
         return {};
     const qreal inkLeft = (em - fm.horizontalAdvance(text)) / 2 + ink.left();
@@ -187,6 +225,33 @@ QPointF shiftToUpperRight(const QFontMetricsF &fm, const QString &text, qreal em
     const qreal dx = (em - inkLeft - ink.width()) - inkLeft;
     const qreal dy = (em - inkTop - ink.height()) - inkTop;
     return {std::max<qreal>(dx, 0), std::min<qreal>(dy, 0)};
+}
+
+// Small kana stand in the upper right of their cell: set horizontally they sit on the foot of
+// the em box, centred across; set vertically they keep to the head and to the right side, as far
+// from each as they stood from the foot. The move never goes down or left.
+QPointF shiftSmallKana(const QFontMetricsF &fm, const QRectF &ink, const QString &text, qreal em)
+{
+    if (ink.isEmpty())
+        return {};
+    const qreal inkLeft = (em - fm.horizontalAdvance(text)) / 2 + ink.left();
+    const qreal inkTop = EmBoxAscent * em + ink.top();
+    const qreal gap = std::max<qreal>(em - (inkTop + ink.height()), 0);
+    const qreal dx = (em - gap - ink.width()) - inkLeft;
+    const qreal dy = gap - inkTop;
+    return {std::max<qreal>(dx, 0), std::min<qreal>(dy, 0)};
+}
+
+// The outline box of text set horizontally on its baseline at the origin, in the device units
+// of em. (QFontMetricsF::tightBoundingRect stretches a box down to the baseline when the ink
+// stays above it, as a hyphen's does.)
+QRectF inkOf(const QFont &font, const QString &text, qreal em, qreal emWithoutDevice)
+{
+    QPainterPath path;
+    path.addText(QPointF(0, 0), font, text);
+    const QRectF box = path.boundingRect();
+    const qreal scale = emWithoutDevice > 0 ? em / emWithoutDevice : 1.0;
+    return {box.topLeft() * scale, box.size() * scale};
 }
 
 // One em on the device: the pixel size the font engine really uses there, so that a full-width
@@ -221,6 +286,14 @@ QList<Piece> piecesOf(const QString &text, const QRawFont &primary)
         const bool singleCodePoint = p.text.size() == (QChar::requiresSurrogates(p.ch) ? 2 : 1);
         if (isLineBreak(p.ch)) {
             p.kind = Kind::Break;
+        } else if (isOneOf(p.ch, Hyphens) || (p.ch == U'-' && isUprightHyphen(text, start, end))) {
+            p.kind = Kind::Line;
+        } else if (isDigitPair(text, start)) {
+            // Both digits make one piece (a mark on the second stays with it).
+            p.kind = Kind::Paired;
+            end = graphemes.toNextBoundary();
+            p.length = end - start;
+            p.text = halfWidthDigits(text.mid(start, 2)) + text.mid(start + 2, p.length - 2);
         } else if (const VerticalForm *vf = verticalFormOf(p.ch)) {
             if (singleCodePoint && primary.supportsCharacter(vf->form)) {
                 p.kind = Kind::Upright;
@@ -246,8 +319,9 @@ QList<Piece> piecesOf(const QString &text, const QRawFont &primary)
 
 // Each piece's advance along the column. A turned run is measured as a whole (kerning), each
 // grapheme taking its share.
-void measureAdvances(QList<Piece> &pieces, const QString &text, const QFontMetricsF &fm, qreal em)
+void measureAdvances(QList<Piece> &pieces, const QString &text, const QFont &font, const QFontMetricsF &fm, qreal em)
 {
+    const qreal emWithoutDevice = emOf(font, nullptr);
     for (int i = 0; i < pieces.size();) {
         Piece &p = pieces[i];
         switch (p.kind) {
@@ -259,7 +333,16 @@ void measureAdvances(QList<Piece> &pieces, const QString &text, const QFontMetri
             break;
         case Kind::Shifted:
             p.advance = em;
-            p.shift = shiftToUpperRight(fm, p.text, em);
+            p.ink = inkOf(font, p.text, em, emWithoutDevice);
+            p.shift
+                = isSmallKana(p.ch) ? shiftSmallKana(fm, p.ink, p.text, em) : shiftToUpperRight(fm, p.ink, p.text, em);
+            break;
+        case Kind::Line:
+            p.advance = em;
+            p.ink = inkOf(font, p.text, em, emWithoutDevice);
+            break;
+        case Kind::Paired:
+            p.advance = em;
             break;
         case Kind::TurnedGlyph:
             p.advance = fm.horizontalAdvance(p.text);
@@ -372,9 +455,20 @@ Placement placeRuns(const QList<Piece> &pieces, const QList<int> &column, const 
             i = last;
         }
         run.cell = QRectF(left, y, em, advance);
-        if (p.kind == Kind::Turned || p.kind == Kind::TurnedGlyph) {
+        if (p.kind == Kind::Line && p.ink.width() > 0) {
+            // Turned clockwise, the glyph's ink runs down from y + stretch × ink.left; drawn out
+            // to the cell's length and centred across the column.
+            run.rotated = true;
+            run.stretch = em / p.ink.width();
+            run.origin = QPointF(left + em / 2 + p.ink.center().y(), y - p.ink.left() * run.stretch);
+        } else if (p.kind == Kind::Turned || p.kind == Kind::TurnedGlyph || p.kind == Kind::Line) {
             run.rotated = true;
             run.origin = QPointF(left + EmBoxDescent * em, y);
+        } else if (p.kind == Kind::Paired) {
+            // Narrowed where the two digits are wider than the column.
+            const qreal pairAdvance = fm.horizontalAdvance(run.text);
+            run.stretch = pairAdvance > em ? em / pairAdvance : 1.0;
+            run.origin = QPointF(left + (em - pairAdvance * run.stretch) / 2, y + EmBoxAscent * em);
         } else {
             const qreal glyphAdvance = fm.horizontalAdvance(run.text);
             run.origin = QPointF(left + (em - glyphAdvance) / 2, y + EmBoxAscent * em) + p.shift;
@@ -412,7 +506,7 @@ void VerticalTextLayout::layout(const QString &text, const QFont &font, qreal ma
     m_columnPitch = std::max(m_em, fm.lineSpacing());
 
     QList<Piece> pieces = piecesOf(text, QRawFont::fromFont(device ? QFont(m_font, device) : m_font));
-    measureAdvances(pieces, text, fm, m_em);
+    measureAdvances(pieces, text, m_font, fm, m_em);
     const Columns columns = columnsOf(pieces, maxLength);
     m_columnCount = columns.count;
     Placement placed = placeRuns(pieces, columns.of, text, fm, m_em, m_columnPitch);
@@ -425,10 +519,12 @@ void VerticalTextLayout::draw(QPainter &painter, const QPointF &topRight) const
     painter.save();
     painter.setFont(m_font);
     for (const VerticalGlyphRun &run : m_runs) {
-        if (run.rotated) {
+        if (run.rotated || run.stretch != 1.0) {
             painter.save();
             painter.translate(topRight + run.origin);
-            painter.rotate(90);
+            if (run.rotated)
+                painter.rotate(90);
+            painter.scale(run.stretch, 1);
             painter.drawText(QPointF(0, 0), run.text);
             painter.restore();
         } else {

@@ -5,7 +5,13 @@
 // - Latin letters, digits and half-width forms are turned 90° clockwise, a run of them as one piece;
 // - the long vowel mark, dashes and brackets take their vertical presentation forms where the font
 //   has them, and are otherwise turned 90°;
+// - hyphens (－ ‐ − and an ASCII '-' between upright characters) become a line down the middle
+//   of their cell, as long as the cell;
+// - two full-width digits standing alone ("１２") are set side by side in one cell (縦中横);
+//   longer runs take a cell per digit;
 // - small kana and 、。 move to the upper right of their cell.
+// Qt before 6.7 cannot ask HarfBuzz for the fonts' vertical glyphs (the `vert` feature), so the
+// vertical shapes come from presentation forms, turning and offsets.
 // All lengths are in the units of the paint device the line is laid out for (device pixels for an
 // unscaled painter), exactly as QPainter::drawText sizes the same font on that device.
 
@@ -28,6 +34,7 @@ struct VerticalGlyphRun
     QPointF origin; // baseline origin for drawText; for a turned run, the origin before turning
     QRectF cell; // the part of the column it takes: one em wide, as long as its advance
     bool rotated = false; // drawn turned 90° clockwise about origin
+    qreal stretch = 1.0; // drawn scaled by this along its own baseline (before turning)
 };
 
 class VerticalTextLayout

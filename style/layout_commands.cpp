@@ -5,6 +5,7 @@
 #include "style/style_fonts.h"
 #include "style/style_geometry.h"
 #include "style/style_rules.h"
+#include "style/vertical_address.h"
 
 #include <algorithm>
 #include <cmath>
@@ -342,8 +343,8 @@ SampleTexts SampleTextsFor(const AddressRecord &row, const PrintOptions &options
     const QString zip = FormatZipCode(row.PostCode);
     texts.post = ToFullWidth(zip);
     const bool vertical = IsVerticalWriting(horiVerti);
-    texts.add1 = vertical ? row.Add1Kanji : row.Add1;
-    texts.add2 = vertical ? row.Add2Kanji : row.Add2;
+    texts.add1 = vertical ? VerticalAddressText(row.Add1, row.Add1Kanji, options) : row.Add1;
+    texts.add2 = vertical ? VerticalAddressText(row.Add2, row.Add2Kanji, options) : row.Add2;
     texts.name1 = row.Name1;
     texts.name2 = row.Name2;
     texts.custCode = row.CustCode;

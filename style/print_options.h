@@ -16,6 +16,21 @@ enum class PrintContent : qint32 {
 
 inline const QString DefaultHonorific = QStringLiteral("様");
 
+// VerticalNumbersComboBox ("縦書きの数字"): how the numbers of an address print in vertical
+// writing; its item index.
+enum class VerticalNumbers : qint32 {
+    Kanji = 0, // 漢数字 digit by digit: 二三, 一〇
+    KanjiWithTen = 1, // 漢数字 with 十百千: 二十三, 十
+    Arabic = 2, // upright digits, two-digit numbers side by side in one cell (縦中横)
+};
+
+// VerticalHyphenComboBox ("縦書きのハイフン"): the hyphen between the numbers of an address in
+// vertical writing; its item index.
+enum class VerticalHyphen : qint32 {
+    Line = 0, // a line the height of a character
+    No = 1, // the kana の: 一の三の二
+};
+
 struct PrintOptions
 {
     bool CustCodePrintCheckBox = false; // "お客様ｺｰﾄﾞ印刷"
@@ -35,8 +50,12 @@ struct PrintOptions
     qint32 LabelOrderRadioGroup = 0;
     // "はみ出す行を縮小": a line that would run past its label is narrowed (down to 60 %) instead.
     bool CondenseOverflowCheckBox = false;
+    qint32 VerticalNumbersComboBox = qint32(VerticalNumbers::Kanji);
+    qint32 VerticalHyphenComboBox = qint32(VerticalHyphen::Line);
 
     PrintContent content() const { return PrintContent(SignPrintRadioGroup); }
+    VerticalNumbers verticalNumbers() const { return VerticalNumbers(VerticalNumbersComboBox); }
+    VerticalHyphen verticalHyphen() const { return VerticalHyphen(VerticalHyphenComboBox); }
 
     bool operator==(const PrintOptions &) const = default;
 };

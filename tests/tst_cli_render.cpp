@@ -164,6 +164,45 @@ private slots:
         QVERIFY2(!text.contains(QStringLiteral("様")), qPrintable(text));
     }
 
+    // The numbers of the vertical postcard's address, as the options ask ("1-3-12" of the 12th).
+    void verticalNumberOptions_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("expected"); // in the page's text, or in the message
+        QTest::newRow("default") << QStringList {} << 0 << QStringLiteral("霞が関一-三-一二");
+        QTest::newRow("kanji with ten and の") << QStringList {QStringLiteral("--vertical-numbers"),
+            QStringLiteral("kanji10"), QStringLiteral("--vertical-hyphen"), QStringLiteral("no")}
+                                               << 0 << QStringLiteral("霞が関一の三の十二");
+        QTest::newRow("arabic") << QStringList {QStringLiteral("--vertical-numbers"), QStringLiteral("arabic")} << 0
+                                << QStringLiteral("霞が関１-３-12");
+        QTest::newRow("unknown numbers") << QStringList {QStringLiteral("--vertical-numbers"), QStringLiteral("roman")}
+                                         << 2 << QStringLiteral("--vertical-numbers takes kanji, kanji10 or arabic");
+        QTest::newRow("unknown hyphen") << QStringList {QStringLiteral("--vertical-hyphen"), QStringLiteral("dot")} << 2
+                                        << QStringLiteral("--vertical-hyphen takes line or no");
+    }
+    void verticalNumberOptions()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("vertical.pdf"));
+        const CliRun run = render(QStringList {QStringLiteral("--db"), dir.path(), QStringLiteral("--style"),
+                                      PostcardStyle, QStringLiteral("--out"), pdf}
+            + options + QStringList {writeAddresses(dir.path(), 12)});
+        QCOMPARE(run.exitCode, exitCode);
+        if (exitCode != 0) {
+            QVERIFY2(run.err.contains(expected), qPrintable(run.err));
+            QVERIFY(!QFile::exists(pdf));
+            return;
+        }
+        QString text = tool(QStringLiteral("pdftotext"),
+            {QStringLiteral("-raw"), QStringLiteral("-f"), QStringLiteral("12"), pdf, QStringLiteral("-")});
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY2(text.contains(expected), qPrintable(text));
+    }
+
     void unknownStyleListsTheStyles()
     {
         QTemporaryDir dir;

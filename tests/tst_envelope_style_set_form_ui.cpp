@@ -391,6 +391,35 @@ private slots:
         QCOMPARE(again.LabelOrderRadioGroup->checkedId(), 1);
     }
 
+    void verticalNumberFormsReachTheReportAndAreRememberedPerFile()
+    {
+        const QString file = m_folder->path() + QStringLiteral("/縦書き.csv");
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        form.currentAddressFile = [file] { return file; };
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        form.EnvStyleDBGrid->selectRow(int(listedNames(form).indexOf(QStringLiteral("はがき単票"))));
+        QCOMPARE(form.VerticalNumbersComboBox->currentText(), QStringLiteral("漢数字（一二三）"));
+        QCOMPARE(form.VerticalHyphenComboBox->currentText(), QStringLiteral("縦線（－）"));
+        form.VerticalNumbersComboBox->setCurrentIndex(int(VerticalNumbers::Arabic));
+        form.VerticalHyphenComboBox->setCurrentIndex(int(VerticalHyphen::No));
+        PrintOptions seen;
+        form.showPreview = [&](const ReportSetup &setup, const QList<AddressRecord> &, QWidget *) {
+            seen = setup.options;
+            return false;
+        };
+        form.PrintButton->click();
+        QCOMPARE(seen.verticalNumbers(), VerticalNumbers::Arabic);
+        QCOMPARE(seen.verticalHyphen(), VerticalHyphen::No);
+        form.CloseButton->click();
+
+        TEnvelopeStyleSetForm again(*m_atena, *m_rules);
+        again.currentAddressFile = [file] { return file; };
+        QVERIFY(again.PrepareShow(false));
+        QCOMPARE(again.VerticalNumbersComboBox->currentIndex(), int(VerticalNumbers::Arabic));
+        QCOMPARE(again.VerticalHyphenComboBox->currentIndex(), int(VerticalHyphen::No));
+    }
+
     void closingWhileAStyleIsChangedFollowsTheAnswer_data()
     {
         QTest::addColumn<MsgButton>("answer");

@@ -133,6 +133,8 @@ private slots:
         options.CheckBoxName1WordWrap = true;
         options.CheckBoxName2WordWrap = true;
         options.LabelOrderRadioGroup = 1;
+        options.VerticalNumbersComboBox = int(VerticalNumbers::Arabic);
+        options.VerticalHyphenComboBox = int(VerticalHyphen::No);
         QVERIFY(WritePrintOptions(ini, options));
 
         const QString text = readFile(ini.path());
@@ -150,12 +152,18 @@ private slots:
             QStringLiteral("名前1自動改行=1"),
             QStringLiteral("名前2自動改行=1"),
             QStringLiteral("ラベルの順番=1"),
+            QStringLiteral("縦書きの数字=2"),
+            QStringLiteral("縦書きのハイフン=1"),
         };
         for (const QString &line : lines)
             QVERIFY2(text.contains(line), qPrintable(line + u'\n' + text));
 
         IniFile again(ini.path());
         QCOMPARE(ReadPrintOptions(again), options);
+
+        // A choice the program does not offer reads as the default.
+        QVERIFY(again.writeInteger(PrintOptionsIniSection, QStringLiteral("縦書きの数字"), 7));
+        QCOMPARE(ReadPrintOptions(again).VerticalNumbersComboBox, int(VerticalNumbers::Kanji));
     }
 
     void optionMemoryPerAddressFile()
@@ -169,6 +177,8 @@ private slots:
         a.SignPrintRadioGroup = 1;
         a.NameOneLineCheckBox = true;
         a.LabelOrderRadioGroup = 1;
+        a.VerticalNumbersComboBox = int(VerticalNumbers::KanjiWithTen);
+        a.VerticalHyphenComboBox = int(VerticalHyphen::No);
         a.CutMarkCheckBox = true; // not part of the per-file memory
         PrintOptions b;
         b.CheckBoxPrintBarCode = false;
@@ -217,6 +227,8 @@ private slots:
         QCOMPARE(current.CheckBoxPrintBarCode, false);
         QCOMPARE(current.SamaComboBox, QStringLiteral("様"));
         QCOMPARE(current.LabelOrderRadioGroup, 0);
+        QCOMPARE(current.VerticalNumbersComboBox, int(VerticalNumbers::Kanji));
+        QCOMPARE(current.VerticalHyphenComboBox, int(VerticalHyphen::Line));
         QCOMPARE(atena.SignatureQ->value(QStringLiteral("Title")).toString(), QStringLiteral("本社"));
     }
 

@@ -3,6 +3,7 @@
 #include "common/font_substitution.h"
 #include "common/screen_scale.h"
 #include "common/text_functions.h"
+#include "print/vertical_text.h"
 #include "style/paper_rules.h"
 #include "style/style_fonts.h"
 #include "style/style_geometry.h"
@@ -341,6 +342,199 @@ private slots:
         QCOMPARE(label.Add1.text, QStringLiteral("東京都千代田区霞が関一-三-二"));
         QCOMPARE(label.Add2.text, QStringLiteral("霞ビル二Ｆ"));
         QVERIFY(label.Add1.vertical && label.Name1.vertical);
+    }
+
+    // The numbers of a vertical address in each form the print options offer.
+    void verticalNumbers_data()
+    {
+        QTest::addColumn<QString>("add1");
+        QTest::addColumn<int>("numbers");
+        QTest::addColumn<int>("hyphen");
+        QTest::addColumn<QString>("printed");
+        const int kanji = int(VerticalNumbers::Kanji);
+        const int ten = int(VerticalNumbers::KanjiWithTen);
+        const int arabic = int(VerticalNumbers::Arabic);
+        const int line = int(VerticalHyphen::Line);
+        const int no = int(VerticalHyphen::No);
+        QTest::newRow("kanji digit by digit")
+            << QStringLiteral("霞が関1-3-20") << kanji << line << QStringLiteral("霞が関一-三-二〇");
+        QTest::newRow("kanji with ten") << QStringLiteral("1-10-23 105号") << ten << line
+                                        << QStringLiteral("一-十-二十三　百五号");
+        QTest::newRow("thousands") << QStringLiteral("2024番地1000") << ten << line
+                                   << QStringLiteral("二千二十四番地千");
+        QTest::newRow("leading zero and five digits read digit by digit")
+            << QStringLiteral("05-12345") << ten << line << QStringLiteral("〇五-一二三四五");
+        QTest::newRow("arabic stays full-width")
+            << QStringLiteral("4-18 12F") << arabic << line << QStringLiteral("４-１８　１２Ｆ");
+        QTest::newRow("の between numbers") << QStringLiteral("1-3-2") << kanji << no << QStringLiteral("一の三の二");
+        QTest::newRow("dashes between numbers are hyphens")
+            << QStringLiteral("１ー２－３‐4") << ten << no << QStringLiteral("一の二の三の四");
+        QTest::newRow("a hyphen not between numbers stays")
+            << QStringLiteral("A-1 1～3") << kanji << no << QStringLiteral("Ａ-一　一～三");
+    }
+    void verticalNumbers()
+    {
+        QFETCH(QString, add1);
+        QFETCH(int, numbers);
+        QFETCH(int, hyphen);
+        QFETCH(QString, printed);
+        ReportSetup setup = setupFor(verticalPostcard());
+        setup.options.VerticalNumbersComboBox = numbers;
+        setup.options.VerticalHyphenComboBox = hyphen;
+        // The stored kanji line holds something else: only the default options print it.
+        AddressRecord row = address(QStringLiteral("山田"), {}, add1, add1);
+        row.Add1Kanji = QStringLiteral("記憶された行");
+        const ReportLabel label = labelFor(setup, row);
+        const bool defaults = numbers == int(VerticalNumbers::Kanji) && hyphen == int(VerticalHyphen::Line);
+        QCOMPARE(label.Add1.text, defaults ? row.Add1Kanji : printed);
+        QCOMPARE(label.Add2.text, printed);
+        // Horizontal styles print the line as it is stored.
+        setup.style.HoriVerti = 0;
+        QCOMPARE(labelFor(setup, row).Add2.text, add1);
+    }
+
+    // Characters with a vertical form, printed in a vertical line to PDF and read back at 20
+    // pixels per millimetre: the ink of the character against the cell the layout gives it.
+    void verticalFormsOnThePaper_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("add1");
+        QTest::addColumn<int>("numbers");
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<int>("at"); // the character in printed
+        QTest::addColumn<QString>("shape");
+        const int kanji = int(VerticalNumbers::Kanji);
+        const int ten = int(VerticalNumbers::KanjiWithTen);
+        const int arabic = int(VerticalNumbers::Arabic);
+        // IPAexMincho has the vertical presentation forms (︑︒︵﹁ …), IPAMincho has not.
+        for (const QString &family : {QStringLiteral("IPAexMincho"), QStringLiteral("IPAMincho")}) {
+            const QByteArray f = family.toUtf8();
+            const auto row = [&](const char *name, const QString &add1, int numbers, const QString &printed, int at,
+                                 const char *shape) {
+                QTest::addRow("%s %s", name, f.constData())
+                    << family << add1 << numbers << printed << at << QString::fromLatin1(shape);
+            };
+            row("small ぁ", QStringLiteral("東ぁ東"), kanji, QStringLiteral("東ぁ東"), 1, "upper right");
+            row("small ッ", QStringLiteral("東ッ東"), kanji, QStringLiteral("東ッ東"), 1, "upper right");
+            row("small ょ", QStringLiteral("東ょ東"), kanji, QStringLiteral("東ょ東"), 1, "upper right");
+            row("、", QStringLiteral("東、東"), kanji, QStringLiteral("東、東"), 1, "upper right");
+            row("。", QStringLiteral("東。東"), kanji, QStringLiteral("東。東"), 1, "upper right");
+            row("ー", QStringLiteral("コーヒ"), kanji, QStringLiteral("コーヒ"), 1, "tall");
+            row("～", QStringLiteral("東～東"), kanji, QStringLiteral("東～東"), 1, "tall");
+            row("…", QStringLiteral("東…東"), kanji, QStringLiteral("東…東"), 1, "tall");
+            row("ASCII hyphen", QStringLiteral("1-3"), kanji, QStringLiteral("一-三"), 1, "line");
+            row("full-width hyphen", QStringLiteral("東－京"), kanji, QStringLiteral("東-京"), 1, "line");
+            row("U+2010 hyphen", QStringLiteral("東‐京"), kanji, QStringLiteral("東‐京"), 1, "line");
+            row("minus sign", QStringLiteral("東−京"), kanji, QStringLiteral("東−京"), 1, "line");
+            row("「", QStringLiteral("「東」"), kanji, QStringLiteral("「東」"), 0, "wide");
+            row("」", QStringLiteral("「東」"), kanji, QStringLiteral("「東」"), 2, "wide");
+            row("（", QStringLiteral("(東)"), kanji, QStringLiteral("（東）"), 0, "wide");
+            row("【", QStringLiteral("【東】"), kanji, QStringLiteral("【東】"), 0, "wide");
+            row("kanji digit", QStringLiteral("23-5"), kanji, QStringLiteral("二三-五"), 1, "upright");
+            row("kanji with ten", QStringLiteral("23-5"), ten, QStringLiteral("二十三-五"), 1, "upright");
+            row("hyphen after kanji with ten", QStringLiteral("23-5"), ten, QStringLiteral("二十三-五"), 3, "line");
+            row("two digits in one cell", QStringLiteral("23-5"), arabic, QStringLiteral("２３-５"), 0, "pair");
+            row("hyphen after digits", QStringLiteral("23-5"), arabic, QStringLiteral("２３-５"), 2, "line");
+            row("one digit upright", QStringLiteral("23-5"), arabic, QStringLiteral("２３-５"), 3, "upright digit");
+            row("three digits one per cell", QStringLiteral("123"), arabic, QStringLiteral("１２３"), 1,
+                "upright digit");
+        }
+    }
+    void verticalFormsOnThePaper()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, add1);
+        QFETCH(int, numbers);
+        QFETCH(QString, printed);
+        QFETCH(int, at);
+        QFETCH(QString, shape);
+        ReportSetup setup = setupFor(verticalPostcard());
+        ItemFont &font = FontOf(setup.fonts, FontItem::Add1);
+        font.name = family;
+        font.size = 28;
+        setup.options.VerticalNumbersComboBox = numbers;
+        const AddressRecord row = address(QStringLiteral("山田"), {}, add1);
+        ReportRenderer report;
+        QVERIFY(report.setUp(setup, {row}));
+        const ReportText line = report.labelOf(row).Add1;
+        QCOMPARE(line.text, printed);
+        QVERIFY(line.vertical);
+
+        // The cell, laid out as the page lays it out (at the layout resolution).
+        QImage device(1, 1, QImage::Format_ARGB32);
+        device.setDotsPerMeterX(int(std::lround(ReportLayoutDpi / 0.0254)));
+        device.setDotsPerMeterY(int(std::lround(ReportLayoutDpi / 0.0254)));
+        QFont qfont = ToQFont(font);
+        qfont.setPointSizeF(qfont.pointSizeF() * ReportLayoutDpi / device.logicalDpiY());
+        const VerticalTextLayout layout(line.text, qfont, 0, &device);
+        const double unitsPerMm = ReportLayoutDpi / 25.4;
+        const double em = layout.em() / unitsPerMm;
+        QVERIFY(std::abs(em - 28 * 25.4 / 72) < 0.05);
+        std::optional<VerticalGlyphRun> run;
+        for (const VerticalGlyphRun &r : layout.runs()) {
+            if (at >= r.sourceStart && at < r.sourceStart + r.sourceLength)
+                run = r;
+        }
+        QVERIFY(run.has_value());
+        const QPointF topRight = report.labelOriginMm(0) + line.topLeftMm + QPointF(layout.width() / unitsPerMm, 0);
+        const QRectF cellMm(topRight + run->cell.topLeft() / unitsPerMm, run->cell.size() / unitsPerMm);
+        // Every one of these characters takes one cell, one em long.
+        QVERIFY2(std::abs(cellMm.height() - em) < 0.01, qPrintable(QString::number(cellMm.height())));
+
+        const QString pdf = m_dir.filePath(QStringLiteral("vertical-forms.pdf"));
+        QVERIFY(RenderToPdf(pdf, setup, {row}).ok);
+        const double k = 20; // pixels per mm
+        const QImage image = rasterised(pdf, 1, k, m_dir.filePath(QStringLiteral("vertical-forms")));
+        QVERIFY(!image.isNull());
+        const QRectF cell(cellMm.topLeft() * k, cellMm.size() * k);
+        const double emPx = em * k;
+        // A pixel across for the rasteriser's rounding; along the column the cell less a pixel
+        // or two at each end keeps out the ink of a hyphen line next to it, which may reach
+        // a pixel into this cell. The hyphen line itself is measured in the whole cell.
+        const double along = shape == u"line" ? 0 : 2;
+        const QRect ink = inkIn(image, cell.adjusted(-1, along, 1, -along).toAlignedRect());
+        QVERIFY(!ink.isEmpty());
+        const QRectF inkF(ink);
+        const QString where = QStringLiteral("%1: ink %2,%3 %4×%5 px in cell %6,%7 %8×%9 px")
+                                  .arg(printed.at(at))
+                                  .arg(ink.x())
+                                  .arg(ink.y())
+                                  .arg(ink.width())
+                                  .arg(ink.height())
+                                  .arg(cell.x(), 0, 'f', 1)
+                                  .arg(cell.y(), 0, 'f', 1)
+                                  .arg(cell.width(), 0, 'f', 1)
+                                  .arg(cell.height(), 0, 'f', 1);
+        if (shape == u"upper right") {
+            // The ink's centre in the upper-right quadrant, clear of the middle lines.
+            QVERIFY2(inkF.center().x() >= cell.center().x() + 0.05 * emPx, qPrintable(where));
+            QVERIFY2(inkF.center().y() <= cell.center().y() - 0.05 * emPx, qPrintable(where));
+        } else if (shape == u"line") {
+            // A thin line down the middle, from the cell's top to its bottom.
+            QVERIFY2(std::abs(inkF.top() - cell.top()) <= 0.03 * emPx, qPrintable(where));
+            QVERIFY2(std::abs(inkF.bottom() - cell.bottom()) <= 0.03 * emPx, qPrintable(where));
+            QVERIFY2(inkF.width() <= 0.1 * emPx, qPrintable(where));
+            QVERIFY2(std::abs(inkF.center().x() - cell.center().x()) <= 0.05 * emPx, qPrintable(where));
+        } else if (shape == u"tall") {
+            QVERIFY2(inkF.height() > 2 * inkF.width(), qPrintable(where));
+            QVERIFY2(std::abs(inkF.center().x() - cell.center().x()) <= 0.15 * emPx, qPrintable(where));
+        } else if (shape == u"wide") {
+            QVERIFY2(inkF.width() > inkF.height(), qPrintable(where));
+        } else if (shape == u"pair") {
+            // Both digits side by side within the column.
+            QVERIFY2(inkF.width() > inkF.height(), qPrintable(where));
+            QVERIFY2(inkF.left() >= cell.left() - 1 && inkF.right() <= cell.right() + 1, qPrintable(where));
+            QVERIFY2(std::abs(inkF.center().x() - cell.center().x()) <= 0.1 * emPx, qPrintable(where));
+            QVERIFY2(inkF.height() > 0.5 * emPx, qPrintable(where));
+        } else {
+            // Standing in the middle of its cell; a digit standing is taller than wide.
+            QVERIFY(shape == u"upright" || shape == u"upright digit");
+            QVERIFY2(std::abs(inkF.center().x() - cell.center().x()) <= 0.15 * emPx, qPrintable(where));
+            QVERIFY2(std::abs(inkF.center().y() - cell.center().y()) <= 0.15 * emPx, qPrintable(where));
+            QVERIFY2(inkF.height() > 0.3 * emPx, qPrintable(where));
+            if (shape == u"upright digit")
+                QVERIFY2(inkF.height() > inkF.width(), qPrintable(where));
+        }
     }
 
     void zipCode_data()

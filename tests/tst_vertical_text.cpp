@@ -106,6 +106,13 @@ private slots:
             << WithForms << QStringLiteral("コーヒ－～〜‐")
             << QStringList {QStringLiteral("コ"), QStringLiteral("↻ー"), QStringLiteral("ヒ"), QStringLiteral("↻－"),
                    QStringLiteral("↻～"), QStringLiteral("↻〜"), QStringLiteral("↻‐")};
+        QTest::newRow("hyphen between upright characters stands alone")
+            << WithForms << QStringLiteral("一-三A-1")
+            << QStringList {QStringLiteral("一"), QStringLiteral("↻-"), QStringLiteral("三"), QStringLiteral("↻A-1")};
+        QTest::newRow("two full-width digits share a cell, longer numbers do not")
+            << WithForms << QStringLiteral("１２号１２３")
+            << QStringList {QStringLiteral("12"), QStringLiteral("号"), QStringLiteral("１"), QStringLiteral("２"),
+                   QStringLiteral("３")};
         QTest::newRow("vertical forms where the font has them")
             << WithForms << QStringLiteral("「（【〈《―…』）】〉》")
             << QStringList {QStringLiteral("\uFE41"), QStringLiteral("\uFE35"), QStringLiteral("\uFE3B"),
