@@ -106,6 +106,8 @@ QList<FieldDef> PrintOptionMemTFields()
         FieldDef::narrowText(QStringLiteral("SignatureQTitle"), 64),
         // Added later: files written before it take 縦 (0).
         FieldDef::of(QStringLiteral("LabelOrderRadioGroup"), FieldType::Int32),
+        // Added later: files written before it leave lines uncondensed.
+        yesNo(QStringLiteral("CondenseOverflowCheckBox")),
     };
 }
 

@@ -43,7 +43,7 @@ StoredPrintOptions PrintOptionsOfCurrentRow(const RecordSet &table);
 DataResult StorePrintOptions(MemTable &table, const QString &originalFileFull, const PrintOptions &options,
     const QString &envelopeName, const QString &signatureTitle);
 
-// Sets the twelve remembered options from the current row of the table (the cut-mark option
+// Sets the thirteen remembered options from the current row of the table (the cut-mark option
 // keeps its value) and makes the sender block named by the row current in signatureQ, which is
 // opened when closed; nothing changes there when no block has that title.
 void RestorePrintOptions(const RecordSet &table, PrintOptions &options, Dataset *signatureQ);
@@ -56,5 +56,6 @@ bool RestorePrintOptionsForFile(
     TAtenaDB &atena, const QString &originalFileFull, const QString &lastStyleName, PrintOptions &options);
 
 // "印刷オプションの初期化" after a different address file was read: customer code off, barcode
-// on, "様", address only, no cut marks. The one-line and wrap options are left as they are.
+// on, "様", address only, no cut marks. The one-line, wrap and condensing options are left as
+// they are.
 void ActionPrintOptinInitialize(PrintOptions &options);

@@ -133,6 +133,7 @@ private slots:
         options.CheckBoxName1WordWrap = true;
         options.CheckBoxName2WordWrap = true;
         options.LabelOrderRadioGroup = 1;
+        options.CondenseOverflowCheckBox = true;
         QVERIFY(WritePrintOptions(ini, options));
 
         const QString text = readFile(ini.path());
@@ -150,6 +151,7 @@ private slots:
             QStringLiteral("名前1自動改行=1"),
             QStringLiteral("名前2自動改行=1"),
             QStringLiteral("ラベルの順番=1"),
+            QStringLiteral("はみ出す行を縮小=1"),
         };
         for (const QString &line : lines)
             QVERIFY2(text.contains(line), qPrintable(line + u'\n' + text));
@@ -169,6 +171,7 @@ private slots:
         a.SignPrintRadioGroup = 1;
         a.NameOneLineCheckBox = true;
         a.LabelOrderRadioGroup = 1;
+        a.CondenseOverflowCheckBox = true;
         a.CutMarkCheckBox = true; // not part of the per-file memory
         PrintOptions b;
         b.CheckBoxPrintBarCode = false;
@@ -217,6 +220,7 @@ private slots:
         QCOMPARE(current.CheckBoxPrintBarCode, false);
         QCOMPARE(current.SamaComboBox, QStringLiteral("様"));
         QCOMPARE(current.LabelOrderRadioGroup, 0);
+        QCOMPARE(current.CondenseOverflowCheckBox, false);
         QCOMPARE(atena.SignatureQ->value(QStringLiteral("Title")).toString(), QStringLiteral("本社"));
     }
 
