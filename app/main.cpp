@@ -133,6 +133,12 @@ int main(int argc, char *argv[])
             zipCodeForm = std::make_unique<TUpDateJigyosyoZipCodeForm>(atenaDB, &mainForm);
         zipCodeForm->exec();
     };
+    mainForm.setUpPostZipCodes = [&zipCodeForm, &atenaDB, &mainForm] {
+        if (!zipCodeForm)
+            zipCodeForm = std::make_unique<TUpDateJigyosyoZipCodeForm>(atenaDB, &mainForm);
+        zipCodeForm->PostZipCodeTableSetUpGo();
+    };
+    ConnectPrintDataWindow(envelopeStyleSetForm, mainForm);
 
     // The clean-up window and the session list are made on first use and kept.
     std::unique_ptr<TDeleteUnusedFilesForm> deleteUnusedFilesForm;

@@ -983,8 +983,14 @@ void TMainForm::SaveCsv()
 
 bool TMainForm::SaveJson()
 {
-    if (!m_atenaDB)
+    if (!m_atenaDB || !SaveDatasetJson(*m_atenaDB->CustDataMT))
         return false;
+    m_listEdited = false;
+    return true;
+}
+
+bool TMainForm::SaveDatasetJson(MemTable &table)
+{
     const QString chosen
         = AppDialogs().saveFileName(QStringLiteral("Jsonで保存"), QString(), QStringLiteral("Json files (*.Json)"));
     if (chosen.isEmpty())
@@ -992,9 +998,8 @@ bool TMainForm::SaveJson()
     const QString path = JsonExportFileName(chosen);
     if (!mayWriteExport(chosen, path))
         return false;
-    if (!ExportAddressJson(*m_atenaDB->CustDataMT, path))
+    if (!ExportAddressJson(table, path))
         return false;
-    m_listEdited = false;
     if (recordInHistory)
         recordInHistory(path);
     return true;
@@ -1105,6 +1110,22 @@ void ShowDesignerAtStart(TEnvelopeStyleSetForm &designer, const QString &styleNa
             QStringLiteral("書式「%1」が見つかりません。\r\n書式一覧から選んでください。").arg(styleName),
             MsgButton::Ok);
     designer.exec();
+}
+
+void ConnectPrintDataWindow(TEnvelopeStyleSetForm &designer, TMainForm &mainForm)
+{
+    designer.rememberFile = [&mainForm](const QString &path) {
+        if (mainForm.recordInHistory)
+            mainForm.recordInHistory(path);
+    };
+    designer.savePrintDataJson = [&mainForm] {
+        if (TAtenaDB *atena = mainForm.dataModule())
+            mainForm.SaveDatasetJson(*atena->CustDataPT);
+    };
+    designer.setUpZipTables = [&mainForm] {
+        if (mainForm.setUpPostZipCodes)
+            mainForm.setUpPostZipCodes();
+    };
 }
 
 void TMainForm::createMaintenanceActions()

@@ -25,6 +25,7 @@ class QTableView;
 class QTimer;
 class QUndoStack;
 class QToolButton;
+class MemTable;
 class ProgramUpdateFlow;
 class TAtenaDB;
 class TCautionForm;
@@ -50,6 +51,12 @@ template <class LoadOptionForm> std::function<int(const QString &, bool)> Import
 // listed has is reported; the designer then opens as it would without a name.
 void ShowDesignerAtStart(TEnvelopeStyleSetForm &designer, const QString &styleName);
 
+class TMainForm;
+// The designer's "宛名リスト" reaches the main window: the files it saves enter the used-file
+// history, its "Jsonで保存" is the main window's JSON export of the print data, and its silent
+// zip set-up is the main window's (setUpPostZipCodes).
+void ConnectPrintDataWindow(TEnvelopeStyleSetForm &designer, TMainForm &mainForm);
+
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -65,6 +72,7 @@ public:
     // The used-file history is kept over its tables from then on.
     void setDataModule(TAtenaDB *atenaDB);
     UsedFileHistory *usedFileHistory() const { return m_history; }
+    TAtenaDB *dataModule() const { return m_atenaDB; }
     IdleWatch &idleWatch() { return m_idleWatch; }
 
     // The first showing: session row, test data, idle watch.
@@ -99,6 +107,11 @@ public:
     std::function<void(bool senderOnly)> showEnvelopeStyleSetForm;
     // Opens the zip-code window "郵便番号簿" (menu "郵便番号DB更新").
     std::function<void()> showZipCodeForm;
+    // The silent set-up of the address zip table through that window, without showing it.
+    std::function<void()> setUpPostZipCodes;
+    // The JSON export of a list ("Jsonで保存"): asks for the name, saves the whole table and
+    // records the file in the used-file history. False when cancelled or not written.
+    bool SaveDatasetJson(MemTable &table);
     // Files of other kinds go to the desktop's registered program.
     std::function<bool(const QString &path)> openFileWithShell;
 

@@ -109,6 +109,8 @@ QList<FieldDef> PrintOptionMemTFields()
         // Added later: files written before them take 漢数字 (0) and the hyphen line (0).
         FieldDef::of(QStringLiteral("VerticalNumbersComboBox"), FieldType::Int32),
         FieldDef::of(QStringLiteral("VerticalHyphenComboBox"), FieldType::Int32),
+        // Added later: files written before it leave lines uncondensed.
+        yesNo(QStringLiteral("CondenseOverflowCheckBox")),
     };
 }
 

@@ -306,6 +306,9 @@ TEnvelopeStyleSetForm::~TEnvelopeStyleSetForm()
 {
     // The page 署名 watches this window and its panels: it goes first, while the window is whole.
     delete findChild<TSenderTabWidget *>();
+    // "宛名リスト" calls back into this window (its edits refresh the paper image as they lose
+    // the focus): it goes too while the window is whole.
+    delete m_printCustGrid;
     // The windows of this one may outlive the datasets' signals otherwise.
     disconnect(&m_rules, nullptr, this, nullptr);
     if (userFolderCleared && userFolderCleared())
@@ -469,6 +472,10 @@ void TEnvelopeStyleSetForm::buildOptionsPanel(QWidget *panel)
     auto *lines = new QHBoxLayout;
     lines->addWidget(box(AddOneLineCheckBox, QStringLiteral("AddOneLineCheckBox"), QStringLiteral("住所１＋住所２")));
     lines->addWidget(box(NameOneLineCheckBox, QStringLiteral("NameOneLineCheckBox"), QStringLiteral("名前１＋名前２")));
+    lines->addWidget(
+        box(CondenseOverflowCheckBox, QStringLiteral("CondenseOverflowCheckBox"), QStringLiteral("はみ出す行を縮小")));
+    CondenseOverflowCheckBox->setToolTip(
+        QStringLiteral("ラベルからはみ出す行を、切らずに横幅を縮めて（60%まで）印刷します"));
     layout->addLayout(lines);
     auto *wraps = new QHBoxLayout;
     wraps->addWidget(new QLabel(QStringLiteral("自動改行"), panel));
@@ -542,8 +549,9 @@ void TEnvelopeStyleSetForm::buildOptionsPanel(QWidget *panel)
     layout->addWidget(counts);
     layout->addWidget(buildCorrectionPanel(panel));
 
-    for (QCheckBox *check : {CheckBoxPrintBarCode, CustCodePrintCheckBox, AddOneLineCheckBox, NameOneLineCheckBox,
-             CheckBoxAdd1WordWrap, CheckBoxAdd2WordWrap, CheckBoxName1WordWrap, CheckBoxName2WordWrap})
+    for (QCheckBox *check :
+        {CheckBoxPrintBarCode, CustCodePrintCheckBox, AddOneLineCheckBox, NameOneLineCheckBox, CheckBoxAdd1WordWrap,
+            CheckBoxAdd2WordWrap, CheckBoxName1WordWrap, CheckBoxName2WordWrap, CondenseOverflowCheckBox})
         connect(check, &QCheckBox::toggled, this, [this] { readOptionsFromControls(); });
     connect(CutMarkCheckBox, &QCheckBox::clicked, this, [this](bool checked) {
         // Cut marks only where the labels reach the paper's edge; the user is told otherwise.
@@ -581,6 +589,7 @@ void TEnvelopeStyleSetForm::setOptions(const PrintOptions &options)
     CheckBoxAdd2WordWrap->setChecked(options.CheckBoxAdd2WordWrap);
     CheckBoxName1WordWrap->setChecked(options.CheckBoxName1WordWrap);
     CheckBoxName2WordWrap->setChecked(options.CheckBoxName2WordWrap);
+    CondenseOverflowCheckBox->setChecked(options.CondenseOverflowCheckBox);
     CutMarkCheckBox->setChecked(options.CutMarkCheckBox);
     if (QAbstractButton *radio = SignPrintRadioGroup->button(options.SignPrintRadioGroup))
         radio->setChecked(true);
@@ -605,6 +614,7 @@ void TEnvelopeStyleSetForm::readOptionsFromControls()
     m_options.CheckBoxAdd2WordWrap = CheckBoxAdd2WordWrap->isChecked();
     m_options.CheckBoxName1WordWrap = CheckBoxName1WordWrap->isChecked();
     m_options.CheckBoxName2WordWrap = CheckBoxName2WordWrap->isChecked();
+    m_options.CondenseOverflowCheckBox = CondenseOverflowCheckBox->isChecked();
     m_options.CutMarkCheckBox = CutMarkCheckBox->isChecked();
     if (SignPrintRadioGroup->checkedId() >= 0)
         m_options.SignPrintRadioGroup = SignPrintRadioGroup->checkedId();
@@ -1263,6 +1273,8 @@ void TEnvelopeStyleSetForm::closeEvent(QCloseEvent *event)
         if (m_fontForm)
             m_fontForm->close();
     }
+    if (m_printCustGrid)
+        m_printCustGrid->close();
     m_closingSettled = false;
     TMasterFM0Form::closeEvent(event);
 }
@@ -1287,6 +1299,8 @@ void TEnvelopeStyleSetForm::endProgramFromDesigner()
     storeOptions();
     closeDatasets();
     m_closingSettled = true;
+    if (m_printCustGrid)
+        m_printCustGrid->close();
     hide();
     if (endProgram)
         endProgram();
@@ -1362,6 +1376,19 @@ TPrintCustGridForm *TEnvelopeStyleSetForm::PrintCustGridForm()
         m_printCustGrid->reportSetup = [this] { return currentSetup(); };
         m_printCustGrid->labelCaptionSet = [this] { ActionLabelCaptionSet(); };
         m_printCustGrid->userFolderCleared = userFolderCleared;
+        // Read when used, so that hooks set after the window was made still reach it.
+        m_printCustGrid->rememberFile = [this](const QString &path) {
+            if (this->rememberFile)
+                this->rememberFile(path);
+        };
+        m_printCustGrid->saveJson = [this] {
+            if (savePrintDataJson)
+                savePrintDataJson();
+        };
+        m_printCustGrid->setUpZipTables = [this] {
+            if (this->setUpZipTables)
+                this->setUpZipTables();
+        };
     }
     return m_printCustGrid;
 }

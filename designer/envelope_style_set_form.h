@@ -13,6 +13,7 @@
 #include "widgets/master_fm0_form.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -83,6 +84,12 @@ public:
     std::function<MsgButton(QWidget *)> askRename;
     // The paper-size window (TEnvSizeGetForm unless a test puts another in).
     std::function<PaperWindowResult(double height, double width)> paperWindow;
+    // What "宛名リスト" needs of the main window: a file it saved enters the used-file history;
+    // "Jsonで保存" saves the print data as the main window's JSON export does; the silent set-up
+    // of the address zip table, when it is empty.
+    std::function<void(const QString &)> rememberFile;
+    std::function<void()> savePrintDataJson;
+    std::function<void()> setUpZipTables;
 
     // Shows the window modally; senderOnly when there are no addresses to print. A style name
     // makes that style current instead of the remembered one.
@@ -122,6 +129,7 @@ public:
     QCheckBox *CheckBoxName2WordWrap = nullptr;
     QComboBox *VerticalNumbersComboBox = nullptr; // "縦書きの数字": VerticalNumbers
     QComboBox *VerticalHyphenComboBox = nullptr; // "縦書きのハイフン": VerticalHyphen
+    QCheckBox *CondenseOverflowCheckBox = nullptr; // "はみ出す行を縮小"
     QCheckBox *CutMarkCheckBox = nullptr;
     QButtonGroup *SignPrintRadioGroup = nullptr;
     QButtonGroup *LabelOrderRadioGroup = nullptr; // "ラベルの順番": 縦 0, 横 1
@@ -179,7 +187,7 @@ public:
     void ActionLabelCaptionSet();
     // "最長文字確認": moves the print data to the row with the longest text.
     void ActionMaxLengthPreview();
-    // "宛名リスト", created on first use and kept.
+    // "宛名リスト", created on first use and kept; it closes with this window and goes with it.
     TPrintCustGridForm *PrintCustGridForm();
     QAction *ActionPrintCustGrid = nullptr;
     QAction *ActionPrintErrorCheck = nullptr;
@@ -248,7 +256,7 @@ private:
     QList<AddressRecord> printRows() const;
 
     TAtenaDB &m_atena;
-    TPrintCustGridForm *m_printCustGrid = nullptr;
+    QPointer<TPrintCustGridForm> m_printCustGrid;
     StyleRules &m_rules;
     StyleListModel *m_styleModel = nullptr;
     std::unique_ptr<LayoutCommands> m_layout;

@@ -24,6 +24,7 @@ const BoolOption boolOptions[] = {
     {u"住所2自動改行", "CheckBoxAdd2WordWrap", &PrintOptions::CheckBoxAdd2WordWrap},
     {u"名前1自動改行", "CheckBoxName1WordWrap", &PrintOptions::CheckBoxName1WordWrap},
     {u"名前2自動改行", "CheckBoxName2WordWrap", &PrintOptions::CheckBoxName2WordWrap},
+    {u"はみ出す行を縮小", "CondenseOverflowCheckBox", &PrintOptions::CondenseOverflowCheckBox},
 };
 
 const QString CutMarkKey = QStringLiteral("トンボ");

@@ -56,5 +56,6 @@ bool RestorePrintOptionsForFile(
     TAtenaDB &atena, const QString &originalFileFull, const QString &lastStyleName, PrintOptions &options);
 
 // "印刷オプションの初期化" after a different address file was read: customer code off, barcode
-// on, "様", address only, no cut marks. The one-line and wrap options are left as they are.
+// on, "様", address only, no cut marks. The one-line, wrap and condensing options are left as
+// they are.
 void ActionPrintOptinInitialize(PrintOptions &options);

@@ -257,7 +257,12 @@ double ReportRenderer::lineMeasurePx(const QString &text, FontItem font) const
 ReportRenderer::PrintedExtent ReportRenderer::printedExtentMm(const ReportText &item, FontItem font) const
 {
     PrintedExtent extent;
-    if (!item.enabled || item.text.isEmpty())
+    // Blanks at the end of a line (the joining blank of a pair printed on one line whose second
+    // line is empty) put no ink on the paper.
+    QString inked = item.text;
+    while (!inked.isEmpty() && (inked.back().unicode() <= 0x20 || inked.back().isSpace()))
+        inked.chop(1);
+    if (!item.enabled || inked.isEmpty())
         return extent;
     QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
     const int dotsPerMeter = int(std::lround(ReportLayoutDpi / MmPerInch * 1000));
@@ -268,13 +273,13 @@ ReportRenderer::PrintedExtent ReportRenderer::printedExtentMm(const ReportText &
     const double k = ReportLayoutDpi / MmPerInch;
     const QFontMetricsF metrics(qfont, &device);
     if (item.vertical) {
-        const VerticalTextLayout layout(item.text, qfont, 0, &device);
+        const VerticalTextLayout layout(inked, qfont, 0, &device);
         extent.sizeMm = QSizeF(layout.width() / k, layout.length() * item.scale / k);
         extent.lineCount = layout.columnCount();
         return extent;
     }
     if (!item.wrapped) {
-        extent.sizeMm = QSizeF(metrics.horizontalAdvance(item.text) * item.scale / k, metrics.height() / k);
+        extent.sizeMm = QSizeF(metrics.horizontalAdvance(inked) * item.scale / k, metrics.height() / k);
         extent.lineCount = 1;
         return extent;
     }

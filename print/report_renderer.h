@@ -170,7 +170,8 @@ public:
     double lineMeasurePx(const QString &text, FontItem font) const;
     // The extent of a text item as it prints, in mm from the item's corner: laid out at
     // ReportLayoutDpi in its font as paintPage lays it out (a vertical line downward, a wrapped
-    // line in its box). lineCount is the number of lines (columns for a vertical line).
+    // line in its box). Blanks at the end of a line are left out: they put no ink on the paper.
+    // lineCount is the number of lines (columns for a vertical line), 0 for a line of blanks.
     struct PrintedExtent
     {
         QSizeF sizeMm;

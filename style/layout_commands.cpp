@@ -18,6 +18,21 @@ bool isBlank(const QString &text)
     return text.trimmed().isEmpty();
 }
 
+// The two lines of a pair joined by one blank, without blanks or control characters at
+// either end: what the paper image shows for a pair printed on one line.
+QString joinedOneLine(const QString &first, const QString &second)
+{
+    const QString joined = first + u' ' + second;
+    const auto strip = [](QChar c) { return c.unicode() <= 0x20 || c.isSpace(); };
+    qsizetype begin = 0;
+    qsizetype end = joined.size();
+    while (begin < end && strip(joined.at(begin)))
+        ++begin;
+    while (end > begin && strip(joined.at(end - 1)))
+        --end;
+    return joined.sliced(begin, end - begin);
+}
+
 // Whole millimetres of a pixel distance: R(F(p)).
 double wholeMm(int px)
 {
@@ -349,11 +364,11 @@ SampleTexts SampleTextsFor(const AddressRecord &row, const PrintOptions &options
     texts.name2 = row.Name2;
     texts.custCode = row.CustCode;
     if (options.AddOneLineCheckBox) {
-        texts.add1 = texts.add1 + u' ' + texts.add2;
+        texts.add1 = joinedOneLine(texts.add1, texts.add2);
         texts.add2.clear();
     }
     if (options.NameOneLineCheckBox) {
-        texts.name1 = texts.name1 + u' ' + texts.name2;
+        texts.name1 = joinedOneLine(texts.name1, texts.name2);
         texts.name2.clear();
     }
     if (!isBlank(texts.name1) && isBlank(texts.name2))

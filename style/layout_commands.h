@@ -167,7 +167,8 @@ struct SampleTexts
 
     bool operator==(const SampleTexts &) const = default;
 };
-// The texts the item images show for one print row.
+// The texts the item images show for one print row. A pair printed on one line shows its two
+// lines joined by a blank, without blanks at either end (the report keeps them).
 SampleTexts SampleTextsFor(const AddressRecord &row, const PrintOptions &options, qint32 horiVerti);
 
 struct ItemVisibility

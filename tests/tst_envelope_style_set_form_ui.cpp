@@ -16,6 +16,7 @@
 #include "style/style_rules.h"
 #include "style_test_support.h"
 #include "widgets/db_edit_widget.h"
+#include "widgets/print_cust_grid_form.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -418,6 +420,65 @@ private slots:
         QVERIFY(again.PrepareShow(false));
         QCOMPARE(again.VerticalNumbersComboBox->currentIndex(), int(VerticalNumbers::Arabic));
         QCOMPARE(again.VerticalHyphenComboBox->currentIndex(), int(VerticalHyphen::No));
+    }
+
+    // "はみ出す行を縮小": off at first, then used by the print and by the check of 宛名リスト, and
+    // remembered with the address file.
+    void condensingReachesPrintAndCheckAndIsRememberedPerFile()
+    {
+        const QString file = m_folder->path() + QStringLiteral("/縮小.csv");
+        TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+        form.currentAddressFile = [file] { return file; };
+        QVERIFY(form.PrepareShow(false));
+        form.show();
+        QCOMPARE(form.CondenseOverflowCheckBox->text(), QStringLiteral("はみ出す行を縮小"));
+        QVERIFY(!form.CondenseOverflowCheckBox->isChecked());
+        form.CondenseOverflowCheckBox->click();
+        bool condensed = false;
+        form.showPreview = [&](const ReportSetup &setup, const QList<AddressRecord> &, QWidget *) {
+            condensed = setup.options.CondenseOverflowCheckBox;
+            return false;
+        };
+        form.PrintButton->click();
+        QVERIFY(condensed);
+        QVERIFY(form.PrintCustGridForm()->reportSetup().options.CondenseOverflowCheckBox);
+        form.CloseButton->click();
+
+        TEnvelopeStyleSetForm again(*m_atena, *m_rules);
+        again.currentAddressFile = [file] { return file; };
+        QVERIFY(again.PrepareShow(false));
+        QVERIFY(again.CondenseOverflowCheckBox->isChecked());
+        QVERIFY(again.options().CondenseOverflowCheckBox);
+    }
+
+    // 宛名リスト opened from the menu closes with the designer and is gone with it, also while
+    // a line is being typed in it.
+    void printDataWindowClosesAndGoesWithTheDesigner()
+    {
+        QPointer<TPrintCustGridForm> grid;
+        {
+            TEnvelopeStyleSetForm form(*m_atena, *m_rules);
+            QVERIFY(form.PrepareShow(false));
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QVERIFY(form.ActionPrintCustGrid->isEnabled());
+            form.ActionPrintCustGrid->trigger();
+            grid = form.PrintCustGridForm();
+            QVERIFY(grid->isVisible());
+            form.CloseButton->click();
+            QVERIFY(!form.isVisible());
+            QVERIFY(!grid->isVisible());
+
+            QVERIFY(form.PrepareShow(false));
+            form.show();
+            form.ActionPrintErrorCheck->trigger();
+            QVERIFY(grid->isVisible());
+            QCOMPARE(form.PrintCustGridForm(), grid.data());
+            grid->activateWindow();
+            grid->Name1DBLabeledEdit->setFocus();
+            QTest::keyClicks(grid->Name1DBLabeledEdit, QStringLiteral("Co"));
+        }
+        QVERIFY(grid.isNull());
     }
 
     void closingWhileAStyleIsChangedFollowsTheAnswer_data()

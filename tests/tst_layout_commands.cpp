@@ -390,6 +390,14 @@ private slots:
                                   << QStringLiteral("");
         QTest::newRow("one line") << QStringLiteral("ルメッタ") << QStringLiteral("鈴木") << true
                                   << QStringLiteral("ルメッタ 鈴木  御中") << QStringLiteral("");
+        // Joined on one line without blanks at either end: no blank before the honorific's two.
+        QTest::newRow("one line, name 2 empty") << QStringLiteral("ルメッタ") << QStringLiteral("") << true
+                                                << QStringLiteral("ルメッタ  御中") << QStringLiteral("");
+        QTest::newRow("one line, blanks at the ends")
+            << QStringLiteral(" \tルメッタ") << QStringLiteral("鈴木 \r\n") << true
+            << QStringLiteral("ルメッタ 鈴木  御中") << QStringLiteral("");
+        QTest::newRow("one line, name 1 empty") << QStringLiteral("") << QStringLiteral("鈴木") << true
+                                                << QStringLiteral("鈴木  御中") << QStringLiteral("");
     }
     void sampleTexts()
     {
@@ -428,6 +436,11 @@ private slots:
         QCOMPARE(horizontal.zipCells[6], QStringLiteral("1"));
         QCOMPARE(horizontal.barcodeAngle, 0);
         QCOMPARE(horizontal.barcode, row.PostBarCode3);
+
+        // Nothing in Add2: the joined line ends with the address, not with the joining blank.
+        row.Add2.clear();
+        QCOMPARE(SampleTextsFor(row, options, 0).add1, QStringLiteral("千代田1-1"));
+        row.Add2 = QStringLiteral("2F");
 
         options.AddOneLineCheckBox = false;
         const SampleTexts vertical = SampleTextsFor(row, options, 1);

@@ -7,7 +7,11 @@
 #include "common/platform.h"
 #include "data/mem_table.h"
 #include "datamodule/atena_db.h"
+#include "designer/envelope_style_set_form.h"
 #include "import/address_text.h"
+#include "print/print_data.h"
+#include "style/style_rules.h"
+#include "widgets/print_cust_grid_form.h"
 
 #include "test_support.h"
 
@@ -402,6 +406,43 @@ private slots:
         QCOMPARE(m_folder->dialogs.messages().last(), broken + QStringLiteral(" は読み込めませんでした。"));
         QCOMPARE(list().rowCount(), 30);
         QCOMPARE(m_form->statusPanel(2)->text(), jsonPath);
+    }
+
+    // 宛名リスト opened from the designer: its CSV and JSON saves of the print data enter the
+    // used-file history, and removing prefectures with an empty address zip table sets it up.
+    void printDataWindowReachesTheHistoryAndTheZipSetUp()
+    {
+        openFirstTestData();
+        QVERIFY(ActionPrintDataSet(*m_atena, std::nullopt).result);
+        const int printRows = m_atena->CustDataPT->rowCount();
+        QVERIFY(printRows > 0);
+        StyleRules rules(*m_atena);
+        TEnvelopeStyleSetForm designer(*m_atena, rules);
+        ConnectPrintDataWindow(designer, *m_form);
+        int zipSetUps = 0;
+        m_form->setUpPostZipCodes = [&zipSetUps] { ++zipSetUps; };
+        designer.ActionPrintCustGrid->trigger();
+        TPrintCustGridForm *grid = designer.PrintCustGridForm();
+        QVERIFY(grid->isVisible());
+
+        QTemporaryDir out;
+        m_folder->dialogs.values.enqueue(out.filePath(QStringLiteral("宛名リスト")));
+        grid->ActionSaveJson->trigger();
+        const QString json = out.filePath(QStringLiteral("宛名リスト.Json"));
+        QCOMPARE(m_recorded.last(), json);
+        MemTable saved(QStringLiteral("CustDataPT"));
+        QVERIFY(saved.load(json));
+        QCOMPARE(saved.rowCount(), printRows);
+
+        m_folder->dialogs.values.enqueue(out.filePath(QStringLiteral("宛名リスト.csv")));
+        grid->ActionSaveCSVAction->trigger();
+        QCOMPARE(m_recorded.last(), out.filePath(QStringLiteral("宛名リスト.csv")));
+
+        QVERIFY(m_atena->db().exec(QStringLiteral("Delete From PostZipCode")).ok);
+        QVERIFY(m_atena->ReloadZipTables());
+        m_folder->dialogs.answers << MsgButton::Ok << MsgButton::Ok;
+        grid->ActionRemovalPrefecture->trigger();
+        QCOMPARE(zipSetUps, 1);
     }
 
     // The save dialog asks about the name typed; the export's own extension may name another

@@ -179,6 +179,8 @@ private slots:
     void condensedLinesFitOrAreStillReported();
     void checkAgreesWithThePaper_data();
     void checkAgreesWithThePaper();
+    void blanksAtALineEndPutNoInk_data();
+    void blanksAtALineEndPutNoInk();
     void beyondChecks_data();
     void beyondChecks();
     void doubledHonorificIsNotPrinted();
@@ -319,6 +321,47 @@ void TestPrintCheck::condensedLinesFitOrAreStillReported()
     result = RunPrintErrorCheck(setup, {narrowed, tooLong}, t.tables());
     QCOMPARE(notesOf(result, 1), QStringList {});
     QCOMPARE(notesOf(result, 2), QStringList {QStringLiteral("住所1がはみ出します")});
+}
+
+// A pair printed on one line ends in its joining blank when the second line is empty; that
+// blank, like any blank at a line's end, runs over no edge.
+void TestPrintCheck::blanksAtALineEndPutNoInk_data()
+{
+    QTest::addColumn<bool>("oneLine");
+    QTest::addColumn<QString>("after"); // written after the longest line of "1" that fits
+    QTest::addColumn<QString>("add2");
+    QTest::addColumn<bool>("flagged");
+    const QString blanks(20, u' ');
+    QTest::newRow("blanks at the end") << false << blanks << QString() << false;
+    QTest::newRow("one line, second line empty") << true << QString() << QString() << false;
+    QTest::newRow("one line, second line blank") << true << QString() << QStringLiteral("　 ") << false;
+    QTest::newRow("ink past the edge, then blanks") << false << QStringLiteral("1") + blanks << QString() << true;
+}
+
+void TestPrintCheck::blanksAtALineEndPutNoInk()
+{
+    QFETCH(bool, oneLine);
+    QFETCH(QString, after);
+    QFETCH(QString, add2);
+    QFETCH(bool, flagged);
+    Tables t;
+    ReportSetup setup = setupFor(labelSheet());
+    auto overflows = [&](const AddressRecord &row) {
+        return notesOf(RunPrintErrorCheck(setup, {row}, t.tables()), 1).contains(QStringLiteral("住所1がはみ出します"));
+    };
+    QString text = QStringLiteral("東京都千代田区霞が関");
+    while (!overflows(address(1, text + u'1')))
+        text += u'1';
+    setup.options.AddOneLineCheckBox = oneLine;
+    AddressRecord row = address(1, text + after);
+    row.Add2 = add2;
+    row.Add2Kanji = add2;
+    QCOMPARE(overflows(row), flagged);
+    // Condensing leaves a line alone whose ink fits.
+    setup.options.CondenseOverflowCheckBox = true;
+    ReportRenderer report;
+    report.setUp(setup, {});
+    QCOMPARE(report.labelOf(row).Add1.scale < 1.0, flagged);
 }
 
 void TestPrintCheck::checkAgreesWithThePaper_data()

@@ -9,16 +9,21 @@
 #include "data/table_model.h"
 #include "datamodule/atena_db.h"
 #include "print/print_check.h"
+#include "print/print_data.h"
 #include "style/style_fonts.h"
 #include "test_support.h"
 #include "widgets/db_edit_widget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+
+#include <cstdlib>
 
 namespace {
 
@@ -45,6 +50,22 @@ ReportSetup labelSetup()
     ApplyDefaultFonts(setup.fonts, style);
     setup.options.CheckBoxPrintBarCode = false;
     return setup;
+}
+
+// Print rows with these zip codes, Name1 "宛名" and a short address, the first one current.
+void fillPrintRows(TAtenaDB &atena, const QStringList &zips)
+{
+    MemTable &print = *atena.CustDataPT;
+    print.open();
+    int lineNo = 0;
+    for (const QString &zip : zips) {
+        QVERIFY(
+            print.appendRecord({{QStringLiteral("LineNo"), ++lineNo}, {QStringLiteral("Name1"), QStringLiteral("宛名")},
+                {QStringLiteral("PostCode"), zip}, {QStringLiteral("Add1"), QStringLiteral("千代田区丸の内2-7-2")}}));
+    }
+    atena.CustDataPEditHistoryT->emptyTable();
+    atena.CustDataPTEditHistryRecord = true;
+    print.first();
 }
 
 } // namespace
@@ -154,6 +175,100 @@ private slots:
         QCOMPARE(again.DBGrid1->model()->rowCount(), 3);
         QCOMPARE(again.PageControl->tabText(0), QStringLiteral("リスト"));
         QCOMPARE(again.PageControl->tabText(1), QStringLiteral("ヒント"));
+    }
+
+    // Up, down and page keys in the findings move the print data to the finding's row.
+    void findingKeysMoveToTheirRow()
+    {
+        TestProgramFolder folder;
+        TAtenaDB atena;
+        QVERIFY(atena.StartUp());
+        fillPrintRows(atena, {QStringLiteral("100-6523"), QStringLiteral("999-9999"), QStringLiteral("999-9998")});
+        TPrintCustGridForm form(atena);
+        form.reportSetup = [] { return labelSetup(); };
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.ActionErrorCheck->trigger();
+        MemTable &errors = *atena.PrintErrorT;
+        QCOMPARE(errors.rowCount(), 2);
+        QCOMPARE(errors.valueAt(1, QStringLiteral("LineNo")).toInt(), 3);
+
+        MemTable &print = *atena.CustDataPT;
+        form.DBGrid2->setFocus();
+        form.DBGrid2->setCurrentIndex(form.DBGrid2->model()->index(0, 1));
+        print.first();
+        QTest::keyClick(form.DBGrid2, Qt::Key_Down);
+        QCOMPARE(form.DBGrid2->currentIndex().row(), 1);
+        QCOMPARE(print.value(QStringLiteral("LineNo")).toInt(), 3);
+        QCOMPARE(form.DBGrid1->currentIndex().row(), 2);
+        QTest::keyClick(form.DBGrid2, Qt::Key_PageUp);
+        QCOMPARE(print.value(QStringLiteral("LineNo")).toInt(), 2);
+    }
+
+    // What is typed reaches the paper image at each key, the blank just typed stays in the
+    // edit, and leaving the field keeps one step to undo.
+    void typingReachesThePaperImageAsTyped()
+    {
+        TestProgramFolder folder;
+        TAtenaDB atena;
+        QVERIFY(atena.StartUp());
+        fillPrintRows(atena, {QStringLiteral("100-6523"), QStringLiteral("100-6523")});
+        TPrintCustGridForm form(atena);
+        form.reportSetup = [] { return labelSetup(); };
+        MemTable &print = *atena.CustDataPT;
+        QStringList shown;
+        form.labelCaptionSet = [&] { shown << PrintRowAt(print, print.currentRow()).Name1; };
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+
+        TDBEdit *name1 = form.Name1DBLabeledEdit;
+        name1->setFocus();
+        name1->end(false);
+        QTest::keyClicks(name1, QStringLiteral("Co"));
+        QCOMPARE(shown.last(), QStringLiteral("宛名Co"));
+        QTest::keyClick(name1, Qt::Key_Space);
+        QCOMPARE(name1->text(), QStringLiteral("宛名Co "));
+        QCOMPARE(shown.last(), QStringLiteral("宛名Co"));
+        QTest::keyClicks(name1, QStringLiteral("Ltd"));
+        QCOMPARE(shown.last(), QStringLiteral("宛名Co Ltd"));
+        QCOMPARE(print.valueAt(1, QStringLiteral("Name1")).toString(), QStringLiteral("宛名"));
+
+        QTest::keyClick(name1, Qt::Key_Return);
+        QCOMPARE(print.valueAt(0, QStringLiteral("Name1")).toString(), QStringLiteral("宛名Co Ltd"));
+        QCOMPARE(atena.CustDataPEditHistoryT->rowCount(), 1);
+        form.ActionUnDo->trigger();
+        QCOMPARE(print.valueAt(0, QStringLiteral("Name1")).toString(), QStringLiteral("宛名"));
+
+        // Typed back to what it was: the row holds its value again.
+        name1->setFocus();
+        name1->end(false);
+        QTest::keyClicks(name1, QStringLiteral("X"));
+        QCOMPARE(print.valueAt(0, QStringLiteral("Name1")).toString(), QStringLiteral("宛名X"));
+        QTest::keyClick(name1, Qt::Key_Backspace);
+        QCOMPARE(print.valueAt(0, QStringLiteral("Name1")).toString(), QStringLiteral("宛名"));
+    }
+
+    // The six edits are as wide as the panel less their margin on both sides, at any width.
+    void editWidthsFollowThePanel()
+    {
+        TestProgramFolder folder;
+        TAtenaDB atena;
+        QVERIFY(atena.StartUp());
+        fillPrintRows(atena, {QStringLiteral("100-6523")});
+        TPrintCustGridForm form(atena);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *split = qobject_cast<QSplitter *>(form.EditPanel->parentWidget());
+        QVERIFY(split);
+        for (const int panel : {240, 420}) {
+            split->setSizes({form.width() - panel, panel});
+            QApplication::processEvents();
+            QVERIFY(std::abs(form.EditPanel->width() - panel) <= 2);
+            for (TDBEdit *edit : {form.CustCodeDBLabeledEdit, form.Name1DBLabeledEdit, form.Name2DBLabeledEdit,
+                     form.PostCodeDBLabeledEdit, form.Add1DBLabeledEdit, form.Add2DBLabeledEdit})
+                QCOMPARE(edit->width(), form.EditPanel->width() - 2 * edit->x());
+        }
     }
 };
 

@@ -135,6 +135,7 @@ private slots:
         options.LabelOrderRadioGroup = 1;
         options.VerticalNumbersComboBox = int(VerticalNumbers::Arabic);
         options.VerticalHyphenComboBox = int(VerticalHyphen::No);
+        options.CondenseOverflowCheckBox = true;
         QVERIFY(WritePrintOptions(ini, options));
 
         const QString text = readFile(ini.path());
@@ -154,6 +155,7 @@ private slots:
             QStringLiteral("ラベルの順番=1"),
             QStringLiteral("縦書きの数字=2"),
             QStringLiteral("縦書きのハイフン=1"),
+            QStringLiteral("はみ出す行を縮小=1"),
         };
         for (const QString &line : lines)
             QVERIFY2(text.contains(line), qPrintable(line + u'\n' + text));
@@ -179,6 +181,7 @@ private slots:
         a.LabelOrderRadioGroup = 1;
         a.VerticalNumbersComboBox = int(VerticalNumbers::KanjiWithTen);
         a.VerticalHyphenComboBox = int(VerticalHyphen::No);
+        a.CondenseOverflowCheckBox = true;
         a.CutMarkCheckBox = true; // not part of the per-file memory
         PrintOptions b;
         b.CheckBoxPrintBarCode = false;
@@ -229,6 +232,7 @@ private slots:
         QCOMPARE(current.LabelOrderRadioGroup, 0);
         QCOMPARE(current.VerticalNumbersComboBox, int(VerticalNumbers::Kanji));
         QCOMPARE(current.VerticalHyphenComboBox, int(VerticalHyphen::Line));
+        QCOMPARE(current.CondenseOverflowCheckBox, false);
         QCOMPARE(atena.SignatureQ->value(QStringLiteral("Title")).toString(), QStringLiteral("本社"));
     }
 

@@ -63,6 +63,8 @@ void TDBEdit::setField(const QString &field)
 
 void TDBEdit::refresh()
 {
+    if (m_writingTyped)
+        return;
     QString text;
     if (HasCurrentRow(m_records)) {
         const int index = m_records->fieldIndex(m_field);
@@ -75,6 +77,21 @@ void TDBEdit::refresh()
         setText(text);
     }
     setEnabled(HasCurrentRow(m_records));
+}
+
+void TDBEdit::writeTyped()
+{
+    if (!HasCurrentRow(m_records))
+        return;
+    // Typed back to what was shown: that value again, as it was stored.
+    const QString typed = text() == m_shown ? m_shown : text().trimmed();
+    if (m_records->value(m_field).toString() == typed)
+        return;
+    // The row's own signals would put the stored text back into the control meanwhile.
+    m_writingTyped = true;
+    if (BeginChange(*m_records))
+        m_records->setValue(m_field, typed.isEmpty() ? QVariant() : QVariant(typed));
+    m_writingTyped = false;
 }
 
 void TDBEdit::commit()

@@ -23,6 +23,9 @@ public:
     QString field() const { return m_field; }
     // Shows the current value again, dropping what the user typed.
     void refresh();
+    // Writes what is typed so far into the row, trimmed, while the text stays as typed (a blank
+    // just typed is kept); leaving the field then writes the value as usual.
+    void writeTyped();
 
 signals:
     // The user left the field after changing it and the value was accepted.
@@ -34,6 +37,7 @@ private:
     QPointer<RecordSet> m_records;
     QString m_field;
     QString m_shown;
+    bool m_writingTyped = false;
 };
 
 class TDBCheckBox : public QCheckBox

@@ -109,6 +109,8 @@ TPrintCustGridForm::TPrintCustGridForm(TAtenaDB &atena, QWidget *parent)
     connect(DBGrid2, &QTableView::clicked, this, [this](const QModelIndex &index) {
         goToLineNo(m_atena.PrintErrorT->valueAt(index.row(), QStringLiteral("LineNo")));
     });
+    // Keys that move through the findings move the print data along, as a click does.
+    DBGrid2->installEventFilter(this);
     HintMemo = new QPlainTextEdit(PageControl);
     HintMemo->setObjectName(QStringLiteral("HintMemo"));
     HintMemo->setReadOnly(true);
@@ -266,6 +268,17 @@ void TPrintCustGridForm::ActionSaveCSV()
 
 bool TPrintCustGridForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyRelease) {
+        if (watched == DBGrid2) {
+            if (const QModelIndex current = DBGrid2->currentIndex(); current.isValid())
+                goToLineNo(m_atena.PrintErrorT->valueAt(current.row(), QStringLiteral("LineNo")));
+        } else if (auto *e = qobject_cast<TDBEdit *>(watched)) {
+            // The paper image shows the line as it is being typed.
+            e->writeTyped();
+            if (labelCaptionSet)
+                labelCaptionSet();
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() & Qt::AltModifier) {
