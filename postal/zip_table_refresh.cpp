@@ -201,20 +201,41 @@ ZipRefreshResult RefreshZipTable(Database &db, ZipTableKind kind, const QByteArr
         return rollBack(emptied.error);
 
     // Plain positional placeholders: the statement is the same in every engine, and binding
-    // by position is what a quarter of a million values want.
+    // by position is what a quarter of a million values want. A server answers every statement
+    // over the network, so there the rows go in batches, many to a statement.
     const int width = int(spec.columns.size());
+    const int batchRows = db.dialect() == SqlDialect::Postgres ? 1000 : 1;
     QStringList marks;
     for (int c = 0; c < width; ++c)
         marks.append(QStringLiteral("?"));
+    const QString group = u'(' + marks.join(QStringLiteral(", ")) + u')';
+    auto prepareFor = [&](QSqlQuery &query, int rows) {
+        QStringList groups;
+        for (int r = 0; r < rows; ++r)
+            groups.append(group);
+        return query.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                .arg(spec.table, spec.columns.join(QStringLiteral(", ")), groups.join(QStringLiteral(", "))));
+    };
     QSqlQuery insert(db.connection());
-    if (!insert.prepare(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(spec.table, spec.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
+    if (!prepareFor(insert, batchRows))
         return rollBack(insert.lastError().text());
+
+    QString error;
+    QVariantList pending;
+    pending.reserve(batchRows * width);
+    auto flush = [&](QSqlQuery &query) {
+        for (int i = 0; i < pending.size(); ++i)
+            query.bindValue(i, pending.at(i));
+        pending.clear();
+        if (query.exec())
+            return true;
+        error = query.lastError().text();
+        return false;
+    };
 
     // The processing dialog is stepped 100 times over the rows; the list's size gives the guess.
     const qsizetype stepEvery = qMax<qsizetype>(1, csv.size() / (kind == ZipTableKind::Address ? 89 : 139) / 100);
-    QString error;
     int count = 0;
     const LoadResult read = ForEachPostalCsvRow(csv, [&](const QStringList &row) {
         if (row.size() < width || !isSevenDigits(row.at(spec.zipColumn))) {
@@ -222,16 +243,21 @@ ZipRefreshResult RefreshZipTable(Database &db, ZipTableKind kind, const QByteArr
             return false;
         }
         for (int c = 0; c < width; ++c)
-            insert.bindValue(c, row.at(c));
-        if (!insert.exec()) {
-            error = insert.lastError().text();
+            pending.append(row.at(c));
+        if (pending.size() == batchRows * width && !flush(insert))
             return false;
-        }
         if (++count % stepEvery == 0)
             StepProcessing();
         return true;
     });
     insert.finish();
+    if (read && error.isEmpty() && !pending.isEmpty()) {
+        QSqlQuery rest(db.connection());
+        if (!prepareFor(rest, int(pending.size() / width)))
+            error = rest.lastError().text();
+        else
+            flush(rest);
+    }
     if (!read)
         return rollBack(read.error);
     if (!error.isEmpty())
