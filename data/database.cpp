@@ -233,8 +233,7 @@ bool Database::setSessionTimeZone(const QTimeZone &zone, const QDateTime &at)
     if (!zone.id().isEmpty() && query.exec())
         return true;
     const int offset = zone.isValid() ? zone.offsetFromUtc(at) : at.offsetFromUtc();
-    // The server's own sign convention for POSIX zone texts is the reverse of ISO's; an
-    // interval is not.
+    // As an interval the offset keeps its sign (a POSIX zone text would read it reversed).
     const QString interval = QStringLiteral("%1%2:%3")
                                  .arg(offset < 0 ? u'-' : u'+')
                                  .arg(qAbs(offset) / 3600, 2, 10, QLatin1Char('0'))
