@@ -188,7 +188,7 @@ ZipSource ReadZipTableSource(const QString &path, ZipTableKind kind)
 
 namespace {
 
-// The server's types of the table's columns, in the order of the spec; empty when one is missing.
+// The server's types of the table's columns, in the order of spec.columns; empty when one is missing.
 QStringList serverColumnTypes(Database &db, const ZipTableSpec &spec)
 {
     QSqlQuery query(db.connection());
