@@ -260,7 +260,8 @@ bool endsConcatOperand(const Tokens &t, qsizetype i, qsizetype e)
 // Access "a & b & c" joins texts with Null counting as empty: CONCAT(a, b, c) in both engines
 // (SQLite gets a concat function on the connection). "&" binds looser than + - * /, so the
 // operands are the stretches between the "&" up to the next comparison, keyword or comma.
-Tokens rewriteConcat(const Tokens &t, qsizetype b, qsizetype e)
+// PostgreSQL cannot tell the type of a parameter given to CONCAT alone: it is passed as text.
+Tokens rewriteConcat(const Tokens &t, qsizetype b, qsizetype e, SqlDialect dialect)
 {
     struct Item
     {
@@ -275,7 +276,7 @@ Tokens rewriteConcat(const Tokens &t, qsizetype b, qsizetype e)
             const qsizetype m = matchParen(t, i, e);
             Item group;
             group.tokens.append(t.at(i));
-            group.tokens.append(rewriteConcat(t, i + 1, m));
+            group.tokens.append(rewriteConcat(t, i + 1, m, dialect));
             if (m < e)
                 group.tokens.append(t.at(m));
             items.append(group);
@@ -317,8 +318,21 @@ Tokens rewriteConcat(const Tokens &t, qsizetype b, qsizetype e)
                 out.append({Tok::Space, QStringLiteral(" ")});
             }
             firstPart = false;
+            const bool bareParam = dialect == SqlDialect::Postgres && pe == pb + 1 && items.at(pb).tokens.size() == 1
+                && items.at(pb).tokens.first().kind == Tok::Param;
+            if (bareParam) {
+                out.append({Tok::Word, QStringLiteral("CAST")});
+                out.append({Tok::Op, QStringLiteral("(")});
+            }
             for (qsizetype x = pb; x < pe; ++x)
                 out.append(items.at(x).tokens);
+            if (bareParam) {
+                out.append({Tok::Space, QStringLiteral(" ")});
+                out.append({Tok::Word, QStringLiteral("AS")});
+                out.append({Tok::Space, QStringLiteral(" ")});
+                out.append({Tok::Word, QStringLiteral("TEXT")});
+                out.append({Tok::Op, QStringLiteral(")")});
+            }
             partStart = j + 1;
         }
         out.append({Tok::Op, QStringLiteral(")")});
@@ -592,6 +606,17 @@ QString Translator::columnDef(qsizetype b, qsizetype e, QString *counterColumn) 
         if (isWord(t, QLatin1StringView("DEFAULT"))) {
             hasDefault = true;
             pieces << text(i, i + 1);
+            // A yes/no default written as a number (Jet's True is -1): PostgreSQL's boolean
+            // takes no number.
+            if (pg() && type.kind == TypeKind::YesNo && n1 < e) {
+                const bool minus = isOp(m_t.at(n1), u"-");
+                const qsizetype number = minus ? next(n1 + 1, e) : n1;
+                if (number < e && m_t.at(number).kind == Tok::Number) {
+                    pieces << (m_t.at(number).text.toDouble() != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+                    i = number;
+                    continue;
+                }
+            }
             // SQLite takes a function call as a default only in parentheses.
             const qsizetype open2 = n1 < e ? next(n1 + 1, e) : e;
             if (n1 < e && m_t.at(n1).kind == Tok::Word && open2 < e && isOp(m_t.at(open2), u"(")) {
@@ -767,7 +792,7 @@ QStringList TranslateAccessSql(const QString &accessSql, SqlDialect dialect)
 {
     Tokens tokens = tokenize(accessSql);
     if (std::any_of(tokens.cbegin(), tokens.cend(), [](const Token &t) { return isOp(t, u"&"); }))
-        tokens = rewriteConcat(tokens, 0, tokens.size());
+        tokens = rewriteConcat(tokens, 0, tokens.size(), dialect);
     return Translator(std::move(tokens), dialect).statements();
 }
 

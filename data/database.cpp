@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QTimeZone>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -209,7 +210,39 @@ bool Database::openPostgres(const DatabaseSettings &settings)
     QSqlQuery setup(db);
     // Dates are written and read as ISO text in both engines.
     setup.exec(QStringLiteral("SET datestyle TO ISO, YMD"));
+    // Date-time columns hold the local time of the client that wrote them, as in the SQLite
+    // file. The driver sends a date-time as UTC and reads one back as local time: the session
+    // converts in this computer's zone, so that what is written reads back the same and a
+    // version column compares equal, whatever zone the server runs in.
+    if (!setSessionTimeZone(QTimeZone::systemTimeZone(), QDateTime::currentDateTime())) {
+        setEngineError(db.lastError());
+        m_lastError = QStringLiteral("the server took no time zone: ") + m_lastError;
+        db.close();
+        return false;
+    }
     return true;
+}
+
+bool Database::setSessionTimeZone(const QTimeZone &zone, const QDateTime &at)
+{
+    QSqlQuery query(connection());
+    // By name, so that the server follows the zone's summer time; a name the server does not
+    // know falls back to the zone's present offset from UTC.
+    query.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
+    query.addBindValue(QString::fromUtf8(zone.id()));
+    if (!zone.id().isEmpty() && query.exec())
+        return true;
+    const int offset = zone.isValid() ? zone.offsetFromUtc(at) : at.offsetFromUtc();
+    // As an interval the offset keeps its sign (a POSIX zone text would read it reversed).
+    const QString interval = QStringLiteral("%1%2:%3")
+                                 .arg(offset < 0 ? u'-' : u'+')
+                                 .arg(qAbs(offset) / 3600, 2, 10, QLatin1Char('0'))
+                                 .arg(qAbs(offset) % 3600 / 60, 2, 10, QLatin1Char('0'));
+    QSqlQuery fallback(connection());
+    if (fallback.exec(QStringLiteral("SET TIME ZONE INTERVAL '%1' HOUR TO MINUTE").arg(interval)))
+        return true;
+    setEngineError(fallback.lastError());
+    return false;
 }
 
 void Database::close()

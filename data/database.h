@@ -5,10 +5,12 @@
 #include "data/access_sql.h"
 #include "data/database_settings.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QTimeZone>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -78,6 +80,8 @@ public:
     bool inTransaction() const { return m_inTransaction; }
 
 private:
+    // PostgreSQL: the zone the session reads and writes date-time columns in.
+    bool setSessionTimeZone(const QTimeZone &zone, const QDateTime &at);
     bool openWith(const QString &path, bool mustExist, Access access);
     void setEngineError(const QSqlError &error);
     QSqlDatabase addConnection(const QString &driver);

@@ -1,6 +1,7 @@
 #include "data/dataset.h"
 
 #include "data/database.h"
+#include "data/schema.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -116,16 +117,45 @@ QHash<QString, FieldDef> Dataset::baseTableColumns() const
             }
         }
     } else {
-        const QSqlRecord record = m_db->connection().record(m_table);
-        for (int i = 0; i < record.count(); ++i) {
-            const QSqlField f = record.field(i);
-            FieldDef def = FieldDef::of(f.name(), typeFromMeta(f.metaType().id()));
-            if (f.isAutoValue() || f.name().compare(m_keyField, Qt::CaseInsensitive) == 0)
-                def.type = FieldType::Counter;
-            columns.insert(f.name().toLower(), def);
+        // The server's own type names (int4, varchar, float4, bool …) with the declared width;
+        // the statements fold the table's name to lower case, and so does this look-up.
+        QSqlQuery query(m_db->connection());
+        query.prepare(QStringLiteral(
+            "SELECT column_name, udt_name, character_maximum_length, is_identity FROM information_schema.columns "
+            "WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position"));
+        query.addBindValue(m_table.toLower());
+        if (query.exec()) {
+            while (query.next()) {
+                const QString name = query.value(0).toString();
+                QString declared = query.value(1).toString().toUpper();
+                if (!query.value(2).isNull())
+                    declared += QStringLiteral("(%1)").arg(query.value(2).toInt());
+                columns.insert(name.toLower(),
+                    fieldFromDeclaration(spelling(name), declared, query.value(3).toString() == u"YES"));
+            }
         }
     }
     return columns;
+}
+
+// PostgreSQL returns the names of columns in lower case: a name takes back its spelling from
+// the declared columns, the statement's own text or the schema, as SQLite keeps it.
+QString Dataset::spelling(const QString &name) const
+{
+    if (!m_db || m_db->dialect() != SqlDialect::Postgres || name != name.toLower())
+        return name;
+    for (const FieldDef &def : m_declared) {
+        if (def.name.compare(name, Qt::CaseInsensitive) == 0)
+            return def.name;
+    }
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    for (auto it = word.globalMatch(m_sql); it.hasNext();) {
+        const QString w = it.next().captured(0);
+        if (w.compare(name, Qt::CaseInsensitive) == 0)
+            return w;
+    }
+    const QString known = SchemaNameSpelling(name);
+    return known.isEmpty() ? name : known;
 }
 
 DataResult Dataset::runQuery(QList<FieldDef> *fields, std::vector<Row> *rows)
@@ -149,7 +179,7 @@ DataResult Dataset::runQuery(QList<FieldDef> *fields, std::vector<Row> *rows)
     fields->clear();
     QList<bool> declaredUsed(m_declared.size(), false);
     for (int i = 0; i < record.count(); ++i) {
-        const QString name = record.fieldName(i);
+        const QString name = spelling(record.fieldName(i));
         FieldDef def;
         bool found = false;
         for (int d = 0; d < m_declared.size(); ++d) {

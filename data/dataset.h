@@ -71,6 +71,7 @@ protected:
 private:
     DataResult runQuery(QList<FieldDef> *fields, std::vector<Row> *rows);
     QHash<QString, FieldDef> baseTableColumns() const;
+    QString spelling(const QString &name) const;
     void followMaster();
     QVariant masterValue() const;
     QVariant toDbValue(const FieldDef &field, const QVariant &value) const;

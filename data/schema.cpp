@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -153,6 +154,29 @@ QString SchemaScriptFor(SqlDialect dialect)
     if (script.isEmpty() || dialect == SqlDialect::Sqlite)
         return script;
     return postgresSchemaScript(script);
+}
+
+QString SchemaNameSpelling(const QString &name)
+{
+    static const QHash<QString, QString> spellings = [] {
+        QHash<QString, QString> names;
+        static const QRegularExpression table(QStringLiteral("\\bCREATE\\s+TABLE\\s+(\\w+)\\s*\\((.*)\\)"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression column(QStringLiteral("^\\s*(\\w+)\\s"), QRegularExpression::MultilineOption);
+        for (const QString &statement : SplitSqlScript(SchemaScriptFor(SqlDialect::Sqlite))) {
+            const QRegularExpressionMatch created = table.match(statement);
+            if (!created.hasMatch())
+                continue;
+            names.insert(created.captured(1).toLower(), created.captured(1));
+            for (const QString &item : created.captured(2).split(u',')) {
+                const QRegularExpressionMatch c = column.match(item);
+                if (c.hasMatch())
+                    names.insert(c.captured(1).toLower(), c.captured(1));
+            }
+        }
+        return names;
+    }();
+    return spellings.value(name.toLower());
 }
 
 bool CreateDatabaseFromSchema(Database &db, QString *error)

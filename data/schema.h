@@ -18,6 +18,11 @@ bool CreateDatabaseFromSchema(Database &db, QString *error = nullptr);
 // PostgreSQL counters become identity columns, date-times timestamp, yes/no columns boolean.
 QString SchemaScriptFor(SqlDialect dialect);
 
+// The spelling of a table's or column's name in the schema ("postbarcodetop" →
+// "PostBarCodeTop"); PostgreSQL returns every name in lower case. Empty for a name the schema
+// does not have.
+QString SchemaNameSpelling(const QString &name);
+
 // Files of SqlDir that ship with the program.
 inline const QString StyleCopySqlFileName = QStringLiteral("封筒コピーして新規登録.SQL");
 inline const QString FontCopySqlFileName = QStringLiteral("封筒フォントコピーして新規登録2.sql");

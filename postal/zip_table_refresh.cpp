@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -184,6 +186,50 @@ ZipSource ReadZipTableSource(const QString &path, ZipTableKind kind)
     return source;
 }
 
+namespace {
+
+// The server's types of the table's columns, in the order of spec.columns; empty when one is missing.
+QStringList serverColumnTypes(Database &db, const ZipTableSpec &spec)
+{
+    QSqlQuery query(db.connection());
+    query.prepare(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                                 "WHERE table_schema = current_schema() AND table_name = ?"));
+    query.addBindValue(spec.table.toLower());
+    QHash<QString, QString> types;
+    static const QRegularExpression typeName(QStringLiteral("^[a-z ]+$"));
+    if (query.exec()) {
+        while (query.next()) {
+            const QString type = query.value(1).toString();
+            if (typeName.match(type).hasMatch())
+                types.insert(query.value(0).toString(), type);
+        }
+    }
+    QStringList ordered;
+    for (const QString &column : spec.columns) {
+        const QString type = types.value(column.toLower());
+        if (type.isEmpty())
+            return {};
+        ordered.append(type);
+    }
+    return ordered;
+}
+
+// One value of a PostgreSQL array written as text: quoted, with quote and backslash escaped.
+void appendArrayElement(QString &array, const QString &value, bool first)
+{
+    if (!first)
+        array += u',';
+    array += u'"';
+    for (const QChar c : value) {
+        if (c == u'"' || c == u'\\')
+            array += u'\\';
+        array += c;
+    }
+    array += u'"';
+}
+
+} // namespace
+
 ZipRefreshResult RefreshZipTable(Database &db, ZipTableKind kind, const QByteArray &csv)
 {
     const ZipTableSpec &spec = ZipTableSpecOf(kind);
@@ -200,37 +246,72 @@ ZipRefreshResult RefreshZipTable(Database &db, ZipTableKind kind, const QByteArr
     if (const SqlResult emptied = db.exec(QStringLiteral("Delete  * FROM  ") + spec.table); !emptied)
         return rollBack(emptied.error);
 
-    // Plain positional placeholders: the statement is the same in every engine, and binding
-    // by position is what a quarter of a million values want.
+    // Plain positional placeholders, and binding by position, which is what a quarter of a
+    // million values want. A server answers every statement over the network: there the rows go
+    // 10,000 at a time, each column as one array bound as a parameter and unnested into rows.
     const int width = int(spec.columns.size());
+    const bool server = db.dialect() == SqlDialect::Postgres;
+    constexpr int batchRows = 10000;
     QStringList marks;
-    for (int c = 0; c < width; ++c)
-        marks.append(QStringLiteral("?"));
+    if (server) {
+        const QStringList types = serverColumnTypes(db, spec);
+        if (types.size() != width)
+            return rollBack(QStringLiteral("%1: the columns of the table cannot be read").arg(spec.table));
+        for (const QString &type : types)
+            marks.append(QStringLiteral("CAST(? AS %1[])").arg(type));
+    } else {
+        for (int c = 0; c < width; ++c)
+            marks.append(QStringLiteral("?"));
+    }
     QSqlQuery insert(db.connection());
     if (!insert.prepare(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            (server ? QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
+                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)"))
                 .arg(spec.table, spec.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
         return rollBack(insert.lastError().text());
 
+    QString error;
+    QStringList arrays(width);
+    int pendingRows = 0;
+    auto flush = [&] {
+        for (int c = 0; c < width; ++c) {
+            insert.bindValue(c, QString(u'{' + arrays.at(c) + u'}'));
+            arrays[c].clear();
+        }
+        pendingRows = 0;
+        if (insert.exec())
+            return true;
+        error = insert.lastError().text();
+        return false;
+    };
+
     // The processing dialog is stepped 100 times over the rows; the list's size gives the guess.
     const qsizetype stepEvery = qMax<qsizetype>(1, csv.size() / (kind == ZipTableKind::Address ? 89 : 139) / 100);
-    QString error;
     int count = 0;
     const LoadResult read = ForEachPostalCsvRow(csv, [&](const QStringList &row) {
         if (row.size() < width || !isSevenDigits(row.at(spec.zipColumn))) {
             error = QStringLiteral("%1: line %2 is not a row of %3").arg(spec.csvName).arg(count + 1).arg(spec.table);
             return false;
         }
-        for (int c = 0; c < width; ++c)
-            insert.bindValue(c, row.at(c));
-        if (!insert.exec()) {
-            error = insert.lastError().text();
-            return false;
+        if (server) {
+            for (int c = 0; c < width; ++c)
+                appendArrayElement(arrays[c], row.at(c), pendingRows == 0);
+            if (++pendingRows == batchRows && !flush())
+                return false;
+        } else {
+            for (int c = 0; c < width; ++c)
+                insert.bindValue(c, row.at(c));
+            if (!insert.exec()) {
+                error = insert.lastError().text();
+                return false;
+            }
         }
         if (++count % stepEvery == 0)
             StepProcessing();
         return true;
     });
+    if (read && error.isEmpty() && pendingRows > 0)
+        flush();
     insert.finish();
     if (!read)
         return rollBack(read.error);

@@ -3,6 +3,7 @@
 // (tools/pg-cluster): LUMETTA_TEST_PG holds the cluster's connection string. Without it the
 // PostgreSQL runs of a test are skipped; the SQLite runs go on.
 
+#include "data/database.h"
 #include "data/database_settings.h"
 
 #include <QSqlDatabase>
@@ -10,6 +11,8 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QUuid>
+
+#include <memory>
 
 class PgTestDatabase
 {
@@ -71,4 +74,35 @@ private:
     QString m_error;
     DatabaseSettings m_admin;
     DatabaseSettings m_settings;
+};
+
+// A new, empty database for one test on the engine of this run: an SQLite file at the path
+// given, or a database of its own on the cluster when LUMETTA_TEST_PG is set.
+class ScratchDatabase
+{
+public:
+    static bool onServer() { return PgTestDatabase::requested(); }
+
+    bool open(Database &db, const QString &sqlitePath)
+    {
+        if (!onServer()) {
+            if (!db.createSqlite(sqlitePath))
+                m_error = db.lastError();
+            return m_error.isEmpty();
+        }
+        m_server = std::make_unique<PgTestDatabase>();
+        if (!m_server->isReady()) {
+            m_error = m_server->error();
+            return false;
+        }
+        if (!db.openPostgres(m_server->settings()))
+            m_error = db.lastError();
+        return m_error.isEmpty();
+    }
+    QString error() const { return m_error; }
+    const DatabaseSettings *serverSettings() const { return m_server ? &m_server->settings() : nullptr; }
+
+private:
+    std::unique_ptr<PgTestDatabase> m_server;
+    QString m_error;
 };

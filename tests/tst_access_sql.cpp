@@ -571,6 +571,11 @@ private slots:
         QTest::newRow("yes/no column")
             << QStringLiteral("ALTER TABLE  Signature ADD COLUMN Private YESNO")
             << QStringList {QStringLiteral("ALTER TABLE Signature ADD COLUMN Private BOOLEAN NOT NULL DEFAULT FALSE")};
+        QTest::newRow("yes/no defaults as numbers")
+            << QStringLiteral("CREATE TABLE T (A YESNO NOT NULL DEFAULT 0, B BIT DEFAULT -1, C LOGICAL DEFAULT 1)")
+            << QStringList {
+                   QStringLiteral("CREATE TABLE T (A BOOLEAN NOT NULL DEFAULT FALSE, B BOOLEAN DEFAULT TRUE NOT NULL, "
+                                  "C BOOLEAN DEFAULT TRUE NOT NULL)")};
         QTest::newRow("several columns")
             << QStringLiteral(
                    "ALTER TABLE EnvFont \nADD PostCode_Style Byte, PostCode_Color  Char(20), \n    Add1_Style Byte")
@@ -600,6 +605,10 @@ private slots:
             << QStringLiteral("SELECT 'True [a] CDate(''x'')' & Title, Left(Title, 2) & 'z' FROM Signature")
             << QStringList {QStringLiteral(
                    "SELECT CONCAT('True [a] CDate(''x'')', Title), CONCAT(Left(Title, 2), 'z') FROM Signature")};
+        QTest::newRow("concat of a parameter")
+            << QStringLiteral("SELECT ':x ' & :Name & Title, Left(:Name, 2) & 'z' FROM Signature")
+            << QStringList {QStringLiteral(
+                   "SELECT CONCAT(':x ', CAST(:Name AS TEXT), Title), CONCAT(Left(:Name, 2), 'z') FROM Signature")};
         QTest::newRow("runtime CDate, Now")
             << QStringLiteral("UPDATE PastRecord Set CloseTimeStamp = Now() Where OpenTimeStamp < CDate(:T)")
             << QStringList {QStringLiteral("UPDATE PastRecord Set CloseTimeStamp = LOCALTIMESTAMP(3) "

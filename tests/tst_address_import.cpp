@@ -11,6 +11,8 @@
 #include "import/address_text.h"
 #include "import/import_grid.h"
 
+#include "test_support.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -453,12 +455,9 @@ private slots:
 
     void barcodeFieldsAreComputedForTheImportedRows()
     {
-        QTemporaryDir appDir;
-        qputenv("LUMETTA_APPDIR", appDir.path().toUtf8());
-        SetPlatformIdentity({QStringLiteral("PC01"), QStringLiteral("tanaka"), QStringLiteral("192.168.001.010"),
-            QStringLiteral("Debian"), QStringLiteral("1920×1080")});
-        ScriptedDialogs dialogs;
-        SetAppDialogs(&dialogs);
+        // The zip tables the barcodes come from are read from the database: with
+        // LUMETTA_TEST_PG, from the PostgreSQL cluster.
+        TestProgramFolder folder;
         {
             TAtenaDB atena;
             QVERIFY(atena.StartUp());
@@ -491,7 +490,6 @@ private slots:
                 (QList<ColumnItem> {ColumnItem::CustCode, ColumnItem::Name1, ColumnItem::Name2, ColumnItem::PostCode,
                     ColumnItem::Add1, ColumnItem::Add2, ColumnItem::Bunrui, ColumnItem::PrintB}));
         }
-        SetAppDialogs(nullptr);
     }
 };
 

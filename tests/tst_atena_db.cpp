@@ -1,3 +1,5 @@
+// Runs against SQLite and, with LUMETTA_TEST_PG (the second run of tools/test), against
+// PostgreSQL; cases about the database file itself are SQLite's alone.
 #include "data/schema.h"
 #include "datamodule/atena_db.h"
 
@@ -28,6 +30,12 @@ QStringList columnsOf(Database &db, const QString &table)
     return names;
 }
 
+// A date-time as the SQLite file holds it (the server returns its own type).
+QString storedText(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QDateTime ? StoredDateTimeText(value.toDateTime()) : value.toString();
+}
+
 const QStringList listFiles
     = {QStringLiteral("全スタイルリスト.sql"), QStringLiteral("ラベルリスト.Sql"), QStringLiteral("封筒リスト.Sql")};
 
@@ -53,7 +61,8 @@ private slots:
     {
         TAtenaDB atena;
         QVERIFY(atena.StartUp());
-        QVERIFY(QFile::exists(m_folder->path() + QStringLiteral("/DataBase/AtenaData.db")));
+        // On the server the schema is made in its database, and no file appears.
+        QCOMPARE(QFile::exists(m_folder->path() + QStringLiteral("/DataBase/AtenaData.db")), !m_folder->isPostgres());
         QCOMPARE(atena.ReadVersionRow(), ProgramVersionText());
         QVERIFY(m_folder->dialogs.messages().isEmpty());
 
@@ -94,6 +103,8 @@ private slots:
     }
     void unusableDatabaseIsRefusedUntouched()
     {
+        if (m_folder->isPostgres())
+            QSKIP("about a file at the database path");
         QFETCH(QString, fixture);
         QFETCH(QString, reason);
         const QString path = m_folder->databasePath();
@@ -197,6 +208,10 @@ private slots:
 
     void upgradeConvertsAnOlderDatabase()
     {
+        // Versions older than the server's support kept their data in the file alone; the
+        // upgrade steps by the version row run on the server in upgradeRunsOnceWhenTheVersionDiffers.
+        if (m_folder->isPostgres())
+            QSKIP("a database of an older version is a file");
         SetDataFolders();
         QDir().mkpath(SqlDir);
         {
@@ -249,8 +264,8 @@ private slots:
         auto row = atena.db().select(
             QStringLiteral("SELECT * FROM PastRecord WHERE ID = :ID"), {{QStringLiteral("ID"), id}});
         QVERIFY(row.next());
-        QCOMPARE(row.value(QStringLiteral("OpenTimeStamp")).toString(), QStringLiteral("2026-12-13 09:30:05.000"));
-        QCOMPARE(row.value(QStringLiteral("CloseTimeStamp")).toString(), QStringLiteral("2026-12-13 10:30:05.000"));
+        QCOMPARE(storedText(row.value(QStringLiteral("OpenTimeStamp"))), QStringLiteral("2026-12-13 09:30:05.000"));
+        QCOMPARE(storedText(row.value(QStringLiteral("CloseTimeStamp"))), QStringLiteral("2026-12-13 10:30:05.000"));
         QCOMPARE(row.value(QStringLiteral("ComName")).toString(), QStringLiteral("PC01"));
         QCOMPARE(row.value(QStringLiteral("UserName")).toString(), QStringLiteral("o'hara"));
         QCOMPARE(row.value(QStringLiteral("OS")).toString(), QStringLiteral("Debian GNU/Linux 12 x86_64 64-bit"));
@@ -390,16 +405,26 @@ private slots:
         for (int i = 0; i < 200; ++i)
             atena.AppendSessionRow(CurrentIdentity(), QDateTime::currentDateTime());
         QVERIFY(atena.db().exec(QStringLiteral("Delete From PastRecord Where ID > 10")));
-        const qint64 before = QFileInfo(atena.DatabaseFilePath()).size();
-
-        {
-            SharedFileLock otherCopy; // another running program holds the file
-            QVERIFY(otherCopy.acquire(atena.DatabaseFilePath()));
-            QVERIFY(!atena.CompactDBJRO());
+        if (m_folder->isPostgres()) {
+            {
+                // Another running program is connected to the server's database.
+                Database otherCopy(QStringLiteral("other copy"));
+                QVERIFY(otherCopy.openPostgres(atena.databaseSettings()));
+                QVERIFY(!atena.CompactDBJRO());
+            }
+            // The server lets the closed session go a moment after it closed.
+            QTRY_VERIFY(atena.CompactDBJRO());
+        } else {
+            const qint64 before = QFileInfo(atena.DatabaseFilePath()).size();
+            {
+                SharedFileLock otherCopy; // another running program holds the file
+                QVERIFY(otherCopy.acquire(atena.DatabaseFilePath()));
+                QVERIFY(!atena.CompactDBJRO());
+            }
+            QVERIFY(atena.CompactDBJRO());
+            QVERIFY(QFileInfo(atena.DatabaseFilePath()).size() <= before);
+            QVERIFY(!QFile::exists(atena.DatabaseFilePath() + QStringLiteral(".compact-tmp")));
         }
-        QVERIFY(atena.CompactDBJRO());
-        QVERIFY(QFileInfo(atena.DatabaseFilePath()).size() <= before);
-        QVERIFY(!QFile::exists(atena.DatabaseFilePath() + QStringLiteral(".compact-tmp")));
         auto rows = atena.db().select(QStringLiteral("SELECT count(*) FROM PastRecord"));
         QVERIFY(rows.next());
         QCOMPARE(rows.value(0).toInt(), 10);

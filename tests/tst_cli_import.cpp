@@ -1,6 +1,10 @@
-// lumetta-cli import as a user runs it: exit status, the files written and the report.
+// lumetta-cli import as a user runs it: exit status, the files written and the report. Runs
+// against SQLite and, with LUMETTA_TEST_PG (the second run of tools/test), against PostgreSQL:
+// the zip tables the barcodes come from are then read from the server named with --pg.
 
 #include "cli_run.h"
+#include "data/database.h"
+#include "pg_cluster.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,21 +40,47 @@ class TestCliImport : public QObject
 private:
     QTemporaryDir m_appDir; // one database for every run: the first run creates it
     QTemporaryDir m_out;
+    PgTestDatabase m_server; // that database on the cluster, with LUMETTA_TEST_PG
 
     CliRun import(const QStringList &args)
     {
         return RunCli(QStringList {QStringLiteral("import")} + args, WithoutAppDir());
     }
 
-    QStringList withDb(QStringList args) { return args << QStringLiteral("--db") << m_appDir.path(); }
+    QStringList withDb(QStringList args)
+    {
+        args << QStringLiteral("--db") << m_appDir.path();
+        if (m_server.isReady()) {
+            const DatabaseSettings &s = m_server.settings();
+            args << QStringLiteral("--pg")
+                 << QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                        .arg(s.host)
+                        .arg(s.port)
+                        .arg(s.databaseName, s.user);
+        }
+        return args;
+    }
 
 private slots:
+    void initTestCase()
+    {
+        if (PgTestDatabase::requested())
+            QVERIFY2(m_server.isReady(), qPrintable(m_server.error()));
+    }
+
     void guessedColumnsToJson()
     {
         const QString json = m_out.filePath(QStringLiteral("list.json"));
         const CliRun run = import(withDb({Fixtures + QStringLiteral("cp932.csv"), QStringLiteral("--json"), json}));
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        QVERIFY(QFile::exists(m_appDir.filePath(QStringLiteral("DataBase/AtenaData.db"))));
+        // The first run made the database: the file, or the tables on the server.
+        QCOMPARE(QFile::exists(m_appDir.filePath(QStringLiteral("DataBase/AtenaData.db"))), !m_server.isReady());
+        if (m_server.isReady()) {
+            Database db(QStringLiteral("check"));
+            QVERIFY(db.openPostgres(m_server.settings()));
+            QSqlQuery zip = db.select(QStringLiteral("Select count(*) From PostZipCode"));
+            QVERIFY(zip.next() && zip.value(0).toInt() >= 10);
+        }
         QVERIFY2(run.err.contains(QStringLiteral("encoding: Shift-JIS (CP932), code page 932")), qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("columns (recognised): A=code B=name1 C=zip D=add1 E=add2\n")),
             qPrintable(run.err));

@@ -1,10 +1,14 @@
-// The sender-block commands work on both engines: tools/test runs this again with LUMETTA_TEST_PG.
+// The sender-block commands work on both engines: tools/test runs this again with LUMETTA_TEST_PG,
+// and the commands then name the cluster's database with --pg.
 // lumetta-cli sender list as a user runs it: the blocks this user sees, with their frames and
 // text, and the errors for arguments it cannot use.
 
 #include "cli_run.h"
+#include "data/database.h"
+#include "pg_cluster.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -12,19 +16,36 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-CliRun runSender(const QStringList &args)
-{
-    return RunCli(QStringList {QStringLiteral("sender")} + args);
-}
-
-} // namespace
-
 class TestCliSender : public QObject
 {
     Q_OBJECT
+private:
+    // The cluster's database when LUMETTA_TEST_PG is set, named with --pg as a user types it;
+    // else the program folder's file.
+    PgTestDatabase m_server;
+
+    PgTestDatabase &server() { return m_server; }
+    CliRun runSender(const QStringList &args)
+    {
+        QStringList all = QStringList {QStringLiteral("sender")} + args;
+        if (m_server.isReady()) {
+            const DatabaseSettings &s = m_server.settings();
+            all << QStringLiteral("--pg")
+                << QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                       .arg(s.host)
+                       .arg(s.port)
+                       .arg(s.databaseName, s.user);
+        }
+        return RunCli(all);
+    }
+
 private slots:
+    void initTestCase()
+    {
+        if (PgTestDatabase::requested())
+            QVERIFY2(m_server.isReady(), qPrintable(m_server.error()));
+    }
+
     void listsTheBlocksThisUserSees()
     {
         QTemporaryDir dir;
@@ -44,18 +65,20 @@ private slots:
         // Newest first, with the creator and the two flags. (Private blocks of others are left out
         // only in the run that upgraded the database, as in the designer.)
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sender-test"));
-            db.setDatabaseName(dir.filePath(QStringLiteral("DataBase/AtenaData.db")));
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY2(q.exec(QStringLiteral(
-                         "INSERT INTO Signature (Title, SignatureImage, FTop, FLeft, FWidth, FHeight, UserName, "
-                         "Private, Fixed, RegisteredDate) VALUES "
-                         "('hidden', '<p>x</p>', 1, 2, 3, 4, 'somebody-else', 1, 0, '2030-01-01 00:00:00.000'), "
-                         "('shared', '<p>Line</p>', 5, 6, 7, 8, 'somebody-else', 0, 1, '2030-01-02 00:00:00.000')")),
-                qPrintable(q.lastError().text()));
+            Database db(QStringLiteral("sender-test"));
+            if (PgTestDatabase::requested()) {
+                QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("DataBase/AtenaData.db"))));
+                QVERIFY2(db.openPostgres(server().settings()), qPrintable(db.lastError()));
+            } else {
+                QVERIFY(db.openSqlite(dir.filePath(QStringLiteral("DataBase/AtenaData.db"))));
+            }
+            const SqlResult added = db.exec(
+                QStringLiteral("INSERT INTO Signature (Title, SignatureImage, FTop, FLeft, FWidth, FHeight, UserName, "
+                               "Private, Fixed, RegisteredDate) VALUES "
+                               "('hidden', '<p>x</p>', 1, 2, 3, 4, 'somebody-else', True, False, #2030-01-01#), "
+                               "('shared', '<p>Line</p>', 5, 6, 7, 8, 'somebody-else', False, True, #2030-01-02#)"));
+            QVERIFY2(added, qPrintable(added.error));
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("sender-test"));
         run = runSender({QStringLiteral("list"), QStringLiteral("--db"), dir.path()});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         lines = run.out.split(u'\n', Qt::SkipEmptyParts);

@@ -1,10 +1,18 @@
+// Runs against SQLite and, with LUMETTA_TEST_PG (the second run of tools/test), against
+// PostgreSQL; cases about the database file itself are SQLite's alone.
 #include "data/database.h"
+
+#include "pg_cluster.h"
+#include "scoped_time_zone.h"
 
 #include <QFile>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 class TestDatabase : public QObject
 {
@@ -13,30 +21,48 @@ class TestDatabase : public QObject
 private:
     QTemporaryDir m_dir;
     int m_count = 0;
+    std::vector<std::unique_ptr<ScratchDatabase>> m_scratch;
 
     QString newPath() { return m_dir.filePath(QStringLiteral("t%1.db").arg(++m_count)); }
 
+    // A new, empty database on the engine of this run.
+    bool openEmpty(Database &db)
+    {
+        m_scratch.push_back(std::make_unique<ScratchDatabase>());
+        if (m_scratch.back()->open(db, newPath()))
+            return true;
+        qWarning("%s", qPrintable(m_scratch.back()->error()));
+        return false;
+    }
     // A new database with one table T (ID counter, Name text, At date-time).
     bool openScratch(Database &db)
     {
-        return db.createSqlite(newPath())
-            && db.execScript(
-                     QStringLiteral(
-                         "CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(50), At DATETIME);"))
-                   .ok;
+        return openEmpty(db) && db.exec(QStringLiteral("CREATE TABLE T (ID COUNTER, Name TEXT(50), At DATETIME)")).ok;
     }
+    // The first column of every row; date-times in the stored form of the SQLite file.
     static QString column(Database &db, const QString &sql, const QVariantMap &params = {})
     {
         QSqlQuery q = db.select(sql, params);
         QStringList values;
-        while (q.next())
-            values << (q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString());
+        while (q.next()) {
+            const QVariant v = q.value(0);
+            if (v.isNull())
+                values << QStringLiteral("NULL");
+            else if (v.typeId() == QMetaType::QDateTime)
+                values << StoredDateTimeText(v.toDateTime());
+            else
+                values << v.toString();
+        }
         return values.join(u',');
     }
 
 private slots:
+    void cleanup() { m_scratch.clear(); }
+
     void openMissingFileFails()
     {
+        if (ScratchDatabase::onServer())
+            QSKIP("about the SQLite file");
         Database db(QStringLiteral("missing"));
         const QString path = newPath();
         QVERIFY(!db.openSqlite(path));
@@ -47,6 +73,8 @@ private slots:
 
     void openNonDatabaseFails()
     {
+        if (ScratchDatabase::onServer())
+            QSKIP("about the SQLite file");
         const QString path = newPath();
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -59,6 +87,8 @@ private slots:
 
     void createAndReopen()
     {
+        if (ScratchDatabase::onServer())
+            QSKIP("about the SQLite file");
         const QString path = newPath();
         {
             Database db(QStringLiteral("create"));
@@ -114,6 +144,39 @@ private slots:
             QStringLiteral("dt"));
     }
 
+    // A date-time reads back as it was written, and matches itself and its literal, whatever
+    // zone the computer runs in (the test cluster runs in UTC).
+    void dateTimesReadBackInEveryZone_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("UTC") << QByteArray("UTC");
+        QTest::newRow("Tokyo") << QByteArray("Asia/Tokyo");
+        QTest::newRow("New York, summer time") << QByteArray("America/New_York");
+    }
+    void dateTimesReadBackInEveryZone()
+    {
+        QFETCH(QByteArray, zone);
+        const ScopedTimeZone inZone(zone);
+        Database db(QStringLiteral("zones"));
+        QVERIFY(openScratch(db));
+        const QDateTime at(QDate(2024, 7, 5), QTime(14, 7, 9, 120));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO T (Name, At) VALUES ('a', :At)"), {{QStringLiteral("At"), at}}));
+        QSqlQuery q = db.select(QStringLiteral("Select At From T"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDateTime(), at);
+        QCOMPARE(column(db, QStringLiteral("Select At From T")), QStringLiteral("2024-07-05 14:07:09.120"));
+        QCOMPARE(column(db, QStringLiteral("Select count(*) From T Where At = :At"), {{QStringLiteral("At"), at}}),
+            QStringLiteral("1"));
+        QCOMPARE(column(db, QStringLiteral("Select count(*) From T Where At = CDate('2024-07-05 14:07:09.120')")),
+            QStringLiteral("1"));
+        // Text in the stored form, as some statements pass the time, means the same moment.
+        QVERIFY(db.exec(QStringLiteral("UPDATE T Set At = :At"),
+            {{QStringLiteral("At"), QStringLiteral("2024-07-05 15:00:00.000")}}));
+        q = db.select(QStringLiteral("Select At From T"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDateTime(), QDateTime(QDate(2024, 7, 5), QTime(15, 0)));
+    }
+
     void transactions()
     {
         Database db(QStringLiteral("tx"));
@@ -159,7 +222,7 @@ private slots:
         QVERIFY(openScratch(db));
         QSqlQuery q = db.select(QStringLiteral("Select NoSuchColumn From T"));
         QVERIFY(!q.isActive());
-        QVERIFY(db.lastError().contains(QStringLiteral("NoSuchColumn")));
+        QVERIFY(db.lastError().contains(QStringLiteral("NoSuchColumn"), Qt::CaseInsensitive));
         Database closed(QStringLiteral("closed"));
         QVERIFY(!closed.select(QStringLiteral("Select 1")).isActive());
         QVERIFY(!closed.exec(QStringLiteral("Select 1")).ok);
@@ -167,6 +230,9 @@ private slots:
 
     void scriptSplitsAtStatementEnds()
     {
+        if (ScratchDatabase::onServer())
+            QSKIP("the script is SQLite's own SQL (a trigger body); the server's schema script is tested in "
+                  "tst_postgres");
         Database db(QStringLiteral("script"));
         QVERIFY(db.createSqlite(newPath()));
         const SqlResult r = db.execScript(QStringLiteral(
@@ -186,13 +252,16 @@ private slots:
     void failingScriptChangesNothing()
     {
         Database db(QStringLiteral("badscript"));
-        QVERIFY(db.createSqlite(newPath()));
+        QVERIFY(openEmpty(db));
         const SqlResult r
             = db.execScript(QStringLiteral("CREATE TABLE A (ID INTEGER);\nINSERT INTO A VALUES (1);\n"
                                            "INSERT INTO NoSuch VALUES (1);\nCREATE TABLE B (ID INTEGER);"));
         QVERIFY(!r.ok);
-        QVERIFY(r.error.contains(QStringLiteral("NoSuch")));
-        QCOMPARE(column(db, QStringLiteral("Select count(*) From sqlite_master")), QStringLiteral("0"));
+        QVERIFY(r.error.contains(QStringLiteral("NoSuch"), Qt::CaseInsensitive));
+        const QString tables = ScratchDatabase::onServer()
+            ? QStringLiteral("Select count(*) From information_schema.tables Where table_schema = current_schema()")
+            : QStringLiteral("Select count(*) From sqlite_master");
+        QCOMPARE(column(db, tables), QStringLiteral("0"));
     }
 };
 

@@ -1,3 +1,5 @@
+// Runs against SQLite and, with LUMETTA_TEST_PG (the second run of tools/test), against
+// PostgreSQL; cases about the database file itself are SQLite's alone.
 // Backup, restore, compaction and the removal of old backups on a real program folder, with
 // second processes that hold the database, write to it, or are killed in the middle of a restore.
 
@@ -95,6 +97,13 @@ QString firstStyleName(Database &db)
     return query.next() ? query.value(0).toString() : QString();
 }
 
+// The first value of a statement run through the program's own connection (either engine).
+int count(Database &db, const QString &sql)
+{
+    QSqlQuery query = db.select(sql);
+    return query.next() ? query.value(0).toInt() : -1;
+}
+
 int scalar(const QString &databasePath, const QString &sql)
 {
     int value = -1;
@@ -190,6 +199,8 @@ private slots:
     // The memo names the archive; one that would name another folder writes nothing.
     void memoNamesTheArchive()
     {
+        if (m_folder->isPostgres())
+            QSKIP("backup and restore of the database file: on the server they are pg_dump's (tst_postgres)");
         QString path;
         const ArchiveResult result = BackUpDatabase(*m_atena, QStringLiteral("テスト"), &path);
         QVERIFY2(result.ok, qPrintable(result.message + u' ' + result.detail));
@@ -213,6 +224,8 @@ private slots:
     // the safety copy, which itself restores. The extension is tested without regard to case.
     void restoreBringsTheStyleBackAndKeepsASafetyCopy()
     {
+        if (m_folder->isPostgres())
+            QSKIP("backup and restore of the database file: on the server they are pg_dump's (tst_postgres)");
         const QString original = firstStyleName(m_atena->db());
         QVERIFY(!original.isEmpty());
         QVERIFY(m_atena->AppendSessionRow(CurrentIdentity(), QDateTime::currentDateTime()) > 0);
@@ -267,6 +280,8 @@ private slots:
     }
     void craftedArchiveIsRefused()
     {
+        if (m_folder->isPostgres())
+            QSKIP("backup and restore of the database file: on the server they are pg_dump's (tst_postgres)");
         QFETCH(QByteArray, name);
         QFETCH(bool, symlink);
         QFETCH(QString, reason);
@@ -313,6 +328,8 @@ private slots:
     }
     void archiveWithoutAUsableDatabaseIsRefused()
     {
+        if (m_folder->isPostgres())
+            QSKIP("backup and restore of the database file: on the server they are pg_dump's (tst_postgres)");
         QFETCH(QString, kind);
         QFETCH(int, status);
         QTemporaryDir work;
@@ -370,6 +387,8 @@ private slots:
     // compaction from touching the file; once it has ended both work.
     void restoreAndCompactionWaitForOtherCopies()
     {
+        if (m_folder->isPostgres())
+            QSKIP("backup and restore of the database file: on the server they are pg_dump's (tst_postgres)");
         QString archive;
         QVERIFY(BackUpDatabase(*m_atena, QStringLiteral("lock"), &archive).ok);
         const QByteArray before = fileHash(m_atena->DatabaseFilePath());
@@ -398,6 +417,8 @@ private slots:
     // holding only whole transactions of the writer.
     void backupDuringAWriterIsConsistent()
     {
+        if (m_folder->isPostgres())
+            QSKIP("backup and restore of the database file: on the server they are pg_dump's (tst_postgres)");
         std::unique_ptr<QProcess> writer
             = startHelper({QStringLiteral("--writer"), m_atena->DatabaseFilePath()}, "WRITING");
         QVERIFY(writer);
@@ -433,6 +454,8 @@ private slots:
     }
     void killedRestoreLeavesOldOrNew()
     {
+        if (m_folder->isPostgres())
+            QSKIP("backup and restore of the database file: on the server they are pg_dump's (tst_postgres)");
         QFETCH(QString, step);
         QFETCH(bool, replaced);
         QString archive;
@@ -514,23 +537,23 @@ private slots:
         QVERIFY(db.exec(QStringLiteral("INSERT INTO Signature (Title, UserName, LastUseDateTime) "
                                        "VALUES ('署名', 'tanaka', '2026-01-01 00:00:00.000')")));
         QVERIFY(ClearCreatorInformation(*m_atena));
-        QCOMPARE(scalar(m_atena->DatabaseFilePath(),
+        QCOMPARE(count(m_atena->db(),
                      QStringLiteral("SELECT count(*) FROM EnvelopeStyle WHERE UserName IS NOT NULL OR LastUserName "
                                     "IS NOT NULL OR LastUseDateTime IS NOT NULL")),
             0);
-        QCOMPARE(scalar(m_atena->DatabaseFilePath(),
+        QCOMPARE(count(m_atena->db(),
                      QStringLiteral("SELECT count(*) FROM Signature WHERE UserName IS NOT NULL OR LastUseDateTime IS "
                                     "NOT NULL")),
             0);
 
-        const int fonts = scalar(m_atena->DatabaseFilePath(), QStringLiteral("SELECT count(*) FROM EnvFont"));
+        const int fonts = count(m_atena->db(), QStringLiteral("SELECT count(*) FROM EnvFont"));
         QVERIFY(db.exec(QStringLiteral("INSERT INTO EnvFont (EnvID) VALUES (987654)")));
         QVERIFY(db.exec(QStringLiteral("INSERT INTO EnvFont (EnvID) VALUES (987655)")));
         int rows = -1;
         QString error;
         QVERIFY2(DeleteOrphanFontRows(*m_atena, &rows, &error), qPrintable(error));
         QCOMPARE(rows, 2);
-        QCOMPARE(scalar(m_atena->DatabaseFilePath(), QStringLiteral("SELECT count(*) FROM EnvFont")), fonts);
+        QCOMPARE(count(m_atena->db(), QStringLiteral("SELECT count(*) FROM EnvFont")), fonts);
 
         QVERIFY(QFile::remove(FindFileNoCase(SqlDir, QStringLiteral("対になるスタイルのないFont削除.sql"))));
         QVERIFY(!DeleteOrphanFontRows(*m_atena, &rows, &error));

@@ -1,8 +1,11 @@
+// Runs against SQLite and, with LUMETTA_TEST_PG (the second run of tools/test), against
+// PostgreSQL.
 #include "data/dataset.h"
 
 #include "common/dialogs.h"
 #include "data/database.h"
 #include "data/table_model.h"
+#include "pg_cluster.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -81,6 +84,7 @@ private:
     int addStyle(const QString &name, double height, double width, const QString &user = {}, bool fixed = false);
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScratchDatabase> m_scratch;
     std::unique_ptr<Database> m_db;
 };
 
@@ -88,15 +92,27 @@ void TestDataset::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    m_scratch = std::make_unique<ScratchDatabase>();
     m_db = std::make_unique<Database>(QStringLiteral("tst_dataset"));
-    QVERIFY(m_db->createSqlite(m_dir->filePath(QStringLiteral("AtenaData.db"))));
-    const SqlResult created = m_db->execScript(QString::fromUtf8(schema));
-    QVERIFY2(created, qPrintable(created.error));
+    QVERIFY2(m_scratch->open(*m_db, m_dir->filePath(QStringLiteral("AtenaData.db"))), qPrintable(m_scratch->error()));
+    if (!ScratchDatabase::onServer()) {
+        const SqlResult created = m_db->execScript(QString::fromUtf8(schema));
+        QVERIFY2(created, qPrintable(created.error));
+        return;
+    }
+    // The same tables through the translator, which maps the declared types for the server.
+    QString accessSchema = QString::fromUtf8(schema);
+    accessSchema.replace(QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("COUNTER"));
+    for (const QString &statement : SplitSqlScript(accessSchema)) {
+        const SqlResult created = m_db->exec(statement);
+        QVERIFY2(created, qPrintable(created.error));
+    }
 }
 
 void TestDataset::cleanup()
 {
     m_db.reset();
+    m_scratch.reset();
     m_dir.reset();
 }
 
@@ -106,7 +122,7 @@ int TestDataset::addStyle(const QString &name, double height, double width, cons
         QStringLiteral("INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, ColCount, RowCount, "
                        "UserName, Fixed, RegisteredDate) VALUES (:n, :h, :w, 1, 1, :u, :f, '2024-03-05 14:07:09.123')"),
         {{QStringLiteral("n"), name}, {QStringLiteral("h"), height}, {QStringLiteral("w"), width},
-            {QStringLiteral("u"), user.isNull() ? QVariant() : QVariant(user)}, {QStringLiteral("f"), fixed ? 1 : 0}});
+            {QStringLiteral("u"), user.isNull() ? QVariant() : QVariant(user)}, {QStringLiteral("f"), fixed}});
     return r.lastInsertId.toInt();
 }
 
@@ -159,7 +175,7 @@ void TestDataset::postRoundTrip()
 
     const QDateTime registered(QDate(2024, 12, 31), QTime(23, 59, 58, 7));
     const QByteArray rtf("{\\rtf1\\ansi 署名}\0tail", 24);
-    const QString name = QStringLiteral("O'Brien の封筒'); DROP TABLE EnvFont; --");
+    const QString name = QStringLiteral("O'Brien'); DROP TABLE EnvFont;"); // 30 characters, as declared
     QVERIFY(q.append());
     QCOMPARE(q.state(), DatasetState::Insert);
     QCOMPARE(q.value(QStringLiteral("ColCount")), QVariant(1));
@@ -177,7 +193,10 @@ void TestDataset::postRoundTrip()
     const QVariant id = q.value(QStringLiteral("ID"));
     QCOMPARE(id, scalar(*m_db, QStringLiteral("SELECT max(ID) FROM EnvelopeStyle")));
     QCOMPARE(scalar(*m_db, QStringLiteral("SELECT count(*) FROM EnvFont")).toInt(), 0); // the table is still there
-    QCOMPARE(scalar(*m_db, QStringLiteral("SELECT RegisteredDate FROM EnvelopeStyle")).toString(),
+    // Text in the SQLite file, the server's own type there.
+    const QVariant storedDate = scalar(*m_db, QStringLiteral("SELECT RegisteredDate FROM EnvelopeStyle"));
+    QCOMPARE(storedDate.typeId() == QMetaType::QDateTime ? StoredDateTimeText(storedDate.toDateTime())
+                                                         : storedDate.toString(),
         QStringLiteral("2024-12-31 23:59:58.007"));
     QCOMPARE(scalar(*m_db, QStringLiteral("SELECT Fixed FROM EnvelopeStyle")).toInt(), 1);
 
@@ -519,7 +538,9 @@ void TestDataset::failedWritesKeepTheChange()
     QVERIFY(q.append());
     const DataResult r = q.post();
     QVERIFY(!r);
-    QVERIFY(r.message.contains(QStringLiteral("NOT NULL"), Qt::CaseInsensitive));
+    QVERIFY2(r.message.contains(QStringLiteral("NOT NULL"), Qt::CaseInsensitive)
+            || r.message.contains(QStringLiteral("not-null")),
+        qPrintable(r.message));
     QCOMPARE(q.state(), DatasetState::Insert);
     QCOMPARE(q.rowCount(), 1);
     QVERIFY(q.setValue(QStringLiteral("Name"), QStringLiteral("ok")));

@@ -238,7 +238,8 @@ private slots:
             QCOMPARE(CompactDatabase(atena, &error), CompactResult::InUse);
             QVERIFY(!atena.CompactDBJRO(&error));
         }
-        QCOMPARE(CompactDatabase(atena, &error), CompactResult::Done);
+        // The server lets the closed session go a moment after it closed.
+        QTRY_COMPARE(CompactDatabase(atena, &error), CompactResult::Done);
 
         const ArchiveResult backup = BackUpDatabase(atena, QStringLiteral("月末"));
         QVERIFY(!backup.ok);

@@ -1,3 +1,5 @@
+// Runs against SQLite and, with LUMETTA_TEST_PG (the second run of tools/test), against
+// PostgreSQL: the program folder of each test then points at a database on the cluster.
 #include "signature/signature_lifecycle.h"
 
 #include "common/app_paths.h"
@@ -6,6 +8,7 @@
 #include "data/schema.h"
 #include "datamodule/atena_db.h"
 #include "print/report_renderer.h"
+#include "scoped_time_zone.h"
 #include "signature/rtf_reader.h"
 #include "signature/sender_block.h"
 #include "signature/signature_rules.h"
@@ -156,8 +159,7 @@ private:
                            "FPenWidth, Fixed, UserName, RegisteredDate) "
                            "VALUES (:t, :img, 50, 20, 60, 30, 3, 5, 1, :f, :u, :d)"),
             {{QStringLiteral("t"), title}, {QStringLiteral("img"), QByteArray("<p>text</p>")},
-                {QStringLiteral("f"), fixed ? 1 : 0}, {QStringLiteral("u"), creator},
-                {QStringLiteral("d"), registered}});
+                {QStringLiteral("f"), fixed}, {QStringLiteral("u"), creator}, {QStringLiteral("d"), registered}});
         return r ? r.lastInsertId.toInt() : -1;
     }
     QVariant stored(int id, const QString &column)
@@ -394,6 +396,58 @@ private slots:
         QCOMPARE(signatures().value(QStringLiteral("SignatureImage")).toByteArray(), QByteArray("<p>text</p>"));
         QVERIFY(signatures().edit());
         QVERIFY(signatures().post());
+    }
+
+    // Two programs edit one block at once: the second post is refused with the reason, keeps
+    // its edit, and the first one's values stay. Also on a computer far from the server's zone
+    // (the test cluster runs in UTC), where the time that marks a change must still compare.
+    void twoClientsEditTheSameBlock_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("this computer's zone") << QByteArray();
+        QTest::newRow("Tokyo") << QByteArray("Asia/Tokyo");
+    }
+    void twoClientsEditTheSameBlock()
+    {
+        QFETCH(QByteArray, zone);
+        const ScopedTimeZone inZone(zone);
+        const int id = addBlock(QStringLiteral("共有"), Alice, false, QStringLiteral("2026-02-01 00:00:00.000"));
+        TAtenaDB first(QStringLiteral("first client")), second(QStringLiteral("second client"));
+        QVERIFY(first.StartUp());
+        QVERIFY(second.StartUp());
+        SignatureRules firstRules(first), secondRules(second);
+        SignatureLifecycle firstLife(first, firstRules, dialogs()), secondLife(second, secondRules, dialogs());
+        for (TAtenaDB *client : {&first, &second}) {
+            client->SignatureQ->setSql(SignatureQSql);
+            QVERIFY(client->SignatureQ->open());
+            QVERIFY(client->SignatureQ->locate(QStringLiteral("ID"), id));
+        }
+        QVERIFY(firstLife.MoveFrameTo(10, 11));
+        QVERIFY(secondLife.MoveFrameTo(20, 21));
+        answer({MsgButton::Yes});
+        QVERIFY(firstLife.ActionSignPost(QStringLiteral("<p>first</p>")));
+        dialogs().calls.clear();
+        answer({MsgButton::Yes});
+        const DataResult refused = secondLife.ActionSignPost(QStringLiteral("<p>second</p>"));
+        QVERIFY(!refused);
+        QCOMPARE(refused.message, RowChangedElsewhereMessage);
+        QCOMPARE(dialogs().messages().last(), RowChangedElsewhereMessage);
+        QVERIFY(second.SignatureQ->isEditing());
+        QCOMPARE(stored(id, QStringLiteral("FTop")).toDouble(), 10.0);
+        QCOMPARE(stored(id, QStringLiteral("FLeft")).toDouble(), 11.0);
+        QCOMPARE(stored(id, QStringLiteral("SignatureImage")).toByteArray(), QByteArray("<p>first</p>"));
+
+        // Read again, the second client's change goes through, and the first one's next edit
+        // from its old reading is the stale one.
+        QVERIFY(second.SignatureQ->cancel());
+        QVERIFY(second.SignatureQ->refresh());
+        QCOMPARE(second.SignatureQ->value(QStringLiteral("FTop")).toDouble(), 10.0);
+        QVERIFY(secondLife.MoveFrameTo(20, 21));
+        QVERIFY(second.SignatureQ->post());
+        QCOMPARE(stored(id, QStringLiteral("FTop")).toDouble(), 20.0);
+        QVERIFY(firstLife.MoveFrameTo(30, 31));
+        QCOMPARE(first.SignatureQ->post().message, RowChangedElsewhereMessage);
+        QCOMPARE(stored(id, QStringLiteral("FTop")).toDouble(), 20.0);
     }
 
     // A block without creator (older databases) is everybody's to change and delete.

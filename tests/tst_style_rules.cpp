@@ -429,6 +429,39 @@ private slots:
         QTEST(CreatorFlagsEditable(userName, login), "flagsEditable");
     }
 
+    // The statements compare names as the rules do, with their letter case, on both engines: a
+    // private style whose creator differs from the login only in case is another user's, kept
+    // out of the list and foreign to the rules; a name look-up finds the name as written.
+    void namesCompareWithLetterCase_data()
+    {
+        QTest::addColumn<QString>("creator");
+        QTest::addColumn<bool>("own");
+        QTest::newRow("the login") << Login << true;
+        QTest::newRow("capitals") << QStringLiteral("TARO") << false;
+        QTest::newRow("first capital") << QStringLiteral("Taro") << false;
+        QTest::newRow("full-width letters") << QStringLiteral("ｔａｒｏ") << false;
+    }
+    void namesCompareWithLetterCase()
+    {
+        QFETCH(QString, creator);
+        QFETCH(bool, own);
+        Fixture f;
+        QVERIFY(f.start());
+        const int id = f.addStyle({{QStringLiteral("EnvelopeName"), QStringLiteral("Private Label")},
+            {QStringLiteral("UserName"), creator}, {QStringLiteral("Private"), true}});
+        QVERIFY(id > 0);
+        QSqlQuery list = f.db().select(StyleListStatement(StyleListKind::AllStyles), ListStatementParams());
+        QVERIFY(list.isActive());
+        bool listed = false;
+        while (list.next())
+            listed = listed || list.value(0).toInt() == id;
+        QCOMPARE(listed, own);
+        QCOMPARE(IsForeignStyle(creator, Login), !own);
+        QVERIFY(f.rules->StyleNameTaken(QStringLiteral("Private Label")));
+        QVERIFY(!f.rules->StyleNameTaken(QStringLiteral("private label")));
+        QVERIFY(!f.rules->StyleNameTaken(QStringLiteral("ＰＲＩＶＡＴＥ ＬＡＢＥＬ")));
+    }
+
     // A style without creator is nobody's: a Fixed flag does not keep anybody out.
     void unownedFixedStyleIsOpenToEverybody()
     {

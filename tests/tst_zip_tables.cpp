@@ -13,6 +13,17 @@ namespace {
 
 const QString Archives = QStringLiteral(LUMETTA_TEST_DATA "/postal/archives/");
 
+// An address list of count rows with zip codes 1000000, 1000001, …; the town of the sixth
+// holds a quote, a backslash, a comma and braces.
+QByteArray addressRows(int count)
+{
+    QByteArray list;
+    for (int n = 0; n < count; ++n)
+        list += "\"" + QByteArray::number(1000000 + n) + "\",\"TOKYO\",\"CHIYODA\",\""
+            + (n == 5 ? QByteArray("O\"\"Hara\\{1,2} St") : QByteArray::number(n)) + "\"\r\n";
+    return list;
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -98,6 +109,9 @@ private slots:
         QTest::newRow("no zip code") << address << QByteArray("\"102-075\",\"a\",\"b\",\"c\"\r\n") << QString();
         QTest::newRow("bad row after good ones")
             << address << QByteArray("\"1020075\",\"a\",\"b\",\"c\"\r\n\"x\",\"a\",\"b\",\"c\"\r\n") << QString();
+        QTest::newRow("bad row after more than a batch")
+            << address << addressRows(10500) + "\"x\",\"a\",\"b\",\"c\"\r\n"
+            << QString();
         QTest::newRow("address list into the office table")
             << office << QByteArray() << QStringLiteral(LUMETTA_TEST_DATA "/postal/KEN_ALL_ROME.CSV");
         QTest::newRow("truncated archive") << address << QByteArray() << QStringLiteral("truncated");
@@ -143,6 +157,27 @@ private slots:
                  QStringLiteral("savePostZipCode"), QStringLiteral("saveJigyosyoZipCode")})
             after << DumpTable(db, table);
         QCOMPARE(after, before);
+    }
+
+    // More rows than go to the server in one statement: every row goes in once, as it was.
+    void manyRowsAllGoIn()
+    {
+        TestProgramFolder folder;
+        TAtenaDB atena;
+        QVERIFY(atena.StartUp());
+        const ZipRefreshResult result = RefreshZipTable(atena.db(), ZipTableKind::Address, addressRows(12345));
+        QVERIFY2(result, qPrintable(result.error));
+        QCOMPARE(result.count, 12345);
+        QSqlQuery q = atena.db().select(
+            QStringLiteral("Select count(*), count(distinct ZipCode), min(ZipCode), max(ZipCode) From PostZipCode"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 12345);
+        QCOMPARE(q.value(1).toInt(), 12345);
+        QCOMPARE(q.value(2).toString(), QStringLiteral("1000000"));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("1012344"));
+        q = atena.db().select(QStringLiteral("Select Machi From PostZipCode Where ZipCode = '1000005'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("O\"Hara\\{1,2} St"));
     }
 
     // The columns are taken by position; the office code's leading zeros stay.
