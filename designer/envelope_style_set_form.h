@@ -6,6 +6,7 @@
 #include "print/print_data.h"
 #include "print/print_job.h"
 #include "print/report_renderer.h"
+#include "style/label_sheet_catalog.h"
 #include "style/layout_commands.h"
 #include "style/paper_size_choice.h"
 #include "style/print_options.h"
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Where the last used style and sender block are remembered in the user's ini file.
 inline const QString LastUseSection = QStringLiteral("最後の利用履歴");
@@ -83,6 +85,8 @@ public:
     std::function<MsgButton(QWidget *)> askRename;
     // The paper-size window (TEnvSizeGetForm unless a test puts another in).
     std::function<PaperWindowResult(double height, double width)> paperWindow;
+    // "新規ラベル": the sheet chosen (TLabelSheetDialog unless a test puts another in); none cancels.
+    std::function<std::optional<LabelSheet>(QWidget *)> chooseLabelSheet;
 
     // Shows the window modally; senderOnly when there are no addresses to print. A style name
     // makes that style current instead of the remembered one.
