@@ -24,4 +24,3 @@ int DrawReportPages(
 ReportPageProgress ProcessingPageProgress(const QString &what);
 inline const QString PrintingPagesText = QStringLiteral("頁を印刷中！！ しばらくお待ちください。");
 inline const QString PdfPagesText = QStringLiteral("頁をPDFに保存中！！ しばらくお待ちください。");
-inline const QString PreviewPagesText = QStringLiteral("頁のプレビューを作成中！！ しばらくお待ちください。");

@@ -71,7 +71,8 @@ void PaintReportPages(QPrinter *printer, const ReportRenderer &report)
     QPainter painter;
     if (!painter.begin(printer))
         return;
-    DrawReportPages(painter, *printer, report, ProcessingPageProgress(PreviewPagesText));
+    // No processing dialog here: it would let events run while the preview widget lays out.
+    DrawReportPages(painter, *printer, report, {});
     painter.end();
 }
 
