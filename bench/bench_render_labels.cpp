@@ -1,6 +1,5 @@
-// Renders 10,000 addresses onto A4 sheets of 12 labels (2 × 6) to a PDF file, with barcode,
-// customer code and cut marks, and prints the time, the pages and the peak memory.
-// Usage: bench_render_labels [OUT.pdf] [ROWS]
+// Renders addresses onto A4 sheets of 12 labels (2 × 6) to a PDF file, with barcode, customer code
+// and cut marks, and prints the time, the pages and the peak memory of each run.
 #include "common/font_substitution.h"
 #include "common/text_functions.h"
 #include "print/report_renderer.h"
@@ -18,38 +17,34 @@
 
 namespace {
 
-QList<AddressRecord> makeRows(int count)
+// Address number n (from 1) of the list, the same every run: rows are made as the report asks for
+// them, as the print data is read, so the list itself takes no memory.
+AddressRecord makeRow(qint64 n)
 {
-    const QStringList families = {QStringLiteral("山田"), QStringLiteral("鈴木"), QStringLiteral("髙橋"),
+    static const QStringList families = {QStringLiteral("山田"), QStringLiteral("鈴木"), QStringLiteral("髙橋"),
         QStringLiteral("佐藤"), QStringLiteral("渡邊"), QStringLiteral("伊藤")};
-    const QStringList givens = {QStringLiteral("太郎"), QStringLiteral("花子"), QStringLiteral("一郎"),
+    static const QStringList givens = {QStringLiteral("太郎"), QStringLiteral("花子"), QStringLiteral("一郎"),
         QStringLiteral("美智子"), QStringLiteral("健")};
-    const QStringList places = {QStringLiteral("東京都千代田区千代田"), QStringLiteral("大阪府大阪市北区梅田"),
+    static const QStringList places = {QStringLiteral("東京都千代田区千代田"), QStringLiteral("大阪府大阪市北区梅田"),
         QStringLiteral("北海道札幌市中央区北一条西"), QStringLiteral("福岡県福岡市博多区博多駅前")};
-    QRandomGenerator random(20240611); // fixed seed: the same list every run
-    QList<AddressRecord> rows;
-    rows.reserve(count);
-    for (int n = 1; n <= count; ++n) {
-        AddressRecord row;
-        row.LineNo = n;
-        row.CustCode = QStringLiteral("K%1").arg(n, 6, 10, QChar(u'0'));
-        row.Name1 = families[random.bounded(families.size())] + u' ' + givens[random.bounded(givens.size())];
-        if (n % 5 == 0)
-            row.Name2 = QStringLiteral("株式会社ルメッタ 営業部");
-        const QString zip = QString::number(random.bounded(1000000, 9999999));
-        row.PostCode = zip.left(3) + u'-' + zip.mid(3);
-        const int block = random.bounded(1, 50), lot = random.bounded(1, 30);
-        row.Add1 = places[random.bounded(places.size())] + QString::number(block) + QStringLiteral("－")
-            + QString::number(lot);
-        row.Add2 = QStringLiteral("第") + QString::number(random.bounded(1, 9)) + QStringLiteral("ビル ３Ｆ");
-        row.Add1Kanji = DigitsToKanji(row.Add1);
-        row.Add2Kanji = DigitsToKanji(row.Add2);
-        row.PostBarCode3 = n % 50 == 0
-            ? QStringLiteral("住所なしエラー")
-            : zip + QString::number(block) + u'-' + QString::number(lot) + QStringLiteral("-3");
-        rows.append(row);
-    }
-    return rows;
+    QRandomGenerator random(quint32(20240611 + n)); // fixed seed per row
+    AddressRecord row;
+    row.LineNo = qint32(n);
+    row.CustCode = QStringLiteral("K%1").arg(n, 7, 10, QChar(u'0'));
+    row.Name1 = families[random.bounded(families.size())] + u' ' + givens[random.bounded(givens.size())];
+    if (n % 5 == 0)
+        row.Name2 = QStringLiteral("株式会社ルメッタ 営業部");
+    const QString zip = QString::number(random.bounded(1000000, 9999999));
+    row.PostCode = zip.left(3) + u'-' + zip.mid(3);
+    const int block = random.bounded(1, 50), lot = random.bounded(1, 30);
+    row.Add1
+        = places[random.bounded(places.size())] + QString::number(block) + QStringLiteral("－") + QString::number(lot);
+    row.Add2 = QStringLiteral("第") + QString::number(random.bounded(1, 9)) + QStringLiteral("ビル ３Ｆ");
+    row.Add1Kanji = DigitsToKanji(row.Add1);
+    row.Add2Kanji = DigitsToKanji(row.Add2);
+    row.PostBarCode3 = n % 50 == 0 ? QStringLiteral("住所なしエラー")
+                                   : zip + QString::number(block) + u'-' + QString::number(lot) + QStringLiteral("-3");
+    return row;
 }
 
 ReportSetup labelSetup()
@@ -83,8 +78,26 @@ ReportSetup labelSetup()
     return setup;
 }
 
+// The process's peak resident memory so far, in MB (VmHWM).
+double peakMemoryMb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 } // namespace
 
+// Usage: bench_render_labels [OUT.pdf] [LABELS]
+//   without LABELS: 10,000 then 100,000 labels, each into a fresh PDF; 1,000,000 is asked for by
+//   name (it takes minutes). The peak memory is the process's, so the runs go from small to large.
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -95,28 +108,35 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QStringList args = app.arguments();
     const QString out = args.size() > 1 ? args.at(1) : dir.filePath(QStringLiteral("labels.pdf"));
-    const int count = args.size() > 2 ? args.at(2).toInt() : 10000;
-
-    const QList<AddressRecord> rows = makeRows(count);
+    QList<qint64> counts = {10000, 100000};
+    if (args.size() > 2)
+        counts = {args.at(2).toLongLong()};
     const ReportSetup setup = labelSetup();
 
-    QElapsedTimer timer;
-    timer.start();
-    const ReportStatus status = RenderToPdf(out, setup, rows);
-    const qint64 elapsed = timer.elapsed();
-
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    if (!status) {
-        std::printf("failed: %s (%s)\n", qPrintable(status.message), qPrintable(status.reason));
-        return 1;
+    int failed = 0;
+    for (const qint64 count : counts) {
+        const PrintRows rows(count, [](qint64 index) { return makeRow(index + 1); });
+        const double cpuBefore = processCpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        const ReportStatus status = RenderToPdf(out, setup, rows);
+        const qint64 elapsed = timer.elapsed();
+        const double cpu = processCpuSeconds() - cpuBefore;
+        const double peak = peakMemoryMb();
+        if (!status) {
+            std::printf("failed: %s (%s)\n", qPrintable(status.message), qPrintable(status.reason));
+            return 1;
+        }
+        // Targets: 150 MB at any count; 100,000 labels in 12 s and 1,000,000 in 2 minutes.
+        const double timeTarget = 12.0 * count / 100000;
+        const bool met = peak < 150 && elapsed / 1000.0 < timeTarget;
+        // Processor time as well: on a shared machine the wall time also counts other programs' turns.
+        std::printf("%lld labels, %d pages of 2 x 6: %lld ms (%.0f labels/s; process CPU %.2f s), PDF %.1f MB,"
+                    " peak memory %.1f MB (targets: under %.1f s and 150 MB)%s\n",
+            qlonglong(count), status.pages, qlonglong(elapsed), count / (elapsed > 0 ? elapsed / 1000.0 : 0.001), cpu,
+            QFileInfo(out).size() / 1e6, peak, timeTarget, met ? "" : " MISSED");
+        std::fflush(stdout);
+        failed += met ? 0 : 1;
     }
-    // Processor time as well: on a shared machine the wall time also counts other programs' turns.
-    const double cpu
-        = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    std::printf("%d addresses, %d pages of 2 x 6 labels: %lld ms (%.0f labels/s; process CPU %.2f s), PDF %.1f MB,"
-                " peak memory %.1f MB (targets: under 10 s and 400 MB)\n",
-        count, status.pages, qlonglong(elapsed), count / (elapsed > 0 ? elapsed / 1000.0 : 0.001), cpu,
-        QFileInfo(out).size() / 1e6, usage.ru_maxrss / 1024.0);
-    return elapsed < 10000 && usage.ru_maxrss < 400 * 1024 ? 0 : 2;
+    return failed ? 2 : 0;
 }

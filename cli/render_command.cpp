@@ -371,8 +371,9 @@ int renderPdf(TAtenaDB &atena, const RenderRequest &request, const PrintOptions 
     const PrintJobResult job = ActionPrint(
         atena, options, run,
         [&] {
-            const QList<AddressRecord> report = PrintRowsOf(*atena.CustDataPT);
-            rows = int(report.size());
+            // Read a page at a time from the print data, not copied whole.
+            const PrintRows report = PrintRowsReader(*atena.CustDataPT);
+            rows = int(report.count);
             // Pages are written one after the other; every hundredth and the last is reported.
             status = RenderToPdfWithProgress(request.outName, setup, report, [&err](int done, int pages) {
                 if (done % 100 == 0 || done == pages) {
@@ -452,7 +453,7 @@ int printOnPrinter(TAtenaDB &atena, const RenderRequest &request, const PrintOpt
     const PrintJobResult job = ActionPrint(
         atena, options, run,
         [&] {
-            sent = PrintOnPrinter(printer, setup, PrintRowsOf(*atena.CustDataPT), title, dialogs);
+            sent = PrintOnPrinter(printer, setup, PrintRowsReader(*atena.CustDataPT), title, dialogs);
             return sent.outcome == PrinterJobResult::Outcome::Printed;
         },
         dialogs);
@@ -491,7 +492,7 @@ int printOnPrinter(TAtenaDB &atena, const RenderRequest &request, const PrintOpt
 PrintCheckResult checkPrintData(TAtenaDB &atena, const ReportSetup &setup)
 {
     return RunPrintErrorCheck(
-        setup, PrintRowsOf(*atena.CustDataPT), PrintCheckTables {&atena.zipTowns(), &atena.businessZipCodes()});
+        setup, PrintRowsReader(*atena.CustDataPT), PrintCheckTables {&atena.zipTowns(), &atena.businessZipCodes()});
 }
 
 int RunRenderCommand(const QStringList &args)

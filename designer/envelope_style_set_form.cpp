@@ -17,6 +17,7 @@
 #include "designer/env_size_get_form.h"
 #include "designer/enve_font_select_form.h"
 #include "designer/kihon_style_panel_widget.h"
+#include "designer/label_sheet_dialog.h"
 #include "designer/paper_image_widget.h"
 #include "designer/post_prin_pos_form.h"
 #include "designer/pred_paper_style_ichiran_form.h"
@@ -108,6 +109,7 @@ TEnvelopeStyleSetForm::TEnvelopeStyleSetForm(TAtenaDB &atena, StyleRules &rules,
     : TMasterFM0Form(parent)
     , showPreview(ShowReportPreview)
     , askRename(TStyleRenameForm::Ask)
+    , chooseLabelSheet(TLabelSheetDialog::Choose)
     , m_atena(atena)
     , m_rules(rules)
 {
@@ -1011,7 +1013,10 @@ void TEnvelopeStyleSetForm::wireStyleCommands()
         refreshPaper();
     });
     connect(ActionNewLabel, &QAction::triggered, this, [this] {
-        m_lifecycle->ActionLabelAppend();
+        const std::optional<LabelSheet> sheet = chooseLabelSheet ? chooseLabelSheet(this) : std::nullopt;
+        if (!sheet)
+            return;
+        m_lifecycle->ActionLabelAppend(*sheet);
         refreshPaper();
     });
     connect(ActionCopyAppend, &QAction::triggered, this, [this] { m_lifecycle->ActionCopyAppend(); });

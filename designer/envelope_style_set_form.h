@@ -6,6 +6,7 @@
 #include "print/print_data.h"
 #include "print/print_job.h"
 #include "print/report_renderer.h"
+#include "style/label_sheet_catalog.h"
 #include "style/layout_commands.h"
 #include "style/paper_size_choice.h"
 #include "style/print_options.h"
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Where the last used style and sender block are remembered in the user's ini file.
 inline const QString LastUseSection = QStringLiteral("最後の利用履歴");
@@ -90,6 +92,8 @@ public:
     std::function<void(const QString &)> rememberFile;
     std::function<void()> savePrintDataJson;
     std::function<void()> setUpZipTables;
+    // "新規ラベル": the sheet chosen (TLabelSheetDialog unless a test puts another in); none cancels.
+    std::function<std::optional<LabelSheet>(QWidget *)> chooseLabelSheet;
 
     // Shows the window modally; senderOnly when there are no addresses to print. A style name
     // makes that style current instead of the remembered one.

@@ -125,6 +125,11 @@ bool StorePrintFindings(MemTable &printErrorT, const QList<PrintFinding> &findin
 PrintCheckResult RunPrintErrorCheck(
     const ReportSetup &setup, const QList<AddressRecord> &rows, const PrintCheckTables &tables)
 {
+    return RunPrintErrorCheck(setup, PrintRows::of(rows), tables);
+}
+
+PrintCheckResult RunPrintErrorCheck(const ReportSetup &setup, const PrintRows &rows, const PrintCheckTables &tables)
+{
     PrintCheckResult result;
     ReportRenderer report;
     report.setUp(setup, rows);
@@ -132,7 +137,7 @@ PrintCheckResult RunPrintErrorCheck(
     const QSizeF labelSize = LabelSizeMm(style);
     const bool singlePiece = style.ColCount <= 1 && style.RowCount <= 1;
 
-    const int n = int(rows.size());
+    const int n = int(rows.count);
     ShowProcessing(
         QString::number(n) + QStringLiteral("件の宛名の印刷エラーを確認中！！ しばらくお待ちください。"), n, true);
 
@@ -157,7 +162,8 @@ PrintCheckResult RunPrintErrorCheck(
             || rect.top() < 0;
     }
 
-    for (const AddressRecord &row : rows) {
+    for (qint64 index = 0; index < rows.count; ++index) {
+        const AddressRecord row = rows.at(index);
         if (ProcessingAborted) {
             result.aborted = true;
             break;

@@ -68,6 +68,8 @@ struct PrintCheckResult
 // processing dialog for more than 50 rows and stops when its "中止" is pressed.
 PrintCheckResult RunPrintErrorCheck(
     const ReportSetup &setup, const QList<AddressRecord> &rows, const PrintCheckTables &tables);
+// The same over rows read one at a time.
+PrintCheckResult RunPrintErrorCheck(const ReportSetup &setup, const PrintRows &rows, const PrintCheckTables &tables);
 
 // Empties PrintErrorT and writes the findings into it.
 bool StorePrintFindings(MemTable &printErrorT, const QList<PrintFinding> &findings);

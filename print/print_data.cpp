@@ -6,6 +6,7 @@
 #include "datamodule/atena_db.h"
 
 #include <array>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -255,4 +256,18 @@ QList<AddressRecord> PrintRowsOf(const RecordSet &print)
     for (int pos = 0; pos < print.rowCount(); ++pos)
         rows.append(reader.at(pos));
     return rows;
+}
+
+PrintRows PrintRows::of(QList<AddressRecord> rows)
+{
+    const qint64 count = rows.size();
+    return {count, [rows = std::move(rows)](qint64 index) { return rows.at(index); }};
+}
+
+PrintRows PrintRowsReader(const RecordSet &print)
+{
+    if (!print.isActive())
+        return PrintRows::of({});
+    return {print.rowCount(),
+        [reader = std::make_shared<const PrintRowReader>(print)](qint64 index) { return reader->at(int(index)); }};
 }

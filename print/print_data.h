@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class Dialogs;
@@ -95,7 +96,28 @@ bool CheckSignPosition(
     PrintContent content, const EnvelopeStyleRecord &style, const SignatureFrame &frame, Dialogs &dialogs);
 inline const QString SignPositionMessage = QStringLiteral("署名の位置が不適当です。！！");
 
+// Print rows read one at a time: the report asks for the rows of a page while it draws that page,
+// so a long list is never copied whole. `at` takes 0 to count − 1.
+struct PrintRows
+{
+    // No default: an empty braced list stays a QList where both are taken.
+    PrintRows(qint64 rowCount, std::function<AddressRecord(qint64 index)> rowAt)
+        : count(rowCount)
+        , at(std::move(rowAt))
+    {
+    }
+
+    qint64 count = 0;
+    std::function<AddressRecord(qint64 index)> at;
+
+    // Rows already in a list (shared with it, not copied).
+    static PrintRows of(QList<AddressRecord> rows);
+};
+
 // The rows of the print data as the report reads them.
 QList<AddressRecord> PrintRowsOf(const RecordSet &print);
+// The same rows read where they stand, one when it is asked for. The print data must stay open
+// and unchanged while they are read.
+PrintRows PrintRowsReader(const RecordSet &print);
 // One row of the print data (pos counts the rows shown).
 AddressRecord PrintRowAt(const RecordSet &print, int pos);

@@ -74,13 +74,10 @@ QList<PageInk> InkOfPage(const ReportRenderer &report, int page)
     const ReportSetup &setup = report.setup();
     const QImage device = layoutDevice();
     const double k = ReportLayoutDpi / MmPerInch;
-    const bool single = setup.style.ColCount <= 1;
-    const qsizetype perPage = single ? 1 : qsizetype(setup.style.ColCount) * std::max(setup.style.RowCount, 1);
-    const qsizetype first = page * perPage;
-    const qsizetype end = std::min(first + perPage, report.rows().size());
-
-    for (qsizetype i = first; i < end; ++i) {
-        const AddressRecord &row = report.rows().at(i);
+    // The page's rows as the report draws them (a sheet of one column holds all its rows).
+    const auto [first, end] = report.rowsOfPage(page);
+    for (qint64 i = first; i < end; ++i) {
+        const AddressRecord row = report.rowAt(i);
         if (row.LineNo == FillerLineNo)
             continue;
         const ReportPlacement at = report.placementOf(int(i));
@@ -124,7 +121,7 @@ QList<PageInk> InkOfPage(const ReportRenderer &report, int page)
             }
         }
         if (label.barcode) {
-            const BarcodeGeometry geometry = BarcodeGeometryForPointSize(10.0);
+            const BarcodeGeometry geometry = BarcodeGeometryForPointSize(label.barcodePointSize);
             const double length = geometry.width(CustomerBarcodeBars(label.barcodeCode).size());
             const double lead = geometry.pitch - geometry.barWidth;
             const QPointF corner = origin + label.barcodeTopLeftMm;

@@ -69,17 +69,12 @@ QString PaperRefusedMessage(const QString &printerName, const StylePaper &paper)
         .arg(printerName, paper.pageSize.name(), sizeText(paper));
 }
 
-int PrintReportPages(QPrinter &printer, const ReportRenderer &report)
+int PrintReportPages(QPrinter &printer, const ReportRenderer &report, const ReportPageProgress &progress)
 {
     QPainter painter;
     if (!painter.begin(&printer))
         return -1;
-    const int pages = report.pageCount();
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            printer.newPage();
-        report.paintPage(painter, page);
-    }
+    const int pages = DrawReportPages(painter, printer, report, progress);
     painter.end();
     return pages;
 }
@@ -87,14 +82,22 @@ int PrintReportPages(QPrinter &printer, const ReportRenderer &report)
 PrinterJobResult PrintOnPrinter(
     QPrinter &printer, ReportSetup setup, const QList<AddressRecord> &rows, const QString &title, Dialogs &dialogs)
 {
+    return PrintOnPrinter(printer, std::move(setup), PrintRows::of(rows), title, dialogs);
+}
+
+PrinterJobResult PrintOnPrinter(
+    QPrinter &printer, ReportSetup setup, const PrintRows &rows, const QString &title, Dialogs &dialogs)
+{
     PrinterJobResult result;
     ReportRenderer report;
     report.setUp(setup, rows);
     const PrinterPaper paper = SetUpPrinter(printer, report, QString(), title);
     // A printer, or the file the print dialog's "print to file" writes.
     result.printerName = printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName();
-    result.pieces = int(
-        std::count_if(rows.cbegin(), rows.cend(), [](const AddressRecord &row) { return row.LineNo != FillerLineNo; }));
+    for (qint64 i = 0; i < rows.count; ++i) {
+        if (rows.at(i).LineNo != FillerLineNo)
+            ++result.pieces;
+    }
 
     if (!paper.accepted) {
         if (dialogs.message(MsgKind::Warning, PaperRefusedMessage(result.printerName, paper.wanted),
@@ -122,7 +125,7 @@ PrinterJobResult PrintOnPrinter(
         }
     }
 
-    result.pages = PrintReportPages(printer, report);
+    result.pages = PrintReportPages(printer, report, ProcessingPageProgress(PrintingPagesText));
     if (result.pages < 0) {
         result.pages = 0;
         result.outcome = PrinterJobResult::Outcome::Failed;

@@ -6,6 +6,7 @@
 
 #include "print/printable_area_check.h"
 #include "print/printer_setup.h"
+#include "print/report_pdf_progress.h"
 #include "print/report_renderer.h"
 
 #include <QList>
@@ -38,7 +39,7 @@ QString PaperRefusedMessage(const QString &printerName, const StylePaper &paper)
 
 // Paints every page of the report on the printer; the number of pages sent, or -1 when the
 // printer could not be opened.
-int PrintReportPages(QPrinter &printer, const ReportRenderer &report);
+int PrintReportPages(QPrinter &printer, const ReportRenderer &report, const ReportPageProgress &progress = {});
 
 struct PrinterJobResult
 {
@@ -58,6 +59,9 @@ struct PrinterJobResult
 // The whole job on a printer that is already chosen (printer.printerName()): the paper set up
 // and checked (a paper the printer refuses is reported and the user may go on or stop), the
 // margins checked against the first page (go on, correct, cancel), the pages painted.
+// The pages show their progress in the processing dialog.
+PrinterJobResult PrintOnPrinter(
+    QPrinter &printer, ReportSetup setup, const PrintRows &rows, const QString &title, Dialogs &dialogs);
 PrinterJobResult PrintOnPrinter(
     QPrinter &printer, ReportSetup setup, const QList<AddressRecord> &rows, const QString &title, Dialogs &dialogs);
 

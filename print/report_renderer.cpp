@@ -2,6 +2,7 @@
 #include "print/report_pdf_progress.h"
 
 #include "barcode/customer_barcode_symbol.h"
+#include "common/processing.h"
 #include "common/screen_scale.h"
 #include "common/text_functions.h"
 #include "print/vertical_text.h"
@@ -160,8 +161,15 @@ ReportRenderer::~ReportRenderer() = default;
 
 ReportStatus ReportRenderer::setUp(const ReportSetup &setup, QList<AddressRecord> rows)
 {
+    return setUp(setup, PrintRows::of(std::move(rows)));
+}
+
+ReportStatus ReportRenderer::setUp(const ReportSetup &setup, PrintRows rows)
+{
     m_setup = setup;
     m_rows = std::move(rows);
+    if (!m_rows.at)
+        m_rows.count = 0;
     const EnvelopeStyleRecord &style = m_setup.style;
 
     m_k = setup.reportPixelsPerMm > 0 ? setup.reportPixelsPerMm : ReportPixelsPerMm(screenLogicalDpi());
@@ -226,11 +234,18 @@ qint64 ReportRenderer::lineLimitPx(StyleItem line) const
 
 int ReportRenderer::pageCount() const
 {
-    const qint64 rows = m_rows.size();
+    const qint64 rows = m_rows.count;
     if (m_singlePerPage)
         return int(std::max<qint64>(1, rows));
     const qint64 perSheet = qint64(std::max(m_setup.style.ColCount, 1)) * std::max(m_setup.style.RowCount, 1);
     return int(std::max<qint64>(1, (rows + perSheet - 1) / perSheet));
+}
+
+std::pair<qint64, qint64> ReportRenderer::rowsOfPage(int page) const
+{
+    const qint64 perPage = m_singlePerPage ? 1 : qint64(m_setup.style.ColCount) * m_setup.style.RowCount;
+    const qint64 first = std::min<qint64>(qint64(page) * perPage, m_rows.count);
+    return {first, std::min<qint64>(first + perPage, m_rows.count)};
 }
 
 ReportPlacement ReportRenderer::placementOf(int rowIndex) const
@@ -490,9 +505,7 @@ void ReportRenderer::paintPage(QPainter &painter, int page) const
     canvas.digitFont.setPointSizeF(canvas.digitFont.pointSizeF() * canvas.fontScale);
     canvas.digitAscent = QFontMetricsF(canvas.digitFont, canvas.device).ascent();
 
-    const qint64 perPage = m_singlePerPage ? 1 : qint64(m_setup.style.ColCount) * m_setup.style.RowCount;
-    const qint64 first = qint64(page) * perPage;
-    const qint64 end = std::min<qint64>(first + perPage, m_rows.size());
+    const auto [first, end] = rowsOfPage(page);
     for (qint64 i = first; i < end; ++i)
         paintLabel(canvas, labelOriginMm(int(i)), m_rows.at(i));
 
@@ -636,11 +649,16 @@ void ReportRenderer::paintSender(Canvas &canvas, const QPointF &labelMm) const
 
 ReportStatus RenderToPdf(const QString &path, const ReportSetup &setup, const QList<AddressRecord> &rows)
 {
+    return RenderToPdfWithProgress(path, setup, PrintRows::of(rows), {});
+}
+
+ReportStatus RenderToPdf(const QString &path, const ReportSetup &setup, const PrintRows &rows)
+{
     return RenderToPdfWithProgress(path, setup, rows, {});
 }
 
 ReportStatus RenderToPdfWithProgress(
-    const QString &path, const ReportSetup &setup, const QList<AddressRecord> &rows, const ReportPageProgress &progress)
+    const QString &path, const ReportSetup &setup, const PrintRows &rows, const ReportPageProgress &progress)
 {
     ReportRenderer report;
     ReportStatus status = report.setUp(setup, rows);
@@ -666,17 +684,35 @@ ReportStatus RenderToPdfWithProgress(
     if (!painter.begin(&writer))
         return ReportStatus::failure(
             QStringLiteral("%1 に書き込めません").arg(path), QStringLiteral("cannot paint on the PDF writer"));
-    const int pages = report.pageCount();
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            writer.newPage();
-        report.paintPage(painter, page);
-        if (progress)
-            progress(page + 1, pages);
-    }
+    const int pages = DrawReportPages(painter, writer, report, progress);
     painter.end();
     if (!file.commit())
         return ReportStatus::failure(QStringLiteral("%1 に書き込めません").arg(path), file.errorString());
     status.pages = pages;
     return status;
+}
+
+int DrawReportPages(
+    QPainter &painter, QPagedPaintDevice &device, const ReportRenderer &report, const ReportPageProgress &progress)
+{
+    const int pages = report.pageCount();
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            device.newPage();
+        report.paintPage(painter, page);
+        if (progress)
+            progress(page + 1, pages);
+    }
+    return pages;
+}
+
+ReportPageProgress ProcessingPageProgress(const QString &what)
+{
+    return [what](int done, int pages) {
+        if (done == 1)
+            ShowProcessing(QString::number(pages) + what, pages, false);
+        StepProcessing(1);
+        if (done == pages)
+            CloseProcessing();
+    };
 }

@@ -29,6 +29,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 class QPainter;
 
@@ -142,9 +143,14 @@ public:
     // out the result carries "設定が不適当です ！！"; what could be set stays in effect. The print
     // command checks this first (CheckReportSetUp) and stops there.
     ReportStatus setUp(const ReportSetup &setup, QList<AddressRecord> rows);
+    // The same with rows read on demand: a page asks for its own rows only when it is drawn.
+    ReportStatus setUp(const ReportSetup &setup, PrintRows rows);
 
     const ReportSetup &setup() const { return m_setup; }
-    const QList<AddressRecord> &rows() const { return m_rows; }
+    qint64 rowCount() const { return m_rows.count; }
+    AddressRecord rowAt(qint64 index) const { return m_rows.at(index); }
+    // The index range [first, end) of the rows printed on a page.
+    std::pair<qint64, qint64> rowsOfPage(int page) const;
     double reportPixelsPerMm() const { return m_k; }
 
     // Page geometry after set-up: R(EnveloWidth) × R(EnveloHeight), and the margins moved by the
@@ -197,7 +203,7 @@ private:
     void paintSender(Canvas &canvas, const QPointF &labelMm) const;
 
     ReportSetup m_setup;
-    QList<AddressRecord> m_rows;
+    PrintRows m_rows {0, {}};
     double m_k = 0;
     QSizeF m_pageSize;
     QMarginsF m_margins;
@@ -212,3 +218,4 @@ private:
 // Renders every page of the report to a PDF file: the page exactly the style's paper, without
 // margins, written page by page.
 ReportStatus RenderToPdf(const QString &path, const ReportSetup &setup, const QList<AddressRecord> &rows);
+ReportStatus RenderToPdf(const QString &path, const ReportSetup &setup, const PrintRows &rows);

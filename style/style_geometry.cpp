@@ -121,7 +121,7 @@ ScreenScale CurrentScreenScale()
 PaperImageLayoutPx PaperImageLayout(const EnvelopeStyleRecord &style)
 {
     return {QSize(px(style.EnveloWidth) + 3, px(style.EnveloHeight) + 3),
-        QRect(px(style.LeftMargin), px(style.TopMargin), px(LabelWidth(style)), px(LabelHeight(style))), px(71)};
+        QRect(px(style.LeftMargin), px(style.TopMargin), px(LabelWidth(style)), px(LabelHeight(style)))};
 }
 
 QPoint ItemImagePositionPx(const EnvelopeStyleRecord &style, StyleItem item)

@@ -113,7 +113,6 @@ struct PaperImageLayoutPx
 {
     QSize paperPanel; // Px(EnveloWidth) + 3 × Px(EnveloHeight) + 3 (the border)
     QRect envPanel; // the first label: Px of the margins and of the label size
-    int barcodeImageWidth; // Px(71)
 };
 PaperImageLayoutPx PaperImageLayout(const EnvelopeStyleRecord &style);
 // Top-left of an item image inside the label panel: (Px(Left), Px(Top)).

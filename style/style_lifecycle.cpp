@@ -4,6 +4,7 @@
 #include "common/shell.h"
 #include "data/schema.h"
 #include "datamodule/atena_db.h"
+#include "style/label_sheet_catalog.h"
 #include "style/style_rules.h"
 
 #include <QDateTime>
@@ -290,6 +291,37 @@ DataResult StyleLifecycle::ActionLabelAppend()
             {QStringLiteral("ColumnSpace"), 0},
             {QStringLiteral("EnvelopeName"), m_rules.MakeNewStyleName(QStringLiteral("新登録ラベル"))},
         });
+    call(m_hooks.defaultSet);
+    if (result)
+        result = styles.setValue(QStringLiteral("PrintCustCode"), true);
+    call(m_hooks.oneLineOptionsOff);
+    call(m_hooks.changeEnvSize);
+    call(m_hooks.focusStyleName);
+    call(m_hooks.enableMarginGroup);
+    return result;
+}
+
+DataResult StyleLifecycle::ActionLabelAppend(const LabelSheet &sheet)
+{
+    if (const DataResult begun = beginNewRow(); !begun)
+        return begun;
+    Dataset &styles = *m_atena.EnvelopeStyleQ;
+    EnvelopeStyleRecord style;
+    ApplyLabelSheet(style, sheet);
+    DataResult result = assign(styles,
+        {
+            {QStringLiteral("EnveloHeight"), style.EnveloHeight},
+            {QStringLiteral("EnveloWidth"), style.EnveloWidth},
+            {QStringLiteral("ColCount"), style.ColCount},
+            {QStringLiteral("RowCount"), style.RowCount},
+            {QStringLiteral("TopMargin"), style.TopMargin},
+            {QStringLiteral("BottomMargin"), style.BottomMargin},
+            {QStringLiteral("LeftMargin"), style.LeftMargin},
+            {QStringLiteral("RightMargin"), style.RightMargin},
+            {QStringLiteral("ColumnSpace"), style.ColumnSpace},
+            {QStringLiteral("EnvelopeName"), m_rules.MakeNewStyleName(sheet.name())},
+        });
+    // The items are arranged on the label and the fonts set to their defaults for its size.
     call(m_hooks.defaultSet);
     if (result)
         result = styles.setValue(QStringLiteral("PrintCustCode"), true);

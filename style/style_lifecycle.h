@@ -13,6 +13,7 @@
 
 class Database;
 class StyleRules;
+struct LabelSheet;
 class TAtenaDB;
 
 inline const QString StylePostFailedMessage = QStringLiteral("登録に失敗しました！！");
@@ -98,6 +99,8 @@ public:
     DataResult ActionNewStyle();
     DataResult ActionNewHagaki();
     DataResult ActionLabelAppend();
+    // "新規ラベル" for a sheet of the catalog: its paper, arrangement and margins, named after it.
+    DataResult ActionLabelAppend(const LabelSheet &sheet);
     // "コピーして新規": a stored copy (with its font row) owned by the user, made current.
     DataResult ActionCopyAppend();
     // "登録".

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -13,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -51,6 +55,107 @@ QString writeAddresses(const QString &folder, int count)
         bytes += QStringLiteral("%1,宛名 太郎%1,100-0013,東京都千代田区霞が関1-3-%1,第%1ビル\r\n").arg(n).toUtf8();
     file.write(bytes);
     return path;
+}
+
+// A customer barcode found on a rasterised page: the box of its bars and the bars of its
+// timing band (every bar crosses it), in pixels.
+struct FoundSymbol
+{
+    QRect box;
+    int bars = 0;
+    int barWidth = 0;
+};
+
+// The dark runs (start, length) of one pixel row between two columns.
+QList<QPair<int, int>> darkRuns(const QImage &image, int y, int fromX, int toX)
+{
+    QList<QPair<int, int>> runs;
+    const uchar *line = image.constScanLine(y);
+    int start = -1;
+    for (int x = fromX; x <= toX + 1; ++x) {
+        const bool dark = x <= toX && line[x] < 128;
+        if (dark && start < 0)
+            start = x;
+        if (!dark && start >= 0) {
+            runs.append({start, x - start});
+            start = -1;
+        }
+    }
+    return runs;
+}
+
+// The longest chain of runs of one width (±3 px) at one pitch (±3 px): bars side by side.
+QList<QPair<int, int>> longestBarChain(const QList<QPair<int, int>> &runs)
+{
+    QList<QPair<int, int>> best;
+    QList<QPair<int, int>> chain;
+    for (const auto &run : runs) {
+        const bool continues = !chain.isEmpty() && std::abs(run.second - chain.last().second) <= 3
+            && (chain.size() < 2
+                || std::abs((run.first - chain.last().first) - (chain.at(1).first - chain.at(0).first)) <= 3);
+        if (!continues)
+            chain = {};
+        chain.append(run);
+        if (chain.size() > best.size())
+            best = chain;
+    }
+    return best;
+}
+
+bool anyDark(const QImage &image, const QRect &area)
+{
+    const QRect clipped = area & image.rect();
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        const uchar *line = image.constScanLine(y);
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            if (line[x] < 128)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The symbols inside a label: rows of ten or more bars side by side (the longest of them the
+// timing band, which every bar crosses); the symbol reaches up and down from them as far as its
+// columns hold ink.
+QList<FoundSymbol> symbolsIn(const QImage &image, const QRect &cell)
+{
+    QList<FoundSymbol> symbols;
+    int y = cell.top();
+    while (y <= cell.bottom()) {
+        const QList<QPair<int, int>> chain = longestBarChain(darkRuns(image, y, cell.left(), cell.right()));
+        if (chain.size() < 10) {
+            ++y;
+            continue;
+        }
+        FoundSymbol symbol;
+        symbol.bars = int(chain.size());
+        symbol.barWidth = chain.first().second;
+        int left = chain.first().first;
+        int right = chain.last().first + chain.last().second - 1;
+        int top = y;
+        int bottom = y;
+        // The rows below with bars side by side (ascenders, the band, descenders).
+        while (bottom + 1 <= cell.bottom()) {
+            const QList<QPair<int, int>> next = longestBarChain(darkRuns(image, bottom + 1, cell.left(), cell.right()));
+            if (next.size() < 10)
+                break;
+            symbol.bars = std::max(symbol.bars, int(next.size()));
+            left = std::min(left, next.first().first);
+            right = std::max(right, next.last().first + next.last().second - 1);
+            ++bottom;
+        }
+        const int bandBottom = bottom;
+        // Ascenders and descenders: any ink in the symbol's columns right above and below.
+        while (top - 1 >= cell.top() && anyDark(image, QRect(left, top - 1, right - left + 1, 1)))
+            --top;
+        while (bottom + 1 <= cell.bottom() && anyDark(image, QRect(left, bottom + 1, right - left + 1, 1)))
+            ++bottom;
+        symbol.box = QRect(QPoint(left, top), QPoint(right, bottom));
+        symbols.append(symbol);
+        y = std::max(bottom, bandBottom) + 1;
+    }
+    return symbols;
 }
 
 } // namespace
@@ -371,6 +476,74 @@ private slots:
             QStringLiteral("code,street"), QStringLiteral("a.csv")}
                                              << QStringLiteral("unknown field 'street'");
     }
+    // The 24-label starter sheet with the sample list, measured at 600 dpi: each symbol whole
+    // (67 bars, as high as six bar widths), inside its label with 2 mm clear of the label's
+    // edges and of all other ink.
+    void labelSymbolsClearAt600Dpi()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+            QSKIP("pdftoppm is not installed");
+        QTemporaryDir dir;
+        const QString sample = QStringLiteral(LUMETTA_TEST_DATA "/../../resources/testdata/テストデータ2_UTF8.csv");
+        const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+        const CliRun run = render({QStringLiteral("--db"), dir.path(), QStringLiteral("--style"),
+            QStringLiteral("A4 ラベル 24面"), QStringLiteral("--barcode"), QStringLiteral("--out"), pdf, sample});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const int pages = pdfPages(pdf);
+        QVERIFY(pages >= 1);
+
+        const double k = 600 / 25.4; // pixels per mm
+        const int clear = int(std::floor(2.0 * k)) - 1; // 2 mm, less a pixel of antialiasing
+        const QSizeF label(70, 297.0 / 8); // 3 × 8 labels, no margins
+        int labelsWithInk = 0;
+        int found = 0;
+        for (int page = 1; page <= pages; ++page) {
+            const QString prefix = dir.filePath(QStringLiteral("page%1").arg(page));
+            QProcess raster;
+            raster.start(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-f"),
+                    QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
+                    pdf, prefix});
+            QVERIFY(raster.waitForFinished(120000) && raster.exitCode() == 0);
+            QImageReader::setAllocationLimit(256); // MB: a page at 600 dpi
+            QImageReader reader(prefix + QStringLiteral(".pgm"));
+            const QImage image = reader.read();
+            QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
+            for (int column = 0; column < 3; ++column) {
+                for (int row = 0; row < 8; ++row) {
+                    const QRect cell = QRectF(column * label.width() * k, row * label.height() * k, label.width() * k,
+                                           label.height() * k)
+                                           .toAlignedRect()
+                        & image.rect();
+                    if (!anyDark(image, cell))
+                        continue;
+                    ++labelsWithInk;
+                    const QString where
+                        = QStringLiteral("page %1, column %2, row %3").arg(page).arg(column + 1).arg(row + 1);
+                    for (const FoundSymbol &symbol : symbolsIn(image, cell)) {
+                        ++found;
+                        QVERIFY2(symbol.bars == 67, qPrintable(where + QStringLiteral(": %1 bars").arg(symbol.bars)));
+                        QVERIFY2(symbol.box.height() <= 6.6 * symbol.barWidth, qPrintable(where));
+                        const QRect zone = symbol.box.adjusted(-clear, -clear, clear, clear);
+                        QVERIFY2(cell.contains(zone),
+                            qPrintable(where + QStringLiteral(": closer than 2 mm to the label's edge")));
+                        // The ring around the symbol holds no ink.
+                        const QRect box = symbol.box;
+                        const QRect ring[] = {QRect(zone.left(), zone.top(), zone.width(), box.top() - zone.top()),
+                            QRect(zone.left(), box.bottom() + 1, zone.width(), zone.bottom() - box.bottom()),
+                            QRect(zone.left(), box.top(), box.left() - zone.left(), box.height()),
+                            QRect(box.right() + 1, box.top(), zone.right() - box.right(), box.height())};
+                        for (const QRect &part : ring)
+                            QVERIFY2(!anyDark(image, part), qPrintable(where + QStringLiteral(": ink within 2 mm")));
+                    }
+                }
+            }
+        }
+        // Every label with an address but the few whose barcode cannot be made carries a symbol.
+        QVERIFY2(found >= labelsWithInk * 3 / 4,
+            qPrintable(QStringLiteral("%1 symbols on %2 labels").arg(found).arg(labelsWithInk)));
+    }
+
     void badArguments()
     {
         QFETCH(QStringList, args);

@@ -8,6 +8,7 @@
 #include "data/mem_table.h"
 #include "datamodule/atena_db.h"
 #include "designer/kihon_style_panel_widget.h"
+#include "designer/label_sheet_dialog.h"
 #include "designer/paper_image_widget.h"
 #include "import/address_import.h"
 #include "import/address_text.h"
@@ -23,9 +24,12 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -376,13 +380,44 @@ private slots:
             1);
         QVERIFY(form.ActionNewLabel->isEnabled());
 
-        // A new label sheet: A4, 2 × 6, the label arrangement and default fonts.
+        // A new label sheet: the sheet chosen in the list of common sheets, cancelled first.
+        auto choose = [](const QString &name, bool ok) {
+            QTimer::singleShot(0, [name, ok] {
+                auto *dialog = qobject_cast<TLabelSheetDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                const QList<QListWidgetItem *> items = dialog->SheetList->findItems(name, Qt::MatchStartsWith);
+                QCOMPARE(items.size(), 1);
+                dialog->SheetList->setCurrentItem(items.first());
+                dialog->Buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            });
+        };
+        form.chooseLabelSheet = TLabelSheetDialog::Choose;
+        choose(QStringLiteral("A4 44面 48.3×25.4 mm"), false);
         form.ActionNewLabel->trigger();
-        QCOMPARE(styles.value(QStringLiteral("ColCount")).toInt(), 2);
-        QCOMPARE(styles.value(QStringLiteral("RowCount")).toInt(), 6);
-        QCOMPARE(styles.value(QStringLiteral("PostLeft")).toDouble(), 3.0);
-        QVERIFY(styles.value(QStringLiteral("CustCodeTop")).toDouble() >= 1.0);
-        QCOMPARE(FontOf(form.itemFonts(), FontItem::PostCode).size, 12); // labels 49.5 mm high: over 40 mm
+        QCOMPARE(styles.state(), DatasetState::Browse);
+
+        // Its arrangement, margins and name; the items arranged on the label, default fonts.
+        choose(QStringLiteral("A4 44面 48.3×25.4 mm"), true);
+        form.ActionNewLabel->trigger();
+        QCOMPARE(styles.state(), DatasetState::Insert);
+        QCOMPARE(styles.value(QStringLiteral("EnvelopeName")).toString(), QStringLiteral("New(1)_A4 44面 48.3×25.4"));
+        const EnvelopeStyleRecord sheet = m_rules->CurrentStyle();
+        QCOMPARE(sheet.EnveloWidth, 210.0);
+        QCOMPARE(sheet.EnveloHeight, 297.0);
+        QCOMPARE(sheet.ColCount, 4);
+        QCOMPARE(sheet.RowCount, 11);
+        QCOMPARE(sheet.TopMargin, 8.8);
+        QCOMPARE(sheet.BottomMargin, 8.8);
+        QCOMPARE(sheet.LeftMargin, 8.4);
+        QCOMPARE(sheet.RightMargin, 8.4);
+        QVERIFY(std::abs(LabelWidth(sheet) - 48.3) < 0.005);
+        QVERIFY(std::abs(LabelHeight(sheet) - 25.4) < 0.005);
+        QCOMPARE(form.PrintPos->maximum(), 44);
+        for (StyleItem item : {StyleItem::PostCode, StyleItem::Add1, StyleItem::Name1}) {
+            QVERIFY(sheet.left(item) >= 0 && sheet.left(item) < 48.3);
+            QVERIFY(sheet.top(item) >= 0 && sheet.top(item) < 25.4);
+        }
+        QCOMPARE(FontOf(form.itemFonts(), FontItem::PostCode).size, 11); // labels 40 mm high or less
         m_folder->dialogs.answers.enqueue(MsgButton::Yes);
         form.KihonStylePanel->CancelButton->click();
         QCOMPARE(styles.state(), DatasetState::Browse);
@@ -394,6 +429,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.paperWindow = [](double, double) { return PaperWindowResult {true, 235, 120, QStringLiteral("長形3号")}; };
+        form.chooseLabelSheet = [](QWidget *) { return LabelSheetCatalog().first(); };
         const int stylesBefore = stored(QStringLiteral("SELECT COUNT(*) FROM EnvelopeStyle")).toInt();
         const int fontsBefore = stored(QStringLiteral("SELECT COUNT(*) FROM EnvFont")).toInt();
         const int listedBefore = form.EnvStyleDBGrid->model()->rowCount();

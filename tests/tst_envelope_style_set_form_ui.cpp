@@ -685,6 +685,7 @@ private slots:
         QVERIFY(form.SelectStyle(QStringLiteral("はがき単票")));
         QVERIFY(form.KihonStylePanel->HagakiStandardButton->isEnabled());
         QVERIFY(form.KihonStylePanel->HagakiDBCheckBox->isEnabled());
+        form.chooseLabelSheet = [](QWidget *) { return LabelSheetCatalog().at(1); }; // 12 labels
         form.ActionNewLabel->trigger();
         QCOMPARE(m_atena->EnvelopeStyleQ->state(), DatasetState::Insert);
         QVERIFY(!form.KihonStylePanel->HagakiStandardButton->isEnabled());

@@ -1,8 +1,10 @@
 #include "print/report_renderer.h"
 
 #include "common/font_substitution.h"
+#include "common/processing.h"
 #include "common/screen_scale.h"
 #include "common/text_functions.h"
+#include "print/report_pdf_progress.h"
 #include "print/vertical_text.h"
 #include "style/paper_rules.h"
 #include "style/style_fonts.h"
@@ -784,6 +786,48 @@ private slots:
         ReportRenderer empty;
         QVERIFY(empty.setUp(setupFor(labelSheet()), {}));
         QCOMPARE(empty.pageCount(), 1);
+    }
+
+    // The rows are read as their page is drawn, each once: none before its page, so a long list
+    // is never held whole. The processing dialog follows the pages.
+    void rowsAreReadPageByPage()
+    {
+        struct View : ProcessingView
+        {
+            QStringList messages;
+            QList<int> positions;
+            bool closed = false;
+            void showProgress(const QString &message, int, bool) override { messages << message; }
+            void setPosition(int position) override { positions << position; }
+            void closeProgress() override { closed = true; }
+        } view;
+        SetProcessingView(&view);
+        qint64 furthest = -1;
+        int reads = 0;
+        const PrintRows rows(12 * 60 + 5, [&](qint64 index) {
+            furthest = std::max(furthest, index);
+            ++reads;
+            return address(QStringLiteral("宛名%1").arg(index));
+        });
+        QList<qint64> furthestAtPage;
+        const ReportPageProgress dialog = ProcessingPageProgress(PdfPagesText);
+        const QString pdf = m_dir.filePath(QStringLiteral("streamed.pdf"));
+        const ReportStatus written
+            = RenderToPdfWithProgress(pdf, setupFor(labelSheet()), rows, [&](int done, int pages) {
+                  furthestAtPage << furthest;
+                  dialog(done, pages);
+              });
+        SetProcessingView(nullptr);
+        QVERIFY2(written, qPrintable(written.reason));
+        QCOMPARE(written.pages, 61);
+        QCOMPARE(reads, 12 * 60 + 5);
+        QCOMPARE(furthestAtPage.size(), 61);
+        for (int page = 0; page < 61; ++page)
+            QCOMPARE(furthestAtPage.at(page), std::min<qint64>(12 * (page + 1), 12 * 60 + 5) - 1);
+        QCOMPARE(view.messages, QStringList {QStringLiteral("61") + PdfPagesText});
+        QCOMPARE(view.positions.size(), 61);
+        QCOMPARE(view.positions.last(), 61);
+        QVERIFY(view.closed);
     }
 
     // The label order: start 5 on a 3 × 8 sheet (four fillers before it) lands at row 2,

@@ -527,7 +527,6 @@ void TestStyleGeometry::paperImageLayout()
     QCOMPARE(layout.paperPanel, QSize(423, 597));
     // 16.8 → 17, 21 → 21, 195 → 195, 95.5 → 96 (halves to even)
     QCOMPARE(layout.envPanel, QRect(17, 21, 195, 96));
-    QCOMPARE(layout.barcodeImageWidth, 142);
     QCOMPARE(ItemImagePositionPx(labels, StyleItem::Name1), QPoint(40, 62));
 }
 

@@ -71,12 +71,8 @@ void PaintReportPages(QPrinter *printer, const ReportRenderer &report)
     QPainter painter;
     if (!painter.begin(printer))
         return;
-    const int pages = report.pageCount();
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            printer->newPage();
-        report.paintPage(painter, page);
-    }
+    // No processing dialog here: it would let events run while the preview widget lays out.
+    DrawReportPages(painter, *printer, report, {});
     painter.end();
 }
 
@@ -138,7 +134,8 @@ TReportPreviewDialog::~TReportPreviewDialog() = default;
 
 bool TReportPreviewDialog::exportPdf(const QString &path, QString *error)
 {
-    const ReportStatus written = RenderToPdf(path, m_report.setup(), m_report.rows());
+    const ReportStatus written
+        = RenderToPdfWithProgress(path, m_report.setup(), PrintRows::of(m_rows), ProcessingPageProgress(PdfPagesText));
     if (!written && error)
         *error = written.message.isEmpty() ? written.reason : written.message;
     return bool(written);

@@ -1,0 +1,90 @@
+// The catalog of A4 label sheets: every sheet fits its paper, and a style made from one has the
+// sheet's labels.
+#include "style/label_sheet_catalog.h"
+#include "style/style_geometry.h"
+#include "style/style_record.h"
+
+#include <QTest>
+
+#include <cmath>
+
+class TestLabelSheetCatalog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void everySheetFitsA4_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < LabelSheetCatalog().size(); ++i)
+            QTest::newRow(qPrintable(LabelSheetCatalog().at(i).name())) << i;
+    }
+
+    void everySheetFitsA4()
+    {
+        QFETCH(int, index);
+        const LabelSheet &sheet = LabelSheetCatalog().at(index);
+        QCOMPARE(sheet.paperWidth, 210.0);
+        QCOMPARE(sheet.paperHeight, 297.0);
+        QVERIFY(sheet.topMargin >= 0 && sheet.leftMargin >= 0 && sheet.columnGap >= 0);
+        QVERIFY2(sheet.rightMargin() >= 0, qPrintable(QString::number(sheet.rightMargin())));
+        QVERIFY2(sheet.bottomMargin() >= 0, qPrintable(QString::number(sheet.bottomMargin())));
+
+        // The style made from it lays out the sheet's labels, the last one ending at the margins.
+        EnvelopeStyleRecord style;
+        style.EnvelopeName = sheet.name();
+        ApplyLabelSheet(style, sheet);
+        QVERIFY(IsLabel(style));
+        QCOMPARE(NumOfCut(style), sheet.labels());
+        QVERIFY(std::abs(LabelWidth(style) - sheet.labelWidth) < 0.006);
+        QVERIFY(std::abs(LabelHeight(style) - sheet.labelHeight) < 0.006);
+        const QRectF last = LabelRectMm(style, sheet.columns - 1, sheet.rows - 1);
+        QVERIFY(std::abs(last.right() - (210 - sheet.rightMargin())) < 0.01);
+        QVERIFY(std::abs(last.bottom() - (297 - sheet.bottomMargin())) < 0.01);
+        QVERIFY(last.right() <= 210 + 1e-9 && last.bottom() <= 297 + 1e-9);
+    }
+
+    // The common sheets: 10 to 44 labels, and both 12-label sheets of 42.3 mm.
+    void theCommonSheetsAreOffered()
+    {
+        QList<int> counts;
+        QStringList twelves;
+        for (const LabelSheet &sheet : LabelSheetCatalog()) {
+            counts << sheet.labels();
+            if (sheet.labels() == 12)
+                twelves << sheet.name();
+        }
+        QCOMPARE(counts, (QList<int> {10, 12, 12, 18, 21, 24, 27, 40, 44}));
+        QCOMPARE(twelves, (QStringList {QStringLiteral("A4 12面 86.4×42.3"), QStringLiteral("A4 12面 83.8×42.3")}));
+    }
+
+    // What the chooser shows: margins to the hundredth as the sheets are given, the space between
+    // columns when there is one.
+    void descriptions_data()
+    {
+        QTest::addColumn<int>("labels");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("margins and a column space")
+            << 12 << 83.8
+            << QStringLiteral("A4 12面 83.8×42.3 mm（2列×6段、余白 上21.6・下21.6・"
+                              "左19.3・右19.3 mm、列間 3.8 mm）");
+        QTest::newRow("no margins") << 40 << 52.5 << QStringLiteral("A4 40面 52.5×29.7 mm（4列×10段、余白なし）");
+    }
+
+    void descriptions()
+    {
+        QFETCH(int, labels);
+        QFETCH(double, width);
+        QFETCH(QString, text);
+        for (const LabelSheet &sheet : LabelSheetCatalog()) {
+            if (sheet.labels() == labels && sheet.labelWidth == width) {
+                QCOMPARE(sheet.description(), text);
+                return;
+            }
+        }
+        QFAIL("no such sheet");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLabelSheetCatalog)
+#include "tst_label_sheet_catalog.moc"
