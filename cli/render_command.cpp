@@ -358,8 +358,8 @@ bool checkStartPosition(const EnvelopeStyleRecord &style, const PrintRunSettings
     return false;
 }
 
-// The print command builds the report rows (copies, fillers, the sender-only row) and puts the
-// print data back afterwards. Writing a PDF here is not a print by the user, so the run
+// The print command builds the report rows (copies, fillers, the sender-only row); the print
+// data is not put back, as the command ends after the run. Writing a PDF here is not a print by the user, so the run
 // answers "not printed" and nothing is recorded as printed. The PDF replaces outName only
 // when it was written whole.
 int renderPdf(TAtenaDB &atena, const RenderRequest &request, const PrintOptions &options, PrintRunSettings run,
@@ -383,7 +383,7 @@ int renderPdf(TAtenaDB &atena, const RenderRequest &request, const PrintOptions 
             });
             return false;
         },
-        dialogs);
+        dialogs, AfterPrintRun::Leave);
     for (const QString &message : dialogs.messages())
         err << commandName << ": " << oneLine(message) << '\n';
     if (job.outcome != PrintJobResult::Outcome::NotPrinted) {
@@ -456,7 +456,7 @@ int printOnPrinter(TAtenaDB &atena, const RenderRequest &request, const PrintOpt
             sent = PrintOnPrinter(printer, setup, PrintRowsReader(*atena.CustDataPT), title, dialogs);
             return sent.outcome == PrinterJobResult::Outcome::Printed;
         },
-        dialogs);
+        dialogs, AfterPrintRun::Leave);
     for (const QString &message : dialogs.messages())
         err << commandName << ": " << oneLine(message) << '\n';
     if (job.outcome == PrintJobResult::Outcome::Printed) {
@@ -542,6 +542,8 @@ int RunReportCommand(const QStringList &args, ReportOutput output)
             return 2;
         }
     }
+    // Nothing reads the address list after this: its rows are let go before the pages are drawn.
+    atena.CustDataMT->emptyTable();
 
     ReportSetup setup;
     setup.style = style;

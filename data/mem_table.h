@@ -12,6 +12,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 class MemTable : public RecordSet
 {
     Q_OBJECT
@@ -32,6 +34,8 @@ public:
     // Saves every row (a pending change is posted first). Written atomically.
     DataResult save(const QString &path);
     QByteArray toJson();
+    // Writes the JSON text to an open device, a piece at a time; false when a write fails.
+    bool writeJson(QIODevice &device);
     // Replaces the rows by those of the file and leaves the table open on its first row.
     // Columns are matched by name: missing ones take their defaults, unknown ones are ignored.
     // A table without columns takes those of the file. A file that cannot be read or parsed,
