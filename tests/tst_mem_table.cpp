@@ -629,6 +629,16 @@ void TestMemTable::bulkAppendHundredThousand()
     QCOMPARE(loaded.recordCount(), count);
     QCOMPARE(
         loaded.valueAt(count - 1, 6).toString(), table.valueAt(0, 6).toString()); // file order is the order of adding
+    // Saved to a file, the text goes out in pieces: the file reads back whole.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CustDataMT.json"));
+    QVERIFY(table.save(path));
+    MemTable fromFile;
+    fromFile.setFields(addressFields());
+    QVERIFY(fromFile.load(path));
+    QCOMPARE(fromFile.recordCount(), count);
+    QCOMPARE(fromFile.valueAt(count - 1, 4).toString(), QStringLiteral("偶"));
+    QCOMPARE(fromFile.valueAt(count - 1, 6).toString(), table.valueAt(0, 6).toString());
     qInfo("100000 rows, CPU time: append %lld ms, JSON write %lld ms, JSON read %lld ms (%lld bytes)", appendMs, saveMs,
         loadMs, qint64(json.size()));
 }
