@@ -536,14 +536,15 @@ int RunReportCommand(const QStringList &args, ReportOutput output)
         err << commandName << ": no cut marks: " << CutMarkNotNeededMessage << '\n';
 
     if (options.content() != PrintContent::SenderOnly) {
-        const PrintDataResult data = ActionPrintDataSet(atena, std::nullopt);
+        // Nothing reads the address list after this: its rows are let go as they are copied.
+        const PrintDataResult data = ActionPrintDataSet(atena, std::nullopt, AddressListAfter::Emptied);
         if (!data.result) {
             err << commandName << ": the print data cannot be made: " << data.result.message << Qt::endl;
             return 2;
         }
+    } else {
+        atena.CustDataMT->emptyTable(); // the sender block alone reads no address
     }
-    // Nothing reads the address list after this: its rows are let go before the pages are drawn.
-    atena.CustDataMT->emptyTable();
 
     ReportSetup setup;
     setup.style = style;

@@ -33,6 +33,17 @@ DataResult MemTable::emptyTable()
     return DataResult::success();
 }
 
+std::vector<QVariantList> MemTable::takeRows()
+{
+    dropPendingChange();
+    std::vector<QVariantList> values;
+    values.reserve(size_t(rowCount()));
+    for (int pos = 0; pos < rowCount(); ++pos)
+        values.push_back(std::move(m_rows[size_t(rowIndexAt(pos))].values));
+    replaceRows({});
+    return values;
+}
+
 DataResult MemTable::appendRecord(const QVariantMap &values)
 {
     DataResult result = append();

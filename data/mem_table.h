@@ -11,6 +11,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariantList>
+
+#include <vector>
 
 class QIODevice;
 
@@ -28,6 +31,10 @@ public:
 
     // Drops every row; the table stays open.
     DataResult emptyTable();
+    // Takes the values of every row shown, in the order shown (columns as in fields(), computed
+    // ones as they stand), and leaves the table empty; a pending change is dropped. No copy of
+    // the rows is made: for a reader that goes through them once.
+    std::vector<QVariantList> takeRows();
     // Appends one row with these values and posts it: hooks, limits and the rule apply.
     DataResult appendRecord(const QVariantMap &values);
 
