@@ -359,9 +359,9 @@ bool checkStartPosition(const EnvelopeStyleRecord &style, const PrintRunSettings
 }
 
 // The print command builds the report rows (copies, fillers, the sender-only row); the print
-// data is not put back, as the command ends after the run. Writing a PDF here is not a print by the user, so the run
-// answers "not printed" and nothing is recorded as printed. The PDF replaces outName only
-// when it was written whole.
+// data is not put back, as the command ends after the run. Writing a PDF here is not a print by
+// the user, so the run answers "not printed" and nothing is recorded as printed. The PDF
+// replaces outName only when it was written whole.
 int renderPdf(TAtenaDB &atena, const RenderRequest &request, const PrintOptions &options, PrintRunSettings run,
     const ReportSetup &setup, QTextStream &err)
 {

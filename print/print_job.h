@@ -1,9 +1,9 @@
 #pragma once
 // The print command ("印刷"): the print data is saved, widened for one report run by copies,
 // filler labels before the start position or the sender-only row, handed to the report, and
-// put back afterwards whether or not anything was printed. Only a real print is recorded: the
-// PrintUserStyle row, the last use of the style and the sender block, "最後の印刷.json" in the
-// used-file history and the options remembered for it.
+// put back afterwards whether or not anything was printed (unless the caller is about to end).
+// Only a real print is recorded: the PrintUserStyle row, the last use of the style and the
+// sender block, "最後の印刷.json" in the used-file history and the options remembered for it.
 
 #include "data/record_set.h"
 #include "print/print_data.h"
