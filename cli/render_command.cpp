@@ -489,10 +489,10 @@ int printOnPrinter(TAtenaDB &atena, const RenderRequest &request, const PrintOpt
 } // namespace
 
 // The check before printing over the print data: its findings and summary.
-PrintCheckResult checkPrintData(TAtenaDB &atena, const ReportSetup &setup)
+PrintCheckResult checkPrintData(TAtenaDB &atena, const ReportSetup &setup, PrintFindingsKept kept)
 {
-    return RunPrintErrorCheck(
-        setup, PrintRowsReader(*atena.CustDataPT), PrintCheckTables {&atena.zipTowns(), &atena.businessZipCodes()});
+    return RunPrintErrorCheck(setup, PrintRowsReader(*atena.CustDataPT),
+        PrintCheckTables {&atena.zipTowns(), &atena.businessZipCodes()}, kept);
 }
 
 int RunRenderCommand(const QStringList &args)
@@ -553,7 +553,9 @@ int RunReportCommand(const QStringList &args, ReportOutput output)
     if (options.content() != PrintContent::AddressOnly)
         setup.sender = CurrentSenderBlock(*atena.SignatureQ);
     if (options.content() != PrintContent::SenderOnly) {
-        const PrintCheckResult check = checkPrintData(atena, setup);
+        // Before printing only the summary is shown: the findings are counted, not kept.
+        const PrintCheckResult check = checkPrintData(
+            atena, setup, output == ReportOutput::Check ? PrintFindingsKept::All : PrintFindingsKept::Counted);
         if (output == ReportOutput::Check) {
             for (const PrintFinding &finding : check.findings)
                 out << finding.LineNo << '\t' << finding.field << '\t' << finding.Notes << '\n';
@@ -562,10 +564,10 @@ int RunReportCommand(const QStringList &args, ReportOutput output)
             out.flush();
             return check.findings.isEmpty() ? 0 : 1;
         }
-        err << "  check: " << check.findings.size() << " findings in " << check.rowsWithFindings << " rows\n";
+        err << "  check: " << check.findingCount << " findings in " << check.rowsWithFindings << " rows\n";
         for (const QString &line : check.hint)
             err << "  check: " << line << '\n';
-        if (request.strict && !check.findings.isEmpty()) {
+        if (request.strict && check.findingCount > 0) {
             err << commandName << ": --strict: nothing is printed while the check has findings "
                 << "(see lumetta-cli check)" << Qt::endl;
             return 1;
