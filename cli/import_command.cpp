@@ -276,7 +276,7 @@ bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settin
 {
     const QString prefix = command + QStringLiteral(": ");
     // The file first: bad input must not create or touch the database.
-    const AddressText text = LoadTextWithEncoding(fileName);
+    AddressText text = LoadTextWithEncoding(fileName);
     if (!text.ok()) {
         err << prefix << oneLine(text.error) << Qt::endl;
         return false;
@@ -313,6 +313,7 @@ bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settin
     }
 
     const AddressCells cells = SplitAddressText(text.text, ColumnBoxCount);
+    text.text = QString(); // the cells hold all of it now; the rest of text is what it found
     // A file of one row is data.
     const int dataStartRow = settings.dataStartRow >= 0 ? settings.dataStartRow : cells.rows.size() == 1 ? 0 : 1;
     const bool guessed = settings.columns.isEmpty();

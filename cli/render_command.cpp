@@ -358,10 +358,10 @@ bool checkStartPosition(const EnvelopeStyleRecord &style, const PrintRunSettings
     return false;
 }
 
-// The print command builds the report rows (copies, fillers, the sender-only row) and puts the
-// print data back afterwards. Writing a PDF here is not a print by the user, so the run
-// answers "not printed" and nothing is recorded as printed. The PDF replaces outName only
-// when it was written whole.
+// The print command builds the report rows (copies, fillers, the sender-only row); the print
+// data is not put back, as the command ends after the run. Writing a PDF here is not a print by
+// the user, so the run answers "not printed" and nothing is recorded as printed. The PDF
+// replaces outName only when it was written whole.
 int renderPdf(TAtenaDB &atena, const RenderRequest &request, const PrintOptions &options, PrintRunSettings run,
     const ReportSetup &setup, QTextStream &err)
 {
@@ -383,7 +383,7 @@ int renderPdf(TAtenaDB &atena, const RenderRequest &request, const PrintOptions 
             });
             return false;
         },
-        dialogs);
+        dialogs, AfterPrintRun::Leave);
     for (const QString &message : dialogs.messages())
         err << commandName << ": " << oneLine(message) << '\n';
     if (job.outcome != PrintJobResult::Outcome::NotPrinted) {
@@ -456,7 +456,7 @@ int printOnPrinter(TAtenaDB &atena, const RenderRequest &request, const PrintOpt
             sent = PrintOnPrinter(printer, setup, PrintRowsReader(*atena.CustDataPT), title, dialogs);
             return sent.outcome == PrinterJobResult::Outcome::Printed;
         },
-        dialogs);
+        dialogs, AfterPrintRun::Leave);
     for (const QString &message : dialogs.messages())
         err << commandName << ": " << oneLine(message) << '\n';
     if (job.outcome == PrintJobResult::Outcome::Printed) {
@@ -489,10 +489,10 @@ int printOnPrinter(TAtenaDB &atena, const RenderRequest &request, const PrintOpt
 } // namespace
 
 // The check before printing over the print data: its findings and summary.
-PrintCheckResult checkPrintData(TAtenaDB &atena, const ReportSetup &setup)
+PrintCheckResult checkPrintData(TAtenaDB &atena, const ReportSetup &setup, PrintFindingsKept kept)
 {
-    return RunPrintErrorCheck(
-        setup, PrintRowsReader(*atena.CustDataPT), PrintCheckTables {&atena.zipTowns(), &atena.businessZipCodes()});
+    return RunPrintErrorCheck(setup, PrintRowsReader(*atena.CustDataPT),
+        PrintCheckTables {&atena.zipTowns(), &atena.businessZipCodes()}, kept);
 }
 
 int RunRenderCommand(const QStringList &args)
@@ -536,11 +536,14 @@ int RunReportCommand(const QStringList &args, ReportOutput output)
         err << commandName << ": no cut marks: " << CutMarkNotNeededMessage << '\n';
 
     if (options.content() != PrintContent::SenderOnly) {
-        const PrintDataResult data = ActionPrintDataSet(atena, std::nullopt);
+        // Nothing reads the address list after this: its rows are let go as they are copied.
+        const PrintDataResult data = ActionPrintDataSet(atena, std::nullopt, AddressListAfter::Emptied);
         if (!data.result) {
             err << commandName << ": the print data cannot be made: " << data.result.message << Qt::endl;
             return 2;
         }
+    } else {
+        atena.CustDataMT->emptyTable(); // the sender block alone reads no address
     }
 
     ReportSetup setup;
@@ -550,7 +553,9 @@ int RunReportCommand(const QStringList &args, ReportOutput output)
     if (options.content() != PrintContent::AddressOnly)
         setup.sender = CurrentSenderBlock(*atena.SignatureQ);
     if (options.content() != PrintContent::SenderOnly) {
-        const PrintCheckResult check = checkPrintData(atena, setup);
+        // Before printing only the summary is shown: the findings are counted, not kept.
+        const PrintCheckResult check = checkPrintData(
+            atena, setup, output == ReportOutput::Check ? PrintFindingsKept::All : PrintFindingsKept::Counted);
         if (output == ReportOutput::Check) {
             for (const PrintFinding &finding : check.findings)
                 out << finding.LineNo << '\t' << finding.field << '\t' << finding.Notes << '\n';
@@ -559,10 +564,10 @@ int RunReportCommand(const QStringList &args, ReportOutput output)
             out.flush();
             return check.findings.isEmpty() ? 0 : 1;
         }
-        err << "  check: " << check.findings.size() << " findings in " << check.rowsWithFindings << " rows\n";
+        err << "  check: " << check.findingCount << " findings in " << check.rowsWithFindings << " rows\n";
         for (const QString &line : check.hint)
             err << "  check: " << line << '\n';
-        if (request.strict && !check.findings.isEmpty()) {
+        if (request.strict && check.findingCount > 0) {
             err << commandName << ": --strict: nothing is printed while the check has findings "
                 << "(see lumetta-cli check)" << Qt::endl;
             return 1;

@@ -1,5 +1,6 @@
 #include "data/mem_table.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
@@ -30,6 +31,17 @@ DataResult MemTable::emptyTable()
     dropPendingChange();
     replaceRows({});
     return DataResult::success();
+}
+
+std::vector<QVariantList> MemTable::takeRows()
+{
+    dropPendingChange();
+    std::vector<QVariantList> values;
+    values.reserve(size_t(rowCount()));
+    for (int pos = 0; pos < rowCount(); ++pos)
+        values.push_back(std::move(m_rows[size_t(rowIndexAt(pos))].values));
+    replaceRows({});
+    return values;
 }
 
 DataResult MemTable::appendRecord(const QVariantMap &values)
@@ -145,15 +157,22 @@ bool fromJsonValue(const FieldDef &field, const QJsonValue &json, QVariant *out)
 
 } // namespace
 
-QByteArray MemTable::toJson()
+bool MemTable::writeJson(QIODevice &device)
 {
     QList<int> stored;
     for (int f = 0; f < m_fields.size(); ++f) {
         if (m_fields.at(f).isStored())
             stored.append(f);
     }
+    // The text goes out a piece at a time, so a large table never stands in memory twice.
+    constexpr qsizetype Piece = 1 << 20;
     QByteArray out;
-    out.reserve(qsizetype(m_rows.size()) * (32 + 24 * stored.size()) + 256);
+    out.reserve(Piece + 4096);
+    const auto flush = [&device, &out] {
+        const bool written = device.write(out) == out.size();
+        out.clear();
+        return written;
+    };
     out += "{\"table\":";
     appendJsonString(out, m_tableName);
     out += ",\"columns\":[";
@@ -184,9 +203,20 @@ QByteArray MemTable::toJson()
             appendJsonValue(out, m_fields.at(stored.at(i)), row.values.value(stored.at(i)));
         }
         out += '}';
+        if (out.size() >= Piece && !flush())
+            return false;
     }
     out += "\n]}\n";
-    return out;
+    return flush();
+}
+
+QByteArray MemTable::toJson()
+{
+    QByteArray json;
+    QBuffer buffer(&json);
+    buffer.open(QIODevice::WriteOnly);
+    writeJson(buffer);
+    return json;
 }
 
 DataResult MemTable::save(const QString &path)
@@ -195,10 +225,7 @@ DataResult MemTable::save(const QString &path)
     if (!posted)
         return posted;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return DataResult::failure(QStringLiteral("%1 に書き込めません: %2").arg(path, file.errorString()));
-    const QByteArray json = toJson();
-    if (file.write(json) != json.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !writeJson(file) || !file.commit())
         return DataResult::failure(QStringLiteral("%1 に書き込めません: %2").arg(path, file.errorString()));
     return DataResult::success();
 }

@@ -11,6 +11,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariantList>
+
+#include <vector>
+
+class QIODevice;
 
 class MemTable : public RecordSet
 {
@@ -26,12 +31,18 @@ public:
 
     // Drops every row; the table stays open.
     DataResult emptyTable();
+    // Takes the values of every row shown, in the order shown (columns as in fields(), computed
+    // ones as they stand), and leaves the table empty; a pending change is dropped. No copy of
+    // the rows is made: for a reader that goes through them once.
+    std::vector<QVariantList> takeRows();
     // Appends one row with these values and posts it: hooks, limits and the rule apply.
     DataResult appendRecord(const QVariantMap &values);
 
     // Saves every row (a pending change is posted first). Written atomically.
     DataResult save(const QString &path);
     QByteArray toJson();
+    // Writes the JSON text to an open device, a piece at a time; false when a write fails.
+    bool writeJson(QIODevice &device);
     // Replaces the rows by those of the file and leaves the table open on its first row.
     // Columns are matched by name: missing ones take their defaults, unknown ones are ignored.
     // A table without columns takes those of the file. A file that cannot be read or parsed,

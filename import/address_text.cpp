@@ -488,7 +488,13 @@ void splitRecordInto(QStringView r, qsizetype maxCells, QStringList &cells)
         // Up to the next comma: the whole of an unquoted cell, or what follows a closing quote.
         const qsizetype comma = i < n ? r.indexOf(u',', i) : -1;
         const qsizetype end = comma < 0 ? n : comma;
-        cell.append(trimmedEnd(r.sliced(i, end - i)));
+        const QStringView rest = trimmedEnd(r.sliced(i, end - i));
+        // A cell made in one piece takes just its own size (appending leaves room to grow), so a
+        // long list holds no spare room in each of its values.
+        if (cell.isEmpty() && !rest.isEmpty())
+            cell = rest.toString();
+        else
+            cell.append(rest);
         cells.append(std::move(cell));
         if (comma < 0)
             return;

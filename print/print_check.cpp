@@ -128,7 +128,8 @@ PrintCheckResult RunPrintErrorCheck(
     return RunPrintErrorCheck(setup, PrintRows::of(rows), tables);
 }
 
-PrintCheckResult RunPrintErrorCheck(const ReportSetup &setup, const PrintRows &rows, const PrintCheckTables &tables)
+PrintCheckResult RunPrintErrorCheck(
+    const ReportSetup &setup, const PrintRows &rows, const PrintCheckTables &tables, PrintFindingsKept kept)
 {
     PrintCheckResult result;
     ReportRenderer report;
@@ -172,9 +173,11 @@ PrintCheckResult RunPrintErrorCheck(const ReportSetup &setup, const PrintRows &r
         ++result.rowsChecked;
         if (row.LineNo == FillerLineNo || row.LineNo == SenderOnlyLineNo)
             continue;
-        const qsizetype before = result.findings.size();
+        const qsizetype before = result.findingCount;
         auto add = [&](const QString &field, const QString &notes) {
-            result.findings.append({row.LineNo, field, notes});
+            ++result.findingCount;
+            if (kept == PrintFindingsKept::All)
+                result.findings.append({row.LineNo, field, notes});
         };
 
         // Zip code: the address table first, then the business offices.
@@ -278,7 +281,7 @@ PrintCheckResult RunPrintErrorCheck(const ReportSetup &setup, const PrintRows &r
             }
         }
 
-        if (result.findings.size() > before)
+        if (result.findingCount > before)
             ++result.rowsWithFindings;
     }
 
@@ -286,6 +289,7 @@ PrintCheckResult RunPrintErrorCheck(const ReportSetup &setup, const PrintRows &r
     if (barcodeOffLabel)
         styleFindings.prepend(
             {StyleFindingLineNo, QStringLiteral("バーコード"), QStringLiteral("バーコードがはみ出します")});
+    result.findingCount += styleFindings.size();
     result.findings.append(styleFindings);
     std::stable_sort(result.findings.begin(), result.findings.end(),
         [](const PrintFinding &a, const PrintFinding &b) { return a.LineNo < b.LineNo; });

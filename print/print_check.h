@@ -57,6 +57,7 @@ struct PrintCheckResult
     QStringList hint; // the lines of HintMemo
     QColor hintColour;
     bool showHintTab = false; // nothing found: the window turns to "ヒント"
+    qsizetype findingCount = 0; // every finding, whether kept in findings or only counted
     int rowsWithFindings = 0;
     int rowsChecked = 0;
     double largestOverflowMm = 0;
@@ -68,8 +69,11 @@ struct PrintCheckResult
 // processing dialog for more than 50 rows and stops when its "中止" is pressed.
 PrintCheckResult RunPrintErrorCheck(
     const ReportSetup &setup, const QList<AddressRecord> &rows, const PrintCheckTables &tables);
-// The same over rows read one at a time.
-PrintCheckResult RunPrintErrorCheck(const ReportSetup &setup, const PrintRows &rows, const PrintCheckTables &tables);
+// The same over rows read one at a time. With PrintFindingsKept::Counted the findings of the
+// rows are only counted (findingCount, rowsWithFindings, the hint); those of the style are kept.
+enum class PrintFindingsKept { All, Counted };
+PrintCheckResult RunPrintErrorCheck(const ReportSetup &setup, const PrintRows &rows, const PrintCheckTables &tables,
+    PrintFindingsKept kept = PrintFindingsKept::All);
 
 // Empties PrintErrorT and writes the findings into it.
 bool StorePrintFindings(MemTable &printErrorT, const QList<PrintFinding> &findings);

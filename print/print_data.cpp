@@ -31,7 +31,7 @@ double numberOf(const RecordSet &set, const QString &column)
 
 } // namespace
 
-PrintDataResult ActionPrintDataSet(TAtenaDB &atena, const std::optional<QString> &category)
+PrintDataResult ActionPrintDataSet(TAtenaDB &atena, const std::optional<QString> &category, AddressListAfter after)
 {
     MemTable &list = *atena.CustDataMT;
     MemTable &print = *atena.CustDataPT;
@@ -68,19 +68,32 @@ PrintDataResult ActionPrintDataSet(TAtenaDB &atena, const std::optional<QString>
         list.beginUpdate();
         if (out.result)
             out.result = list.setFiltered(false);
-        for (int pos = 0; out.result && pos < list.rowCount(); ++pos) {
-            if (!list.valueAt(pos, printB).toBool())
-                continue;
-            if (category && list.valueAt(pos, bunrui).toString() != *category)
-                continue;
-            QVariantMap values;
-            for (int i = 0; i < columns.size(); ++i)
-                values.insert(CopiedColumns.at(i), list.valueAt(pos, columns.at(i)));
-            out.result = print.appendRecord(values);
-            if (out.result)
-                ++out.rows;
-            if (progress)
-                StepProcessing(1);
+        const bool take = out.result && after == AddressListAfter::Emptied;
+        std::vector<QVariantList> taken;
+        if (take)
+            taken = list.takeRows();
+        const int count = take ? int(taken.size()) : list.rowCount();
+        const auto valueOf = [&](int pos, int field) {
+            if (!take)
+                return list.valueAt(pos, field);
+            const QVariantList &row = taken[size_t(pos)];
+            return field >= 0 && field < row.size() ? row.at(field) : QVariant();
+        };
+        for (int pos = 0; out.result && pos < count; ++pos) {
+            const bool copied
+                = valueOf(pos, printB).toBool() && (!category || valueOf(pos, bunrui).toString() == *category);
+            if (copied) {
+                QVariantMap values;
+                for (int i = 0; i < columns.size(); ++i)
+                    values.insert(CopiedColumns.at(i), valueOf(pos, columns.at(i)));
+                out.result = print.appendRecord(values);
+                if (out.result)
+                    ++out.rows;
+                if (progress)
+                    StepProcessing(1);
+            }
+            if (take)
+                taken[size_t(pos)] = QVariantList();
         }
         list.setFiltered(wasFiltered);
         if (current >= 0 && current < list.rowCount())

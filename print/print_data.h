@@ -31,12 +31,17 @@ inline constexpr int PrintDataProgressThreshold = 500;
 // strings of the copies are computed once the copying is done. Empties the undo table and turns
 // recording of print-row edits on. The filter, order and current row of CustDataMT are left
 // as they were. Returns the number of rows copied, or the failure.
+// With AddressListAfter::Emptied the list's rows are let go one by one as they are read and the
+// list is left empty: for a caller that reads the list no more, which then never holds both
+// tables whole at once.
 struct PrintDataResult
 {
     DataResult result;
     int rows = 0;
 };
-PrintDataResult ActionPrintDataSet(TAtenaDB &atena, const std::optional<QString> &category);
+enum class AddressListAfter { Kept, Emptied };
+PrintDataResult ActionPrintDataSet(
+    TAtenaDB &atena, const std::optional<QString> &category, AddressListAfter after = AddressListAfter::Kept);
 
 // "署名だけ印刷用ダミーコード作成": the print data becomes the one sender-only row.
 DataResult ActionMake1DummyRec(TAtenaDB &atena);

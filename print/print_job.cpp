@@ -186,7 +186,7 @@ DataResult RecordPrint(TAtenaDB &atena, PrintContent content, const QDateTime &n
 }
 
 PrintJobResult ActionPrint(TAtenaDB &atena, const PrintOptions &options, const PrintRunSettings &run,
-    const ReportRun &report, Dialogs &dialogs)
+    const ReportRun &report, Dialogs &dialogs, AfterPrintRun after)
 {
     MemTable &print = *atena.CustDataPT;
     const PrintContent content = options.content();
@@ -213,10 +213,11 @@ PrintJobResult ActionPrint(TAtenaDB &atena, const PrintOptions &options, const P
             return out;
         }
     }
-    const QByteArray before = print.toJson();
+    const bool putBack = after == AfterPrintRun::PutBack;
+    const QByteArray before = putBack ? print.toJson() : QByteArray();
     const int currentRow = print.currentRow();
     const QString snapshotPath = UserJsonPath(BeforePrintSnapshotName);
-    const bool snapshotWritten = writeFile(snapshotPath, before);
+    const bool snapshotWritten = putBack ? writeFile(snapshotPath, before) : bool(print.save(snapshotPath));
 
     // The rows added for this run are not edits of the user's.
     const bool recording = std::exchange(atena.CustDataPTEditHistryRecord, false);
@@ -251,11 +252,13 @@ PrintJobResult ActionPrint(TAtenaDB &atena, const PrintOptions &options, const P
 
     // Back to the print data as it was before the run.
     print.hooks.afterScroll = afterScroll;
-    DataResult restored = snapshotWritten ? print.load(snapshotPath) : DataResult::failure(QString());
-    if (!restored)
-        restored = print.fromJson(before);
-    if (print.isActive() && !print.isEmpty())
-        print.setCurrentRow(std::max(0, currentRow));
+    if (putBack) {
+        DataResult restored = snapshotWritten ? print.load(snapshotPath) : DataResult::failure(QString());
+        if (!restored)
+            restored = print.fromJson(before);
+        if (print.isActive() && !print.isEmpty())
+            print.setCurrentRow(std::max(0, currentRow));
+    }
     atena.CustDataPTEditHistryRecord = recording;
     out.showPreviewBarcode
         = print.isActive() && !print.isEmpty() && options.CheckBoxPrintBarCode && content != PrintContent::SenderOnly;

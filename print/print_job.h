@@ -1,9 +1,9 @@
 #pragma once
 // The print command ("印刷"): the print data is saved, widened for one report run by copies,
 // filler labels before the start position or the sender-only row, handed to the report, and
-// put back afterwards whether or not anything was printed. Only a real print is recorded: the
-// PrintUserStyle row, the last use of the style and the sender block, "最後の印刷.json" in the
-// used-file history and the options remembered for it.
+// put back afterwards whether or not anything was printed (unless the caller is about to end).
+// Only a real print is recorded: the PrintUserStyle row, the last use of the style and the
+// sender block, "最後の印刷.json" in the used-file history and the options remembered for it.
 
 #include "data/record_set.h"
 #include "print/print_data.h"
@@ -46,10 +46,17 @@ struct PrintJobResult
     QString message; // why it failed, or what could not be recorded after a print
 };
 
+// What becomes of the print data after a run. The snapshot file is written either way.
+enum class AfterPrintRun {
+    PutBack, // the print data as it was before the run, on the same row
+    Leave, // as the run left it (copies, fillers): for a caller that is about to end, which
+           // then holds no second copy of the rows and reads nothing back
+};
+
 // The print command with the options and the per-run controls of the designer; the style and
 // sender block are the current rows of EnvelopeStyleQ and SignatureQ. Messages go to dialogs.
 PrintJobResult ActionPrint(TAtenaDB &atena, const PrintOptions &options, const PrintRunSettings &run,
-    const ReportRun &report, Dialogs &dialogs);
+    const ReportRun &report, Dialogs &dialogs, AfterPrintRun after = AfterPrintRun::PutBack);
 
 // The rows a run adds to the print data (CustDataPT must already hold the addresses or the
 // sender-only row): each row count times in a row, then start − 1 filler rows at the front of a

@@ -84,6 +84,7 @@ private slots:
     void indexOrder();
     void indexFollowsChanges();
     void filterPredicate();
+    void takeRowsInTheOrderShown();
     void postedRowLeavesFilter();
     void calculationRuleOnOff();
     void calculatedColumnsForDisplay();
@@ -198,6 +199,35 @@ void TestMemTable::filterPredicate()
     QVERIFY(table.isEmpty());
     table.setFilterPredicate(nullptr);
     QCOMPARE(shownLineNos(table), (QList<int> {1, 2}));
+}
+
+void TestMemTable::takeRowsInTheOrderShown()
+{
+    MemTable table;
+    fill(table,
+        {{1, QStringLiteral("B"), true, QStringLiteral("x1")}, {2, QStringLiteral("A"), false, {}},
+            {3, QStringLiteral("A"), true, QStringLiteral("x3")}, {4, QStringLiteral("C"), true, {}}});
+    QVERIFY(table.addIndex(QStringLiteral("aIndex"), QStringLiteral("Bunrui;LineNo")));
+    QVERIFY(table.setActiveIndex(QStringLiteral("aIndex")));
+    table.setFilterPredicate([](const RecordRef &row) { return row.value(QStringLiteral("PrintB")).toBool(); });
+    QVERIFY(table.setFiltered(true));
+    QVERIFY(table.setCurrentRow(1));
+    QVERIFY(table.edit());
+    QVERIFY(table.setValue(QStringLiteral("LineNo"), 99)); // pending: dropped
+
+    const std::vector<QVariantList> rows = table.takeRows();
+    QList<int> taken;
+    for (const QVariantList &row : rows) {
+        QCOMPARE(row.size(), table.fields().size());
+        taken.append(row.at(0).toInt());
+    }
+    QCOMPARE(taken, (QList<int> {3, 1, 4}));
+    QCOMPARE(rows.at(0).at(6).toString(), QStringLiteral("x3"));
+    QCOMPARE(table.state(), DatasetState::Browse);
+    QCOMPARE(table.recordCount(), 0);
+    QVERIFY(table.isFiltered());
+    table.setFiltered(false);
+    QCOMPARE(table.rowCount(), 0);
 }
 
 void TestMemTable::postedRowLeavesFilter()
@@ -629,6 +659,16 @@ void TestMemTable::bulkAppendHundredThousand()
     QCOMPARE(loaded.recordCount(), count);
     QCOMPARE(
         loaded.valueAt(count - 1, 6).toString(), table.valueAt(0, 6).toString()); // file order is the order of adding
+    // Saved to a file, the text goes out in pieces: the file reads back whole.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CustDataMT.json"));
+    QVERIFY(table.save(path));
+    MemTable fromFile;
+    fromFile.setFields(addressFields());
+    QVERIFY(fromFile.load(path));
+    QCOMPARE(fromFile.recordCount(), count);
+    QCOMPARE(fromFile.valueAt(count - 1, 4).toString(), QStringLiteral("偶"));
+    QCOMPARE(fromFile.valueAt(count - 1, 6).toString(), table.valueAt(0, 6).toString());
     qInfo("100000 rows, CPU time: append %lld ms, JSON write %lld ms, JSON read %lld ms (%lld bytes)", appendMs, saveMs,
         loadMs, qint64(json.size()));
 }

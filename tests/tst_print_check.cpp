@@ -221,6 +221,15 @@ void TestPrintCheck::threeRowsWithAFindingEachAndTheSummary()
         QStringLiteral("左側に寄せる、都道府県をカットする、自動改行をONにする などで解決する場合があります。"));
     QCOMPARE(result.hintColour, QColor(253, 202, 216));
     QVERIFY(!result.showHintTab);
+    QCOMPARE(result.findingCount, result.findings.size());
+
+    // Only counted: the same figures and summary, no row's finding kept.
+    const PrintCheckResult counted = RunPrintErrorCheck(
+        setup, PrintRows::of({unknownZip, longAddress, address(3), longName}), t.tables(), PrintFindingsKept::Counted);
+    QCOMPARE(counted.findingCount, result.findingCount);
+    QCOMPARE(counted.rowsWithFindings, 3);
+    QCOMPARE(counted.hint, result.hint);
+    QVERIFY(counted.findings.isEmpty());
 }
 
 void TestPrintCheck::zipKeyLookedUpInBothTables_data()
@@ -255,6 +264,11 @@ void TestPrintCheck::barcodeFitIsOneStyleFinding()
     QCOMPARE(notesOf(result, StyleFindingLineNo), QStringList {QStringLiteral("バーコードがはみ出します")});
     QCOMPARE(result.findings.last().LineNo, StyleFindingLineNo);
     QVERIFY(result.hint.contains(QStringLiteral("バーコードがはみ出します。  左側に寄せて解決出来ます。")));
+    // The style's findings are kept when the rows' are only counted.
+    const PrintCheckResult counted
+        = RunPrintErrorCheck(setup, PrintRows::of({address(1), address(2)}), t.tables(), PrintFindingsKept::Counted);
+    QCOMPARE(notesOf(counted, StyleFindingLineNo), QStringList {QStringLiteral("バーコードがはみ出します")});
+    QCOMPARE(counted.findingCount, result.findingCount);
 
     setup.style.ColCount = 3; // 70 mm labels: narrower than the symbol
     setup.style.PostBarCodeLeft = 2;

@@ -294,16 +294,23 @@ private slots:
     {
         QTest::addColumn<std::optional<QString>>("category");
         QTest::addColumn<QList<int>>("expected");
-        QTest::newRow("all categories") << std::optional<QString>() << QList<int> {1, 3, 4, 6};
-        QTest::newRow("one category") << std::optional<QString>(QStringLiteral("取引先")) << QList<int> {1, 6};
-        QTest::newRow("quote in category") << std::optional<QString>(QStringLiteral("O'Neil's")) << QList<int> {3};
-        QTest::newRow("empty category") << std::optional<QString>(QString()) << QList<int> {4};
-        QTest::newRow("no match") << std::optional<QString>(QStringLiteral("なし")) << QList<int> {};
+        QTest::addColumn<bool>("emptied");
+        QTest::newRow("all categories") << std::optional<QString>() << QList<int> {1, 3, 4, 6} << false;
+        QTest::newRow("one category") << std::optional<QString>(QStringLiteral("取引先")) << QList<int> {1, 6} << false;
+        QTest::newRow("quote in category")
+            << std::optional<QString>(QStringLiteral("O'Neil's")) << QList<int> {3} << false;
+        QTest::newRow("empty category") << std::optional<QString>(QString()) << QList<int> {4} << false;
+        QTest::newRow("no match") << std::optional<QString>(QStringLiteral("なし")) << QList<int> {} << false;
+        // The list let go as it is read: the same print data, an empty list.
+        QTest::newRow("all categories, list emptied") << std::optional<QString>() << QList<int> {1, 3, 4, 6} << true;
+        QTest::newRow("one category, list emptied")
+            << std::optional<QString>(QStringLiteral("取引先")) << QList<int> {1, 6} << true;
     }
     void printDataTakesFlaggedRowsOfTheCategory()
     {
         QFETCH(std::optional<QString>, category);
         QFETCH(QList<int>, expected);
+        QFETCH(bool, emptied);
         TAtenaDB atena;
         QVERIFY(atena.StartUp());
         fillList(atena,
@@ -320,7 +327,8 @@ private slots:
         QVERIFY(list.setCurrentRow(1));
         QVERIFY(atena.CustDataPEditHistoryT->appendRecord({{QStringLiteral("LineNo"), 9}}));
 
-        const PrintDataResult built = ActionPrintDataSet(atena, category);
+        const PrintDataResult built
+            = ActionPrintDataSet(atena, category, emptied ? AddressListAfter::Emptied : AddressListAfter::Kept);
         QVERIFY(built.result);
         QCOMPARE(built.rows, int(expected.size()));
         QCOMPARE(lineNos(*atena.CustDataPT), expected);
@@ -332,8 +340,13 @@ private slots:
             QVERIFY(!atena.CustDataPT->valueAt(pos, QStringLiteral("PostBarCode3")).toString().isEmpty());
         }
         QVERIFY(list.isFiltered());
-        QCOMPARE(list.rowCount(), 3);
-        QCOMPARE(list.value(QStringLiteral("LineNo")).toInt(), 2);
+        if (emptied) {
+            QVERIFY(list.isActive());
+            QCOMPARE(list.recordCount(), 0);
+        } else {
+            QCOMPARE(list.rowCount(), 3);
+            QCOMPARE(list.value(QStringLiteral("LineNo")).toInt(), 2);
+        }
         QVERIFY(atena.CustDataPEditHistoryT->isEmpty());
         QVERIFY(atena.CustDataPTEditHistryRecord);
     }

@@ -194,6 +194,30 @@ private slots:
         QVERIFY(m_folder->dialogs.calls.isEmpty());
     }
 
+    // A caller about to end leaves the run's rows in place; the snapshot is written all the same
+    // and holds the print data as it was before the run.
+    void leftAsTheRunMadeIt()
+    {
+        fillPrintData(3);
+        const QString barcode = m_atena->CustDataPT->valueAt(2, QStringLiteral("PostBarCode3")).toString();
+        QVERIFY(!barcode.isEmpty());
+        QList<int> seen;
+        const PrintJobResult result = ActionPrint(
+            *m_atena, PrintOptions {}, {2, 2}, report(false, &seen), m_folder->dialogs, AfterPrintRun::Leave);
+        QCOMPARE(result.outcome, PrintJobResult::Outcome::NotPrinted);
+        const QList<int> run = {-99, 1, 1, 2, 2, 3, 3};
+        QCOMPARE(seen, run);
+        QCOMPARE(lineNos(*m_atena->CustDataPT), run);
+        QVERIFY(m_atena->CustDataPTEditHistryRecord);
+
+        MemTable snapshot;
+        snapshot.setFields(CustDataPTFields());
+        QVERIFY(snapshot.load(UserJsonPath(QStringLiteral("TempBeforPrintData.json"))));
+        QCOMPARE(lineNos(snapshot), (QList<int> {1, 2, 3}));
+        QCOMPARE(snapshot.valueAt(2, QStringLiteral("PostBarCode3")).toString(), barcode);
+        QCOMPARE(snapshot.valueAt(2, QStringLiteral("Name1")).toString(), QStringLiteral("宛名3"));
+    }
+
     void longRunsShowTheirProgress()
     {
         struct View : ProcessingView
