@@ -131,6 +131,28 @@ bool readCount(const QCommandLineParser &parser, const QCommandLineOption &optio
     return true;
 }
 
+// An option that takes one of a few words: the value of the word given, case ignored. An
+// unknown word is refused with the list of the words the option takes.
+bool readWord(const QCommandLineParser &parser, const QCommandLineOption &option,
+    std::initializer_list<std::pair<QStringView, qint32>> words, qint32 *value, QTextStream &err)
+{
+    if (!parser.isSet(option))
+        return true;
+    const QString given = parser.value(option).toLower();
+    QStringList names;
+    for (const auto &[word, meaning] : words) {
+        if (given == word) {
+            *value = meaning;
+            return true;
+        }
+        names << word.toString();
+    }
+    const QString last = names.takeLast();
+    err << commandName << ": --" << option.names().first() << " takes " << names.join(QStringLiteral(", ")) << " or "
+        << last << '\n';
+    return false;
+}
+
 // What the arguments ask for.
 struct RenderRequest
 {
@@ -224,54 +246,22 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
     options.CustCodePrintCheckBox = parser.isSet(custCodeOption);
     options.CutMarkCheckBox = request.cutMarksAsked;
     options.CondenseOverflowCheckBox = parser.isSet(condenseOption);
-    if (parser.isSet(contentOption)) {
-        const QString kind = request.contentWord.toLower();
-        if (kind == u"address")
-            options.SignPrintRadioGroup = qint32(PrintContent::AddressOnly);
-        else if (kind == u"both")
-            options.SignPrintRadioGroup = qint32(PrintContent::AddressAndSender);
-        else if (kind == u"sender")
-            options.SignPrintRadioGroup = qint32(PrintContent::SenderOnly);
-        else {
-            err << commandName << ": --content takes address, both or sender\n";
-            return 2;
-        }
-    }
-    if (parser.isSet(orderOption)) {
-        const QString order = parser.value(orderOption).toLower();
-        if (order == u"down")
-            options.LabelOrderRadioGroup = qint32(LabelOrder::Down);
-        else if (order == u"across")
-            options.LabelOrderRadioGroup = qint32(LabelOrder::Across);
-        else {
-            err << commandName << ": --order takes down or across\n";
-            return 2;
-        }
-    }
-    if (parser.isSet(numbersOption)) {
-        const QString form = parser.value(numbersOption).toLower();
-        if (form == u"kanji")
-            options.VerticalNumbersComboBox = qint32(VerticalNumbers::Kanji);
-        else if (form == u"kanji10")
-            options.VerticalNumbersComboBox = qint32(VerticalNumbers::KanjiWithTen);
-        else if (form == u"arabic")
-            options.VerticalNumbersComboBox = qint32(VerticalNumbers::Arabic);
-        else {
-            err << commandName << ": --vertical-numbers takes kanji, kanji10 or arabic\n";
-            return 2;
-        }
-    }
-    if (parser.isSet(hyphenOption)) {
-        const QString form = parser.value(hyphenOption).toLower();
-        if (form == u"line")
-            options.VerticalHyphenComboBox = qint32(VerticalHyphen::Line);
-        else if (form == u"no")
-            options.VerticalHyphenComboBox = qint32(VerticalHyphen::No);
-        else {
-            err << commandName << ": --vertical-hyphen takes line or no\n";
-            return 2;
-        }
-    }
+    const bool wordsRead
+        = readWord(parser, contentOption,
+              {{u"address", qint32(PrintContent::AddressOnly)}, {u"both", qint32(PrintContent::AddressAndSender)},
+                  {u"sender", qint32(PrintContent::SenderOnly)}},
+              &options.SignPrintRadioGroup, err)
+        && readWord(parser, orderOption, {{u"down", qint32(LabelOrder::Down)}, {u"across", qint32(LabelOrder::Across)}},
+            &options.LabelOrderRadioGroup, err)
+        && readWord(parser, numbersOption,
+            {{u"kanji", qint32(VerticalNumbers::Kanji)}, {u"kanji10", qint32(VerticalNumbers::KanjiWithTen)},
+                {u"arabic", qint32(VerticalNumbers::Arabic)}},
+            &options.VerticalNumbersComboBox, err)
+        && readWord(parser, hyphenOption,
+            {{u"line", qint32(VerticalHyphen::Line)}, {u"no", qint32(VerticalHyphen::No)}},
+            &options.VerticalHyphenComboBox, err);
+    if (!wordsRead)
+        return 2;
     if (!readCount(parser, copiesOption, &request.run.NumberOfCcuts, err)
         || !readCount(parser, startOption, &request.run.PrintPos, err))
         return 2;

@@ -291,14 +291,7 @@ DataResult StyleLifecycle::ActionLabelAppend()
             {QStringLiteral("ColumnSpace"), 0},
             {QStringLiteral("EnvelopeName"), m_rules.MakeNewStyleName(QStringLiteral("新登録ラベル"))},
         });
-    call(m_hooks.defaultSet);
-    if (result)
-        result = styles.setValue(QStringLiteral("PrintCustCode"), true);
-    call(m_hooks.oneLineOptionsOff);
-    call(m_hooks.changeEnvSize);
-    call(m_hooks.focusStyleName);
-    call(m_hooks.enableMarginGroup);
-    return result;
+    return arrangeNewLabel(result);
 }
 
 DataResult StyleLifecycle::ActionLabelAppend(const LabelSheet &sheet)
@@ -321,10 +314,15 @@ DataResult StyleLifecycle::ActionLabelAppend(const LabelSheet &sheet)
             {QStringLiteral("ColumnSpace"), style.ColumnSpace},
             {QStringLiteral("EnvelopeName"), m_rules.MakeNewStyleName(sheet.name())},
         });
-    // The items are arranged on the label and the fonts set to their defaults for its size.
+    return arrangeNewLabel(result);
+}
+
+// The items are arranged on the new label and the fonts set to their defaults for its size.
+DataResult StyleLifecycle::arrangeNewLabel(DataResult result)
+{
     call(m_hooks.defaultSet);
     if (result)
-        result = styles.setValue(QStringLiteral("PrintCustCode"), true);
+        result = m_atena.EnvelopeStyleQ->setValue(QStringLiteral("PrintCustCode"), true);
     call(m_hooks.oneLineOptionsOff);
     call(m_hooks.changeEnvSize);
     call(m_hooks.focusStyleName);

@@ -119,6 +119,7 @@ public:
 
 private:
     DataResult beginNewRow();
+    DataResult arrangeNewLabel(DataResult result);
     DataResult postAndWriteFonts();
     QString nameFieldText() const;
     ItemFonts designerFonts() const;

@@ -2,11 +2,11 @@
 // that do not exist.
 
 #include "cli_run.h"
+#include "pdf_raster.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -66,24 +66,6 @@ struct FoundSymbol
     int barWidth = 0;
 };
 
-// The dark runs (start, length) of one pixel row between two columns.
-QList<QPair<int, int>> darkRuns(const QImage &image, int y, int fromX, int toX)
-{
-    QList<QPair<int, int>> runs;
-    const uchar *line = image.constScanLine(y);
-    int start = -1;
-    for (int x = fromX; x <= toX + 1; ++x) {
-        const bool dark = x <= toX && line[x] < 128;
-        if (dark && start < 0)
-            start = x;
-        if (!dark && start >= 0) {
-            runs.append({start, x - start});
-            start = -1;
-        }
-    }
-    return runs;
-}
-
 // The longest chain of runs of one width (±3 px) at one pitch (±3 px): bars side by side.
 QList<QPair<int, int>> longestBarChain(const QList<QPair<int, int>> &runs)
 {
@@ -123,7 +105,7 @@ QList<FoundSymbol> symbolsIn(const QImage &image, const QRect &cell)
     QList<FoundSymbol> symbols;
     int y = cell.top();
     while (y <= cell.bottom()) {
-        const QList<QPair<int, int>> chain = longestBarChain(darkRuns(image, y, cell.left(), cell.right()));
+        const QList<QPair<int, int>> chain = longestBarChain(DarkRuns(image, y, cell.left(), cell.right()));
         if (chain.size() < 10) {
             ++y;
             continue;
@@ -137,7 +119,7 @@ QList<FoundSymbol> symbolsIn(const QImage &image, const QRect &cell)
         int bottom = y;
         // The rows below with bars side by side (ascenders, the band, descenders).
         while (bottom + 1 <= cell.bottom()) {
-            const QList<QPair<int, int>> next = longestBarChain(darkRuns(image, bottom + 1, cell.left(), cell.right()));
+            const QList<QPair<int, int>> next = longestBarChain(DarkRuns(image, bottom + 1, cell.left(), cell.right()));
             if (next.size() < 10)
                 break;
             symbol.bars = std::max(symbol.bars, int(next.size()));
@@ -499,16 +481,8 @@ private slots:
         int found = 0;
         for (int page = 1; page <= pages; ++page) {
             const QString prefix = dir.filePath(QStringLiteral("page%1").arg(page));
-            QProcess raster;
-            raster.start(QStringLiteral("pdftoppm"),
-                {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-f"),
-                    QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
-                    pdf, prefix});
-            QVERIFY(raster.waitForFinished(120000) && raster.exitCode() == 0);
-            QImageReader::setAllocationLimit(256); // MB: a page at 600 dpi
-            QImageReader reader(prefix + QStringLiteral(".pgm"));
-            const QImage image = reader.read();
-            QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
+            const QImage image = RasterisedPdfPage(pdf, page, k, prefix);
+            QVERIFY(!image.isNull());
             for (int column = 0; column < 3; ++column) {
                 for (int row = 0; row < 8; ++row) {
                     const QRect cell = QRectF(column * label.width() * k, row * label.height() * k, label.width() * k,

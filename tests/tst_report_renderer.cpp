@@ -10,6 +10,7 @@
 #include "style/style_fonts.h"
 #include "style/style_geometry.h"
 
+#include "pdf_raster.h"
 #include "pdf_words.h"
 
 #include <QFontMetricsF>
@@ -208,19 +209,6 @@ double itemTopMm(const PdfWord &word, double popplerAscent, const QFont &font)
     return word.boxMm.top() + popplerAscent - ascentMm(font);
 }
 
-// The page rasterised in grey, at pixelsPerMm.
-QImage rasterised(const QString &pdf, int page, double pixelsPerMm, const QString &prefix)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(pixelsPerMm * 25.4), QStringLiteral("-f"),
-            QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"), pdf,
-            prefix});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    return QImage(prefix + QStringLiteral(".pgm"));
-}
-
 // Bounding box of the dark pixels inside area, in pixels.
 QRect inkIn(const QImage &image, const QRect &area)
 {
@@ -234,24 +222,6 @@ QRect inkIn(const QImage &image, const QRect &area)
         }
     }
     return ink;
-}
-
-// The runs of dark pixels along a horizontal line (start, length) in pixels.
-QList<QPair<int, int>> darkRuns(const QImage &image, int y, int fromX, int toX)
-{
-    QList<QPair<int, int>> runs;
-    const uchar *line = image.constScanLine(y);
-    int start = -1;
-    for (int x = fromX; x <= toX + 1; ++x) {
-        const bool dark = x <= toX && line[x] < 128;
-        if (dark && start < 0)
-            start = x;
-        if (!dark && start >= 0) {
-            runs.append({start, x - start});
-            start = -1;
-        }
-    }
-    return runs;
 }
 
 } // namespace
@@ -486,7 +456,7 @@ private slots:
         const QString pdf = m_dir.filePath(QStringLiteral("vertical-forms.pdf"));
         QVERIFY(RenderToPdf(pdf, setup, {row}).ok);
         const double k = 20; // pixels per mm
-        const QImage image = rasterised(pdf, 1, k, m_dir.filePath(QStringLiteral("vertical-forms")));
+        const QImage image = RasterisedPdfPage(pdf, 1, k, m_dir.filePath(QStringLiteral("vertical-forms")));
         QVERIFY(!image.isNull());
         const QRectF cell(cellMm.topLeft() * k, cellMm.size() * k);
         const double emPx = em * k;
@@ -1083,7 +1053,7 @@ private slots:
 
         // The barcode, turned: bars across the card, the first one 0.6 mm below the item's top.
         const double k = 20; // pixels per mm
-        const QImage image = rasterised(pdf, 1, k, m_dir.filePath(QStringLiteral("postcard")));
+        const QImage image = RasterisedPdfPage(pdf, 1, k, m_dir.filePath(QStringLiteral("postcard")));
         QVERIFY(!image.isNull());
         const QPointF corner = PrintedItemOnPageMm(style, StyleItem::PostBarCode, 0, 0);
         const QRect ink = inkIn(image, QRectF(corner * k, QSizeF(6 * k, 85 * k)).toRect());
@@ -1120,7 +1090,7 @@ private slots:
         QVERIFY(std::abs(pages.first().sizePt.height() - 120 * PointsPerMm) <= 0.5);
 
         const double k = 24; // pixels per mm
-        const QImage image = rasterised(pdf, 1, k, m_dir.filePath(QStringLiteral("envelope")));
+        const QImage image = RasterisedPdfPage(pdf, 1, k, m_dir.filePath(QStringLiteral("envelope")));
         QVERIFY(!image.isNull());
         const QRect line = inkIn(image, QRect(int(18 * k), int(19 * k), int(60 * k), int(8 * k)));
         QVERIFY(!line.isEmpty());
@@ -1129,14 +1099,14 @@ private slots:
         qsizetype most = 0;
         for (int y = line.top(); y <= line.bottom(); ++y) {
             qsizetype dark = 0;
-            for (const auto &run : darkRuns(image, y, line.left(), line.right()))
+            for (const auto &run : DarkRuns(image, y, line.left(), line.right()))
                 dark += run.second;
             if (dark > most) {
                 most = dark;
                 strokeY = y;
             }
         }
-        const QList<QPair<int, int>> glyphs = darkRuns(image, strokeY, line.left(), line.right());
+        const QList<QPair<int, int>> glyphs = DarkRuns(image, strokeY, line.left(), line.right());
         QCOMPARE(glyphs.size(), 2);
         const double pitch = (glyphs.last().first - glyphs.first().first) / k;
         QVERIFY2(std::abs(pitch - 9 * 14 * 25.4 / 72) <= 0.15, qPrintable(QString::number(pitch)));
@@ -1149,7 +1119,7 @@ private slots:
         QVERIFY(std::abs(code.left() / k - 20.6) <= 0.08);
         QVERIFY(std::abs(code.top() / k - 60) <= 0.08);
         QVERIFY(std::abs(code.height() / k - 3.6) <= 0.08);
-        const QList<QPair<int, int>> bars = darkRuns(image, code.top() + int(1.8 * k), code.left(), code.right());
+        const QList<QPair<int, int>> bars = DarkRuns(image, code.top() + int(1.8 * k), code.left(), code.right());
         QCOMPARE(bars.size(), 67); // every bar crosses the timing band
         QVERIFY(std::abs(bars.first().second / k - 0.6) <= 0.08);
         QVERIFY(std::abs((bars.at(1).first - bars.at(0).first) / k - 1.2) <= 0.08);
@@ -1190,7 +1160,7 @@ private slots:
         QVERIFY(RenderToPdf(pdf, setupFor(style), {row}).ok);
 
         const double k = 24; // pixels per mm
-        const QImage image = rasterised(pdf, 1, k, m_dir.filePath(QStringLiteral("sized")));
+        const QImage image = RasterisedPdfPage(pdf, 1, k, m_dir.filePath(QStringLiteral("sized")));
         QVERIFY(!image.isNull());
         const double unit = 0.06 * printed; // a bar's width
         const QRect code = inkIn(image, QRect(int(19 * k), int(59 * k), int(100 * k), int(8 * k)));
