@@ -3,6 +3,7 @@
 #include "barcode/address_record.h"
 #include "barcode/customer_barcode_builder.h"
 #include "barcode/customer_barcode_symbol.h"
+#include "cli/command_line.h"
 #include "cli/start_up.h"
 #include "datamodule/atena_db.h"
 #include "postal/jigyosyo_zip_codes.h"
@@ -63,16 +64,9 @@ int RunBarcodeCommand(const QStringList &args)
     const QCommandLineOption dbOption(QStringLiteral("db"), QString(), QStringLiteral("APPDIR"));
     const QCommandLineOption csvOption(QStringLiteral("postal-csv"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption symbolOption(QStringLiteral("symbol"), QString(), QStringLiteral("CODE"));
-    const QCommandLineOption helpOption(QStringList {QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({dbOption, csvOption, symbolOption, helpOption});
-    if (!parser.parse(QStringList {QStringLiteral("lumetta-cli barcode")} + args)) {
-        err << "barcode: " << parser.errorText() << "\n" << Usage;
-        return 2;
-    }
-    if (parser.isSet(helpOption)) {
-        out << Usage;
-        return 0;
-    }
+    if (int status = 0; !ParseCommandLine(
+            parser, QStringLiteral("barcode"), args, {dbOption, csvOption, symbolOption}, Usage, out, err, &status))
+        return status;
     if (parser.isSet(symbolOption)) {
         const QString code = parser.value(symbolOption);
         if (const QString unsupported = BarcodeUnsupportedCharacters(code); !unsupported.isEmpty()) {

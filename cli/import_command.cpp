@@ -1,5 +1,6 @@
 #include "cli/import_command.h"
 
+#include "cli/command_line.h"
 #include "cli/start_up.h"
 
 #include "barcode/address_record.h"
@@ -187,16 +188,9 @@ int RunImportCommand(const QStringList &args)
     const QCommandLineOption codeOption(QStringLiteral("code"), QString(), QStringLiteral("number|text"));
     const QCommandLineOption columnsOption(QStringLiteral("columns"), QString(), QStringLiteral("LIST"));
     const QCommandLineOption dbOption(QStringLiteral("db"), QString(), QStringLiteral("APPDIR"));
-    const QCommandLineOption helpOption(QStringList {QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({jsonOption, headerOption, codeOption, columnsOption, dbOption, helpOption});
-    if (!parser.parse(QStringList {QStringLiteral("lumetta-cli import")} + args)) {
-        err << "import: " << parser.errorText() << "\n" << Usage;
-        return 2;
-    }
-    if (parser.isSet(helpOption)) {
-        out << Usage;
-        return 0;
-    }
+    if (int status = 0; !ParseCommandLine(parser, QStringLiteral("import"), args,
+            {jsonOption, headerOption, codeOption, columnsOption, dbOption}, Usage, out, err, &status))
+        return status;
     if (parser.positionalArguments().size() != 1) {
         err << Usage;
         return 2;

@@ -1,5 +1,6 @@
 #include "cli/maintenance_command.h"
 
+#include "cli/command_line.h"
 #include "common/app_paths.h"
 #include "data/compaction.h"
 #include "datamodule/atena_db.h"
@@ -26,26 +27,6 @@ const QString StatusHelp
 QString oneLine(QString text)
 {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-}
-
-// Parses the options shared by the commands; false after a usage message.
-bool parse(QCommandLineParser &parser, const QString &command, const QStringList &args,
-    const QList<QCommandLineOption> &extra, const QString &usage, QTextStream &out, QTextStream &err, int *status)
-{
-    const QCommandLineOption helpOption(QStringList {QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOption(helpOption);
-    parser.addOptions(extra);
-    if (!parser.parse(QStringList {QStringLiteral("lumetta-cli ") + command} + args)) {
-        err << command << ": " << parser.errorText() << "\n" << usage;
-        *status = ExitUsage;
-        return false;
-    }
-    if (parser.isSet(helpOption)) {
-        out << usage;
-        *status = ExitDone;
-        return false;
-    }
-    return true;
 }
 
 // Sets the program's folders from --db (else LUMETTA_APPDIR or the folder of lumetta-cli).
@@ -87,7 +68,7 @@ int RunBackupCommand(const QStringList &args)
     const QCommandLineOption dbOption(QStringLiteral("db"), QString(), QStringLiteral("APPDIR"));
     const QCommandLineOption memoOption(QStringLiteral("memo"), QString(), QStringLiteral("TEXT"));
     int status = ExitUsage;
-    if (!parse(parser, QStringLiteral("backup"), args, {dbOption, memoOption}, usage, out, err, &status))
+    if (!ParseCommandLine(parser, QStringLiteral("backup"), args, {dbOption, memoOption}, usage, out, err, &status))
         return status;
     if (!parser.positionalArguments().isEmpty()) {
         err << usage;
@@ -132,7 +113,7 @@ int RunRestoreCommand(const QStringList &args)
     QCommandLineParser parser;
     const QCommandLineOption dbOption(QStringLiteral("db"), QString(), QStringLiteral("APPDIR"));
     int status = ExitUsage;
-    if (!parse(parser, QStringLiteral("restore"), args, {dbOption}, usage, out, err, &status))
+    if (!ParseCommandLine(parser, QStringLiteral("restore"), args, {dbOption}, usage, out, err, &status))
         return status;
     if (parser.positionalArguments().size() != 1) {
         err << usage;
@@ -177,7 +158,7 @@ int RunCompactCommand(const QStringList &args)
     QCommandLineParser parser;
     const QCommandLineOption dbOption(QStringLiteral("db"), QString(), QStringLiteral("APPDIR"));
     int status = ExitUsage;
-    if (!parse(parser, QStringLiteral("compact"), args, {dbOption}, usage, out, err, &status))
+    if (!ParseCommandLine(parser, QStringLiteral("compact"), args, {dbOption}, usage, out, err, &status))
         return status;
     if (!parser.positionalArguments().isEmpty()) {
         err << usage;

@@ -1,5 +1,6 @@
 #include "cli/render_command.h"
 
+#include "cli/command_line.h"
 #include "cli/import_command.h"
 #include "common/app_paths.h"
 #include "common/dialogs.h"
@@ -195,25 +196,18 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
     const QCommandLineOption contentOption(QStringLiteral("content"), QString(), QStringLiteral("KIND"));
     const QCommandLineOption headerOption(QStringLiteral("header"), QString(), QStringLiteral("yes|no"));
     const QCommandLineOption columnsOption(QStringLiteral("columns"), QString(), QStringLiteral("LIST"));
-    const QCommandLineOption helpOption(QStringList {QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption strictOption(QStringLiteral("strict"));
     const bool checkOnly = request.output == ReportOutput::Check;
-    parser.addOptions({styleOption, dbOption, honorificOption, barcodeOption, noBarcodeOption, custCodeOption,
-        copiesOption, startOption, cutMarksOption, condenseOption, senderOption, contentOption, headerOption,
-        columnsOption, orderOption, numbersOption, hyphenOption, helpOption});
+    QList<QCommandLineOption> known {styleOption, dbOption, honorificOption, barcodeOption, noBarcodeOption,
+        custCodeOption, copiesOption, startOption, cutMarksOption, condenseOption, senderOption, contentOption,
+        headerOption, columnsOption, orderOption, numbersOption, hyphenOption};
     if (!checkOnly)
-        parser.addOptions({outOption, strictOption});
+        known << outOption << strictOption;
     if (toPrinter)
-        parser.addOption(marginsOption);
+        known << marginsOption;
     const QString Usage = usageOf(request.output);
-    if (!parser.parse(QStringList {QStringLiteral("lumetta-cli ") + commandName} + args)) {
-        err << commandName << ": " << parser.errorText() << "\n" << Usage;
-        return 2;
-    }
-    if (parser.isSet(helpOption)) {
-        out << Usage;
-        return 0;
-    }
+    if (int status = 0; !ParseCommandLine(parser, commandName, args, known, Usage, out, err, &status))
+        return status;
     if (parser.positionalArguments().size() != 1 || !parser.isSet(styleOption)
         || (!checkOnly && !parser.isSet(outOption))) {
         err << Usage;

@@ -1,5 +1,6 @@
 #include "cli/sender_command.h"
 
+#include "cli/command_line.h"
 #include "cli/start_up.h"
 #include "data/schema.h"
 #include "datamodule/atena_db.h"
@@ -45,18 +46,9 @@ int RunSenderCommand(const QStringList &args)
 
     QCommandLineParser parser;
     const QCommandLineOption dbOption(QStringLiteral("db"), QString(), QStringLiteral("APPDIR"));
-    const QCommandLineOption helpOption(QStringList {QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOption(dbOption);
-    parser.addOption(helpOption);
     parser.addPositionalArgument(QStringLiteral("list"), QString());
-    if (!parser.parse(QStringList {QStringLiteral("sender")} + args)) {
-        err << "sender: " << parser.errorText() << '\n' << Usage;
-        return 2;
-    }
-    if (parser.isSet(helpOption)) {
-        out << Usage;
-        return 0;
-    }
+    if (int status = 0; !ParseCommandLine(parser, QStringLiteral("sender"), args, {dbOption}, Usage, out, err, &status))
+        return status;
     if (parser.positionalArguments() != QStringList {QStringLiteral("list")}) {
         err << Usage;
         return 2;

@@ -1,5 +1,6 @@
 #include "cli/update_command.h"
 
+#include "cli/command_line.h"
 #include "common/app_paths.h"
 #include "common/ini_file.h"
 #include "common/platform.h"
@@ -35,16 +36,9 @@ int RunUpdateCheckCommand(const QStringList &args)
 
     QCommandLineParser parser;
     const QCommandLineOption pageOption(QStringLiteral("page"), QString(), QStringLiteral("URL"));
-    const QCommandLineOption helpOption(QStringList {QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({pageOption, helpOption});
-    if (!parser.parse(QStringList {QStringLiteral("lumetta-cli update-check")} + args)) {
-        err << "update-check: " << parser.errorText() << "\n" << Usage;
-        return 2;
-    }
-    if (parser.isSet(helpOption)) {
-        out << Usage;
-        return 0;
-    }
+    if (int status = 0;
+        !ParseCommandLine(parser, QStringLiteral("update-check"), args, {pageOption}, Usage, out, err, &status))
+        return status;
     if (!parser.positionalArguments().isEmpty()) {
         err << Usage;
         return 2;

@@ -1,5 +1,6 @@
 #include "cli/zip_update_command.h"
 
+#include "cli/command_line.h"
 #include "cli/start_up.h"
 #include "common/app_paths.h"
 #include "common/ini_file.h"
@@ -45,16 +46,9 @@ int RunZipUpdateCommand(const QStringList &args)
     const QCommandLineOption dbOption(QStringLiteral("db"), QString(), QStringLiteral("APPDIR"));
     const QCommandLineOption fromOption(QStringLiteral("from"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption urlOption(QStringLiteral("url"), QString(), QStringLiteral("BASE"));
-    const QCommandLineOption helpOption(QStringList {QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({dbOption, fromOption, urlOption, helpOption});
-    if (!parser.parse(QStringList {QStringLiteral("lumetta-cli zip-update")} + args)) {
-        err << "zip-update: " << parser.errorText() << "\n" << Usage;
-        return 2;
-    }
-    if (parser.isSet(helpOption)) {
-        out << Usage;
-        return 0;
-    }
+    if (int status = 0; !ParseCommandLine(
+            parser, QStringLiteral("zip-update"), args, {dbOption, fromOption, urlOption}, Usage, out, err, &status))
+        return status;
     if (!parser.positionalArguments().isEmpty()) {
         err << Usage;
         return 2;
