@@ -5,8 +5,10 @@
 
 #include "barcode/address_record.h"
 #include "common/dialogs.h"
+#include "data/mem_table.h"
 #include "datamodule/atena_db.h"
 #include "import/address_csv.h"
+#include "import/address_file_reader.h"
 #include "import/address_import.h"
 #include "import/address_text.h"
 
@@ -156,23 +158,66 @@ JsonKind jsonKindOf(const QByteArray &bytes, QString *reason)
     return JsonKind::AddressList;
 }
 
-// Rows whose fields hold characters that could not be read: they carry no barcode.
-void reportUnreadableRows(const AddressText &text, MemTable &list, QTextStream &err)
+// Rows of the address list whose fields hold characters that could not be read.
+int unreadableRowCount(const MemTable &list)
+{
+    int rows = 0;
+    const int barField = list.fieldIndex(QStringLiteral("PostBarCode3"));
+    for (int pos = 0; pos < list.rowCount(); ++pos)
+        rows += list.valueAt(pos, barField).toString() == BarcodeError::Unreadable ? 1 : 0;
+    return rows;
+}
+
+// Such rows carry no barcode.
+void reportUnreadableRows(const AddressText &text, int rows, QTextStream &err)
 {
     if (text.otherEncodingLines > 0)
         err << "  別の文字コードの行: " << text.otherEncodingLines << " 行（行ごとにその文字コードで読みました）\n";
     if (text.unreadableLineCount == 0)
         return;
-    int rows = 0;
-    const int barField = list.fieldIndex(QStringLiteral("PostBarCode3"));
-    for (int pos = 0; pos < list.rowCount(); ++pos)
-        rows += list.valueAt(pos, barField).toString() == BarcodeError::Unreadable ? 1 : 0;
     QStringList lines;
     for (const qsizetype line : text.firstUnreadableLines)
         lines << QString::number(line);
     err << "  読めない文字を含む行: " << text.unreadableLineCount << " 行（" << lines.join(QStringLiteral(", "))
         << (text.unreadableLineCount > text.firstUnreadableLines.size() ? " …" : "") << " 行目）; 宛名 " << rows
         << " 件は「" << BarcodeError::Unreadable << "」としてバーコードを作りません\n";
+}
+
+// The start of a file, up to its first character that is not a blank: a JSON text starts with
+// '{' or '['. Only the start is read, so a long CSV is not read whole for this.
+bool startsLikeJson(QFile &file)
+{
+    QByteArray start = file.read(4096);
+    if (start.startsWith("\xEF\xBB\xBF"))
+        start.remove(0, 3);
+    while (!start.isEmpty()) {
+        qsizetype i = 0;
+        while (i < start.size() && (start[i] == ' ' || start[i] == '\t' || start[i] == '\r' || start[i] == '\n'))
+            ++i;
+        if (i < start.size())
+            return start[i] == '{' || start[i] == '[';
+        start = file.read(4096);
+    }
+    return false;
+}
+
+// What the first pass over the pieces of a file finds.
+struct FileOverview
+{
+    qsizetype records = 0;
+    qsizetype pieces = 0;
+    QList<QStringList> rows; // the first two records, or every record when the file is read whole
+    QList<JoinedLines> joined;
+    bool quoteOpenAtEnd() const { return !joined.isEmpty() && !joined.last().closed; }
+};
+
+// The cells of a piece, its joined records numbered by the lines of the whole file.
+AddressCells pieceCells(const AddressTextPiece &piece)
+{
+    AddressCells cells = SplitAddressText(piece.text, ColumnBoxCount);
+    for (JoinedLines &join : cells.joined)
+        join.firstLine += piece.firstLine - 1;
+    return cells;
 }
 
 } // namespace
@@ -266,23 +311,25 @@ int RunImportCommand(const QStringList &args)
 }
 
 bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settings, TAtenaDB &atena, QTextStream &err,
-    const QString &command, AddressImportResult *imported)
+    const QString &command, AddressImportResult *imported, const AddressPieceTaker &takePiece)
 {
     const QString prefix = command + QStringLiteral(": ");
     // The file first: bad input must not create or touch the database.
-    AddressText text = LoadTextWithEncoding(fileName);
-    if (!text.ok()) {
-        err << prefix << oneLine(text.error) << Qt::endl;
+    AddressFileReader reader(fileName);
+    if (!reader.open()) {
+        err << prefix << oneLine(reader.summary().error) << Qt::endl;
         return false;
     }
-    if (text.codePage == CodePageBinary) {
+    if (reader.summary().codePage == CodePageBinary) {
         err << prefix << fileName << " is not an address text file (binary data); 読込件数=0件" << Qt::endl;
         return false;
     }
 
     QFile file(fileName);
     QString jsonReason;
-    const JsonKind json = file.open(QIODevice::ReadOnly) ? jsonKindOf(file.readAll(), &jsonReason) : JsonKind::NotJson;
+    JsonKind json = JsonKind::NotJson;
+    if (file.open(QIODevice::ReadOnly) && startsLikeJson(file) && file.seek(0))
+        json = jsonKindOf(file.readAll(), &jsonReason);
     if (json == JsonKind::OtherJson) {
         err << prefix << fileName << ": " << jsonReason << Qt::endl;
         return false;
@@ -297,37 +344,59 @@ bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settin
             err << prefix << fileName << ": " << loaded.message << Qt::endl;
             return false;
         }
-        if (atena.CustDataMT->rowCount() == 0) {
+        const int rows = atena.CustDataMT->rowCount();
+        if (rows == 0) {
             err << prefix << fileName << ": 宛名リストに宛名がありません" << Qt::endl;
             return false;
         }
         if (imported)
-            *imported = {atena.CustDataMT->rowCount(), 0, QString()};
-        return true;
+            *imported = {rows, 0, QString()};
+        return !takePiece || takePiece();
     }
+    file.close();
 
-    const AddressCells cells = SplitAddressText(text.text, ColumnBoxCount);
-    text.text = QString(); // the cells hold all of it now; the rest of text is what it found
+    // First pass: the records counted, the first ones kept for the columns (all of them when the
+    // file is converted whole), the records joined over lines noted.
+    FileOverview overview;
+    AddressTextPiece piece;
+    while (reader.next(piece)) {
+        AddressCells cells = pieceCells(piece);
+        piece.text = QString();
+        ++overview.pieces;
+        overview.records += cells.rows.size();
+        overview.joined += cells.joined;
+        if (!takePiece)
+            overview.rows += std::move(cells.rows);
+        else if (overview.rows.size() < 2)
+            overview.rows += cells.rows.first(std::min<qsizetype>(2 - overview.rows.size(), cells.rows.size()));
+    }
+    const AddressText &text = reader.summary();
+    if (!text.ok()) {
+        err << prefix << oneLine(text.error) << Qt::endl;
+        return false;
+    }
     // A file of one row is data.
-    const int dataStartRow = settings.dataStartRow >= 0 ? settings.dataStartRow : cells.rows.size() == 1 ? 0 : 1;
+    const int dataStartRow = settings.dataStartRow >= 0 ? settings.dataStartRow : overview.records == 1 ? 0 : 1;
     const bool guessed = settings.columns.isEmpty();
-    const QList<ColumnItem> boxes = guessed ? GuessColumnItems(cells.rows) : settings.columns;
+    const QList<ColumnItem> boxes = guessed
+        ? GuessColumnItems(overview.rows.first(std::min<qsizetype>(2, overview.rows.size())))
+        : settings.columns;
 
     err << prefix << QFileInfo(fileName).absoluteFilePath() << '\n' << "  encoding: " << encodingName(text) << '\n';
     if (text.badChars > 0)
         err << "  unreadable characters: " << text.badChars << " (each written as U+FFFD)\n";
-    err << "  records: " << cells.rows.size() << " (first row " << (dataStartRow == 1 ? "header" : "data") << ")\n"
+    err << "  records: " << overview.records << " (first row " << (dataStartRow == 1 ? "header" : "data") << ")\n"
         << "  columns (" << (guessed ? "recognised" : "given") << "):";
     for (int k = 0; k < ColumnBoxCount; ++k) {
         if (boxes[k] != ColumnItem::None)
             err << ' ' << QChar(u'A' + k) << '=' << columnWord(boxes[k]);
     }
     err << '\n';
-    for (const QString &message : JoinedLinesMessages(cells.joined))
+    for (const QString &message : JoinedLinesMessages(overview.joined))
         err << "  " << message << '\n';
-    if (cells.quoteOpenAtEnd()) {
+    if (overview.quoteOpenAtEnd()) {
         err << prefix << "引用符が閉じていないため、ファイルの終わりまでの行が1件の宛名になります。"
-            << cells.joined.last().firstLine << "行目の引用符を確認してください。" << Qt::endl;
+            << overview.joined.last().firstLine << "行目の引用符を確認してください。" << Qt::endl;
         return false;
     }
     const QString missing = ColumnCheckMessages(boxes);
@@ -350,16 +419,51 @@ bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settin
     options.columns = AssignColumns(boxes);
     options.dataStartRow = dataStartRow;
     options.codeFormat = settings.codeFormat;
-    const AddressImportResult result = ConvertAddressRows(cells.rows, options, *atena.CustDataMT);
-    if (!result.ok()) {
-        err << prefix << result.error << Qt::endl;
-        return false;
+    AddressImportResult result;
+    int unreadableRows = 0;
+    // Converts rows into the address list and adds up what came of them.
+    const auto convert = [&](const QList<QStringList> &rows) {
+        const AddressImportResult part = ConvertAddressRows(rows, options, *atena.CustDataMT);
+        result.kept += part.kept;
+        result.dropped += part.dropped;
+        result.error = part.error;
+        if (!part.ok()) {
+            err << prefix << part.error << Qt::endl;
+            return false;
+        }
+        options.lineNoBefore += int(rows.size()) - std::max(0, options.dataStartRow);
+        options.dataStartRow = 0;
+        unreadableRows += text.unreadableLineCount > 0 ? unreadableRowCount(*atena.CustDataMT) : 0;
+        return true;
+    };
+    if (!takePiece) {
+        if (!convert(overview.rows))
+            return false;
+    } else {
+        // Second pass: each piece converted and taken out before the next is read.
+        reader.rewind();
+        qsizetype records = 0;
+        while (reader.next(piece)) {
+            const AddressCells cells = pieceCells(piece);
+            piece.text = QString();
+            records += cells.rows.size();
+            if (!convert(cells.rows) || !takePiece())
+                return false;
+            if (overview.pieces > 1) {
+                err << "  progress: " << records << '/' << overview.records << " records\n";
+                err.flush();
+            }
+        }
+        if (!reader.summary().ok()) {
+            err << prefix << oneLine(reader.summary().error) << Qt::endl;
+            return false;
+        }
     }
     if (result.kept == 0) {
         err << prefix << "取り込める宛名が1件もありません（名前・郵便番号・住所のある行がありません）。" << Qt::endl;
         return false;
     }
-    reportUnreadableRows(text, *atena.CustDataMT, err);
+    reportUnreadableRows(text, unreadableRows, err);
     if (imported)
         *imported = result;
     return true;

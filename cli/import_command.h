@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QTextStream;
 class TAtenaDB;
 
@@ -39,5 +41,10 @@ bool ParseColumnList(const QString &list, QList<ColumnItem> &boxes, QString *err
 // of it headed by command. False when the file, the folder or the database could not be used,
 // and when the file is refused: mostly unreadable, a quote still open at its end, no column
 // for names or addresses (with requireNameAndAddress), or no address row at all.
+//
+// With takePiece the list is never held whole: the file is read twice, a piece at a time, once
+// to check it and once to convert it; after each piece is converted into the address list,
+// takePiece is called to take its rows out (false stops the import, which then fails).
+using AddressPieceTaker = std::function<bool()>;
 bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settings, TAtenaDB &atena, QTextStream &err,
-    const QString &command, AddressImportResult *imported = nullptr);
+    const QString &command, AddressImportResult *imported = nullptr, const AddressPieceTaker &takePiece = {});

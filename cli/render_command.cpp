@@ -10,6 +10,7 @@
 #include "datamodule/atena_db.h"
 #include "print/print_check.h"
 #include "print/print_data.h"
+#include "print/print_data_spool.h"
 #include "print/print_job.h"
 #include "print/printer_device.h"
 #include "print/printer_setup.h"
@@ -342,22 +343,20 @@ bool checkStartPosition(const EnvelopeStyleRecord &style, const PrintRunSettings
     return false;
 }
 
-// The print command builds the report rows (copies, fillers, the sender-only row); the print
-// data is not put back, as the command ends after the run. Writing a PDF here is not a print by
+// The print command builds the report rows (copies, fillers, the sender-only row) over the
+// spooled print data; nothing is put back, as the command ends after the run. Writing a PDF here is not a print by
 // the user, so the run answers "not printed" and nothing is recorded as printed. The PDF
 // replaces outName only when it was written whole.
 int renderPdf(TAtenaDB &atena, const RenderRequest &request, const PrintOptions &options, PrintRunSettings run,
-    const ReportSetup &setup, QTextStream &err)
+    PrintDataSpool &spool, const ReportSetup &setup, QTextStream &err)
 {
     ScriptedDialogs dialogs;
     ReportStatus status = ReportStatus::failure(QString(), QStringLiteral("the report did not run"));
-    int rows = 0;
-    const PrintJobResult job = ActionPrint(
-        atena, options, run,
-        [&] {
-            // Read a page at a time from the print data, not copied whole.
-            const PrintRows report = PrintRowsReader(*atena.CustDataPT);
-            rows = int(report.count);
+    qint64 rows = 0;
+    const PrintJobResult job = ActionPrintFromSpool(
+        atena, options, run, spool,
+        [&](const PrintRows &report) {
+            rows = report.count;
             // Pages are written one after the other; every hundredth and the last is reported.
             status = RenderToPdfWithProgress(request.outName, setup, report, [&err](int done, int pages) {
                 if (done % 100 == 0 || done == pages) {
@@ -367,7 +366,7 @@ int renderPdf(TAtenaDB &atena, const RenderRequest &request, const PrintOptions 
             });
             return false;
         },
-        dialogs, AfterPrintRun::Leave);
+        dialogs);
     for (const QString &message : dialogs.messages())
         err << commandName << ": " << oneLine(message) << '\n';
     if (job.outcome != PrintJobResult::Outcome::NotPrinted) {
@@ -411,7 +410,7 @@ private:
 // The print command with the report sent to a printer: a real print, recorded as the program
 // records one.
 int printOnPrinter(TAtenaDB &atena, const RenderRequest &request, const PrintOptions &options, PrintRunSettings run,
-    ReportSetup setup, QTextStream &err)
+    PrintDataSpool &spool, ReportSetup setup, QTextStream &err)
 {
     const QString printerName = request.outName;
     if (!PrinterExists(printerName)) {
@@ -434,13 +433,13 @@ int printOnPrinter(TAtenaDB &atena, const RenderRequest &request, const PrintOpt
     printer.setPrinterName(printerName);
     const QString title = PrintJobTitle(setup.style.EnvelopeName, request.addressFile);
     PrinterJobResult sent;
-    const PrintJobResult job = ActionPrint(
-        atena, options, run,
-        [&] {
-            sent = PrintOnPrinter(printer, setup, PrintRowsReader(*atena.CustDataPT), title, dialogs);
+    const PrintJobResult job = ActionPrintFromSpool(
+        atena, options, run, spool,
+        [&](const PrintRows &rows) {
+            sent = PrintOnPrinter(printer, setup, rows, title, dialogs);
             return sent.outcome == PrinterJobResult::Outcome::Printed;
         },
-        dialogs, AfterPrintRun::Leave);
+        dialogs);
     for (const QString &message : dialogs.messages())
         err << commandName << ": " << oneLine(message) << '\n';
     if (job.outcome == PrintJobResult::Outcome::Printed) {
@@ -472,13 +471,6 @@ int printOnPrinter(TAtenaDB &atena, const RenderRequest &request, const PrintOpt
 
 } // namespace
 
-// The check before printing over the print data: its findings and summary.
-PrintCheckResult checkPrintData(TAtenaDB &atena, const ReportSetup &setup, PrintFindingsKept kept)
-{
-    return RunPrintErrorCheck(setup, PrintRowsReader(*atena.CustDataPT),
-        PrintCheckTables {&atena.zipTowns(), &atena.businessZipCodes()}, kept);
-}
-
 int RunRenderCommand(const QStringList &args)
 {
     return RunReportCommand(args, ReportOutput::Pdf);
@@ -497,8 +489,23 @@ int RunReportCommand(const QStringList &args, ReportOutput output)
     if (const int status = parseArguments(args, request, out, err); status >= 0)
         return status;
 
+    // The list is never held whole: each piece of the file becomes print data, which goes to a
+    // temporary file, before the next piece is read.
     TAtenaDB atena;
-    if (!ImportAddressFile(request.addressFile, request.import, atena, err, commandName))
+    PrintDataSpool spool;
+    const bool addresses = request.options.content() != PrintContent::SenderOnly;
+    const auto takePiece = [&] {
+        if (!addresses) {
+            atena.CustDataMT->emptyTable(); // the sender block alone reads no address
+            return true;
+        }
+        const PrintDataResult data = ActionPrintDataSet(atena, std::nullopt, AddressListAfter::Emptied);
+        const DataResult taken = data.result ? spool.takeRows(*atena.CustDataPT) : data.result;
+        if (!taken)
+            err << commandName << ": the print data cannot be made: " << taken.message << Qt::endl;
+        return bool(taken);
+    };
+    if (!ImportAddressFile(request.addressFile, request.import, atena, err, commandName, nullptr, takePiece))
         return 2;
     InstallFontSubstitutions();
 
@@ -519,17 +526,6 @@ int RunReportCommand(const QStringList &args, ReportOutput output)
     if (request.cutMarksAsked && !options.CutMarkCheckBox)
         err << commandName << ": no cut marks: " << CutMarkNotNeededMessage << '\n';
 
-    if (options.content() != PrintContent::SenderOnly) {
-        // Nothing reads the address list after this: its rows are let go as they are copied.
-        const PrintDataResult data = ActionPrintDataSet(atena, std::nullopt, AddressListAfter::Emptied);
-        if (!data.result) {
-            err << commandName << ": the print data cannot be made: " << data.result.message << Qt::endl;
-            return 2;
-        }
-    } else {
-        atena.CustDataMT->emptyTable(); // the sender block alone reads no address
-    }
-
     ReportSetup setup;
     setup.style = style;
     setup.fonts = LoadItemFonts(rules.CurrentFont(), style.HoriVerti, {}).fonts;
@@ -538,8 +534,9 @@ int RunReportCommand(const QStringList &args, ReportOutput output)
         setup.sender = CurrentSenderBlock(*atena.SignatureQ);
     if (options.content() != PrintContent::SenderOnly) {
         // Before printing only the summary is shown: the findings are counted, not kept.
-        const PrintCheckResult check = checkPrintData(
-            atena, setup, output == ReportOutput::Check ? PrintFindingsKept::All : PrintFindingsKept::Counted);
+        const PrintCheckResult check = RunPrintErrorCheck(setup, spool.printRows(),
+            PrintCheckTables {&atena.zipTowns(), &atena.businessZipCodes()},
+            output == ReportOutput::Check ? PrintFindingsKept::All : PrintFindingsKept::Counted);
         if (output == ReportOutput::Check) {
             for (const PrintFinding &finding : check.findings)
                 out << finding.LineNo << '\t' << finding.field << '\t' << finding.Notes << '\n';
@@ -562,6 +559,6 @@ int RunReportCommand(const QStringList &args, ReportOutput output)
         return 0;
     }
     if (output == ReportOutput::Printer)
-        return printOnPrinter(atena, request, options, run, setup, err);
-    return renderPdf(atena, request, options, run, setup, err);
+        return printOnPrinter(atena, request, options, run, spool, setup, err);
+    return renderPdf(atena, request, options, run, spool, setup, err);
 }

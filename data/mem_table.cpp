@@ -157,11 +157,12 @@ bool fromJsonValue(const FieldDef &field, const QJsonValue &json, QVariant *out)
 
 } // namespace
 
-bool MemTable::writeJson(QIODevice &device)
+bool WriteTableJson(QIODevice &device, const QString &tableName, const FieldList &fields, qint64 rowCount,
+    const std::function<QVariantList(qint64)> &rowAt)
 {
     QList<int> stored;
-    for (int f = 0; f < m_fields.size(); ++f) {
-        if (m_fields.at(f).isStored())
+    for (int f = 0; f < fields.size(); ++f) {
+        if (fields.at(f).isStored())
             stored.append(f);
     }
     // The text goes out a piece at a time, so a large table never stands in memory twice.
@@ -174,10 +175,10 @@ bool MemTable::writeJson(QIODevice &device)
         return written;
     };
     out += "{\"table\":";
-    appendJsonString(out, m_tableName);
+    appendJsonString(out, tableName);
     out += ",\"columns\":[";
     for (int i = 0; i < stored.size(); ++i) {
-        const FieldDef &def = m_fields.at(stored.at(i));
+        const FieldDef &def = fields.at(stored.at(i));
         out += i ? ",{\"name\":" : "{\"name\":";
         appendJsonString(out, def.name);
         out += ",\"type\":";
@@ -189,18 +190,17 @@ bool MemTable::writeJson(QIODevice &device)
     QList<QByteArray> keys;
     for (int f : std::as_const(stored)) {
         QByteArray key;
-        appendJsonString(key, m_fields.at(f).name);
+        appendJsonString(key, fields.at(f).name);
         keys.append(key + ':');
     }
-    bool firstRow = true;
-    for (const Row &row : m_rows) {
-        out += firstRow ? "\n{" : ",\n{";
-        firstRow = false;
+    for (qint64 r = 0; r < rowCount; ++r) {
+        const QVariantList row = rowAt(r);
+        out += r ? ",\n{" : "\n{";
         for (int i = 0; i < stored.size(); ++i) {
             if (i)
                 out += ',';
             out += keys.at(i);
-            appendJsonValue(out, m_fields.at(stored.at(i)), row.values.value(stored.at(i)));
+            appendJsonValue(out, fields.at(stored.at(i)), row.value(stored.at(i)));
         }
         out += '}';
         if (out.size() >= Piece && !flush())
@@ -208,6 +208,12 @@ bool MemTable::writeJson(QIODevice &device)
     }
     out += "\n]}\n";
     return flush();
+}
+
+bool MemTable::writeJson(QIODevice &device)
+{
+    return WriteTableJson(
+        device, m_tableName, m_fields, qint64(m_rows.size()), [this](qint64 r) { return m_rows[size_t(r)].values; });
 }
 
 QByteArray MemTable::toJson()

@@ -13,9 +13,16 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <vector>
 
 class QIODevice;
+
+// Writes the JSON text of a table (the layout above), a piece at a time, for rows kept anywhere:
+// rowAt gives the values of rows 0 to rowCount − 1, every column of fields (computed ones too).
+// False when a write fails.
+bool WriteTableJson(QIODevice &device, const QString &tableName, const FieldList &fields, qint64 rowCount,
+    const std::function<QVariantList(qint64)> &rowAt);
 
 class MemTable : public RecordSet
 {

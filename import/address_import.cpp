@@ -299,7 +299,7 @@ AddressImportResult ConvertAddressRows(
         table.emptyTable();
 
     QString values[AssignedFieldCount];
-    for (int r = startRow, n = 0; r < rows.size() && result.ok(); ++r) {
+    for (int r = startRow, n = options.lineNoBefore; r < rows.size() && result.ok(); ++r) {
         ++n; // counts dropped rows too: LineNo is the row's place in the file's data
         const QStringList &cells = rows.at(r);
         for (const Target &t : std::as_const(targets))

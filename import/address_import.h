@@ -98,6 +98,7 @@ struct AddressImportOptions
     ColumnAssignment columns;
     int dataStartRow = 1; // 1 when the first row is a header, 0 when it is data
     CodeFormat codeFormat = CodeFormat::Number;
+    int lineNoBefore = 0; // data rows of the file before these rows (a file converted in pieces)
 };
 
 struct AddressImportResult
@@ -113,9 +114,9 @@ struct AddressImportResult
 inline constexpr int ImportProcessingThreshold = 200;
 
 // Replaces the rows of the address table by the data rows (from dataStartRow on). LineNo is the
-// row's place among the data rows, dropped rows counted too. The table's filter is removed and
-// its calculation rule is switched off while filling and on again at the end, so the derived
-// fields are computed once per row; the table is left on its first row. Above
-// ImportProcessingThreshold rows the processing dialog shows the progress.
+// row's place among the data rows of the file, dropped rows counted too (after lineNoBefore). The table's filter is
+// removed and its calculation rule is switched off while filling and on again at the end, so the derived fields are
+// computed once per row; the table is left on its first row. Above ImportProcessingThreshold rows the processing dialog
+// shows the progress.
 AddressImportResult ConvertAddressRows(
     const QList<QStringList> &rows, const AddressImportOptions &options, MemTable &table);

@@ -5,8 +5,8 @@
 #include "data/mem_table.h"
 #include "datamodule/atena_db.h"
 
+#include <algorithm>
 #include <array>
-#include <memory>
 #include <utility>
 
 namespace {
@@ -213,61 +213,68 @@ bool CheckSignPosition(
 
 namespace {
 
-// The columns of the print data an address is read from, looked up once.
-class PrintRowReader
-{
-public:
-    explicit PrintRowReader(const RecordSet &print)
-        : m_print(print)
-    {
-        for (size_t i = 0; i < Columns.size(); ++i)
-            m_fields[i] = print.fieldIndex(QString::fromLatin1(Columns[i]));
-    }
-
-    AddressRecord at(int pos) const
-    {
-        AddressRecord row;
-        row.LineNo = value(pos, 0).toInt();
-        row.CustCode = text(pos, 1);
-        row.Name1 = text(pos, 2);
-        row.Name2 = text(pos, 3);
-        row.PostCode = text(pos, 4);
-        row.Add1 = text(pos, 5);
-        row.Add2 = text(pos, 6);
-        row.Bunrui = text(pos, 7);
-        row.PrintB = value(pos, 8).toBool();
-        row.PostBarCode3 = text(pos, 9);
-        row.Add1Kanji = text(pos, 10);
-        row.Add2Kanji = text(pos, 11);
-        return row;
-    }
-
-private:
-    static constexpr std::array<const char *, 12> Columns = {"LineNo", "CustCode", "Name1", "Name2", "PostCode", "Add1",
-        "Add2", "Bunrui", "PrintB", "PostBarCode3", "Add1Kanji", "Add2Kanji"};
-    QVariant value(int pos, size_t column) const { return m_print.valueAt(pos, m_fields[column]); }
-    QString text(int pos, size_t column) const { return value(pos, column).toString(); }
-
-    const RecordSet &m_print;
-    std::array<int, Columns.size()> m_fields {};
-};
+constexpr std::array<const char *, 12> PrintRowColumnNames = {"LineNo", "CustCode", "Name1", "Name2", "PostCode",
+    "Add1", "Add2", "Bunrui", "PrintB", "PostBarCode3", "Add1Kanji", "Add2Kanji"};
 
 } // namespace
 
+PrintRowExpansion PrintRowExpansion::Of(const EnvelopeStyleRecord &style, const PrintRunSettings &run)
+{
+    PrintRowExpansion expansion;
+    expansion.copies = std::clamp(run.NumberOfCcuts, 1, MaxNumberOfCcuts);
+    expansion.fillers = IsLabel(style) ? std::clamp(run.PrintPos, 1, std::max(1, NumOfCut(style))) - 1 : 0;
+    return expansion;
+}
+
+PrintRowColumns::PrintRowColumns(const FieldList &fields)
+{
+    for (size_t i = 0; i < PrintRowColumnNames.size(); ++i)
+        m_fields[i] = fields.indexOf(QString::fromLatin1(PrintRowColumnNames[i]));
+}
+
+template <typename Value> AddressRecord PrintRowColumns::make(Value &&value) const
+{
+    const auto text = [&](size_t column) { return value(m_fields[column]).toString(); };
+    AddressRecord row;
+    row.LineNo = value(m_fields[0]).toInt();
+    row.CustCode = text(1);
+    row.Name1 = text(2);
+    row.Name2 = text(3);
+    row.PostCode = text(4);
+    row.Add1 = text(5);
+    row.Add2 = text(6);
+    row.Bunrui = text(7);
+    row.PrintB = value(m_fields[8]).toBool();
+    row.PostBarCode3 = text(9);
+    row.Add1Kanji = text(10);
+    row.Add2Kanji = text(11);
+    return row;
+}
+
+AddressRecord PrintRowColumns::at(const RecordSet &print, int pos) const
+{
+    return make([&](int field) { return print.valueAt(pos, field); });
+}
+
+AddressRecord PrintRowColumns::of(const QVariantList &values) const
+{
+    return make([&](int field) { return values.value(field); });
+}
+
 AddressRecord PrintRowAt(const RecordSet &print, int pos)
 {
-    return PrintRowReader(print).at(pos);
+    return PrintRowColumns(print.fields()).at(print, pos);
 }
 
 QList<AddressRecord> PrintRowsOf(const RecordSet &print)
 {
     if (!print.isActive())
         return {};
-    const PrintRowReader reader(print);
+    const PrintRowColumns columns(print.fields());
     QList<AddressRecord> rows;
     rows.reserve(print.rowCount());
     for (int pos = 0; pos < print.rowCount(); ++pos)
-        rows.append(reader.at(pos));
+        rows.append(columns.at(print, pos));
     return rows;
 }
 
@@ -282,5 +289,5 @@ PrintRows PrintRowsReader(const RecordSet &print)
     if (!print.isActive())
         return PrintRows::of({});
     return {print.rowCount(),
-        [reader = std::make_shared<const PrintRowReader>(print)](qint64 index) { return reader->at(int(index)); }};
+        [&print, columns = PrintRowColumns(print.fields())](qint64 index) { return columns.at(print, int(index)); }};
 }

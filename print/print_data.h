@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <array>
+
 #include <functional>
 #include <optional>
 
@@ -100,6 +102,34 @@ bool SignPositionFits(PrintContent content, const EnvelopeStyleRecord &style, co
 bool CheckSignPosition(
     PrintContent content, const EnvelopeStyleRecord &style, const SignatureFrame &frame, Dialogs &dialogs);
 inline const QString SignPositionMessage = QStringLiteral("署名の位置が不適当です。！！");
+
+// How a run widens the print data: each row `copies` times in a row, after `fillers` empty label
+// positions at the front of the first sheet.
+struct PrintRowExpansion
+{
+    int copies = 1;
+    int fillers = 0;
+    qint64 rowCount(qint64 printRows) const { return fillers + printRows * copies; }
+    // The print row that report row index shows, or -1 for a filler.
+    qint64 printRowOf(qint64 index) const { return index < fillers ? -1 : (index - fillers) / copies; }
+    // The copies and start position of the run brought into their ranges: 1 to 30 copies, and a
+    // start position on the sheet (always 1 on a single piece).
+    static PrintRowExpansion Of(const EnvelopeStyleRecord &style, const PrintRunSettings &run);
+};
+
+// The columns of the print data an address is read from, looked up once.
+class PrintRowColumns
+{
+public:
+    explicit PrintRowColumns(const FieldList &fields);
+    AddressRecord at(const RecordSet &print, int pos) const;
+    // From the values of every column of a row, in the order of fields.
+    AddressRecord of(const QVariantList &values) const;
+
+private:
+    template <typename Value> AddressRecord make(Value &&value) const;
+    std::array<int, 12> m_fields {};
+};
 
 // Print rows read one at a time: the report asks for the rows of a page while it draws that page,
 // so a long list is never copied whole. `at` takes 0 to count − 1.

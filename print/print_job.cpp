@@ -7,6 +7,7 @@
 #include "data/dataset.h"
 #include "data/mem_table.h"
 #include "datamodule/atena_db.h"
+#include "print/print_data_spool.h"
 #include "print/print_option_store.h"
 #include "print/report_renderer.h"
 
@@ -14,6 +15,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -118,17 +120,51 @@ void SetLastPrintRecorder(LastPrintRecorder recorder)
     lastPrintRecorder() = std::move(recorder);
 }
 
+namespace {
+
+// A filler row put before the current row of the print data.
+DataResult insertFillerRow(MemTable &print)
+{
+    DataResult result = print.insert();
+    if (result)
+        result = print.setValue(QStringLiteral("LineNo"), FillerLineNo);
+    if (result)
+        result = print.setValue(QStringLiteral("PrintB"), true);
+    if (result)
+        result = print.post();
+    if (!result)
+        print.cancel();
+    return result;
+}
+
+// After a printed run: the print data as printed, written by save, becomes "最後の印刷.json",
+// enters the used-file history and remembers the options.
+DataResult keepLastPrint(
+    TAtenaDB &atena, const PrintOptions &options, const std::function<DataResult(const QString &path)> &save)
+{
+    const QString path = UserJsonPath(LastPrintFileName);
+    const DataResult saved = save(path);
+    if (!saved)
+        return saved;
+    if (const LastPrintRecorder &record = lastPrintRecorder())
+        record(path, options);
+    return StorePrintOptions(*atena.PrintOptionMemT, path, options,
+        currentText(*atena.EnvelopeStyleQ, QStringLiteral("EnvelopeName")),
+        currentText(*atena.SignatureQ, QStringLiteral("Title")));
+}
+
+} // namespace
+
 DataResult ExpandPrintRows(TAtenaDB &atena, const EnvelopeStyleRecord &style, const PrintRunSettings &run)
 {
     MemTable &print = *atena.CustDataPT;
-    const int copies = std::clamp(run.NumberOfCcuts, 1, MaxNumberOfCcuts);
-    const int start = IsLabel(style) ? std::clamp(run.PrintPos, 1, std::max(1, NumOfCut(style))) : 1;
+    const PrintRowExpansion expansion = PrintRowExpansion::Of(style, run);
     DataResult result = print.isActive() ? print.checkBrowseMode() : print.open();
     if (!result)
         return result;
 
     print.beginUpdate();
-    if (copies > 1) {
+    if (expansion.copies > 1) {
         std::vector<QVariantMap> rows;
         rows.reserve(size_t(print.rowCount()));
         for (int pos = 0; pos < print.rowCount(); ++pos)
@@ -137,22 +173,14 @@ DataResult ExpandPrintRows(TAtenaDB &atena, const EnvelopeStyleRecord &style, co
         // The copies carry the barcode strings of their address as they are.
         print.setCalculationEnabled(false);
         for (const QVariantMap &row : rows) {
-            for (int c = 0; result && c < copies; ++c)
+            for (int c = 0; result && c < expansion.copies; ++c)
                 result = print.appendRecord(row);
         }
         print.setCalculationEnabled(true, RecordSet::PendingRows::Keep);
     }
-    for (int i = 1; result && i < start; ++i) {
+    for (int i = 0; result && i < expansion.fillers; ++i) {
         print.first();
-        result = print.insert();
-        if (result)
-            result = print.setValue(QStringLiteral("LineNo"), FillerLineNo);
-        if (result)
-            result = print.setValue(QStringLiteral("PrintB"), true);
-        if (result)
-            result = print.post();
-        if (!result)
-            print.cancel();
+        result = insertFillerRow(print);
     }
     print.endUpdate();
     print.first();
@@ -164,15 +192,7 @@ DataResult ActionPrintDataToJson(TAtenaDB &atena, const PrintOptions &options)
     MemTable &print = *atena.CustDataPT;
     if (!print.isActive() || print.isEmpty())
         return DataResult::success();
-    const QString path = UserJsonPath(LastPrintFileName);
-    const DataResult saved = print.save(path);
-    if (!saved)
-        return saved;
-    if (const LastPrintRecorder &record = lastPrintRecorder())
-        record(path, options);
-    return StorePrintOptions(*atena.PrintOptionMemT, path, options,
-        currentText(*atena.EnvelopeStyleQ, QStringLiteral("EnvelopeName")),
-        currentText(*atena.SignatureQ, QStringLiteral("Title")));
+    return keepLastPrint(atena, options, [&print](const QString &path) { return print.save(path); });
 }
 
 DataResult RecordPrint(TAtenaDB &atena, PrintContent content, const QDateTime &now)
@@ -280,4 +300,67 @@ bool CheckReportSetUp(const ReportSetup &setup, Dialogs &dialogs)
         return true;
     dialogs.message(MsgKind::Error, status.message, MsgButton::Abort);
     return false;
+}
+
+PrintJobResult ActionPrintFromSpool(TAtenaDB &atena, const PrintOptions &options, const PrintRunSettings &run,
+    PrintDataSpool &spool, const std::function<bool(const PrintRows &rows)> &report, Dialogs &dialogs)
+{
+    MemTable &print = *atena.CustDataPT;
+    const PrintContent content = options.content();
+    PrintJobResult out;
+    if (content != PrintContent::SenderOnly && spool.printRowCount() == 0) {
+        dialogs.message(MsgKind::Error, NoPrintDataMessage, MsgButton::Ok);
+        out.outcome = PrintJobResult::Outcome::NoData;
+        return out;
+    }
+    const EnvelopeStyleRecord style = CurrentEnvelopeStyle(*atena.EnvelopeStyleQ);
+    if (!CheckSignPosition(content, style, SignatureFrame::FromRecordSet(*atena.SignatureQ), dialogs)) {
+        out.outcome = PrintJobResult::Outcome::SignOutOfPlace;
+        return out;
+    }
+
+    // The sender-only row and a filler row come from CustDataPT, as the program makes them.
+    const auto afterScroll = std::exchange(print.hooks.afterScroll, nullptr);
+    const bool recording = std::exchange(atena.CustDataPTEditHistryRecord, false);
+    DataResult prepared = print.isActive() ? print.checkBrowseMode() : print.open();
+    if (prepared && content == PrintContent::SenderOnly) {
+        spool.clear();
+        prepared = ActionMake1DummyRec(atena);
+        if (prepared)
+            prepared = spool.takeRows(print);
+    }
+    if (prepared) {
+        print.emptyTable();
+        prepared = insertFillerRow(print);
+    }
+    if (prepared) {
+        QVariantList filler;
+        for (int f = 0; f < print.fields().size(); ++f)
+            filler.append(print.valueAt(0, f));
+        spool.expand(PrintRowExpansion::Of(style, run), filler);
+        out.reportRows = int(std::min<qint64>(spool.rowCount(), std::numeric_limits<int>::max()));
+    }
+    print.emptyTable();
+    print.hooks.afterScroll = afterScroll;
+    atena.CustDataPTEditHistryRecord = recording;
+    if (!prepared) {
+        out.outcome = PrintJobResult::Outcome::Failed;
+        out.message = prepared.message;
+        return out;
+    }
+
+    if (!(report && report(spool.rows()))) {
+        out.outcome = PrintJobResult::Outcome::NotPrinted;
+        return out;
+    }
+    out.outcome = PrintJobResult::Outcome::Printed;
+    // Saved as printed: copies, fillers and the sender-only row included.
+    appendMessage(out.message, keepLastPrint(atena, options, [&spool](const QString &path) {
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly) && spool.writeJson(file) && file.commit())
+            return DataResult::success();
+        return DataResult::failure(QStringLiteral("%1 に書き込めません: %2").arg(path, file.errorString()));
+    }));
+    appendMessage(out.message, RecordPrint(atena, content, QDateTime::currentDateTime()));
+    return out;
 }

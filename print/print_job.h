@@ -15,6 +15,7 @@
 #include <functional>
 
 class Dialogs;
+class PrintDataSpool;
 class TAtenaDB;
 struct ReportSetup;
 
@@ -57,6 +58,13 @@ enum class AfterPrintRun {
 // sender block are the current rows of EnvelopeStyleQ and SignatureQ. Messages go to dialogs.
 PrintJobResult ActionPrint(TAtenaDB &atena, const PrintOptions &options, const PrintRunSettings &run,
     const ReportRun &report, Dialogs &dialogs, AfterPrintRun after = AfterPrintRun::PutBack);
+
+// The print command of the command line, over print data kept in a spool (the address rows taken
+// in already; 署名だけ puts its sender-only row there itself): the same checks, widening and
+// records of a print as ActionPrint, with no snapshot (nothing is put back: the command ends)
+// and CustDataPT left empty. report gets the rows of the run.
+PrintJobResult ActionPrintFromSpool(TAtenaDB &atena, const PrintOptions &options, const PrintRunSettings &run,
+    PrintDataSpool &spool, const std::function<bool(const PrintRows &rows)> &report, Dialogs &dialogs);
 
 // The rows a run adds to the print data (CustDataPT must already hold the addresses or the
 // sender-only row): each row count times in a row, then start − 1 filler rows at the front of a

@@ -139,6 +139,52 @@ private slots:
         QCOMPARE(flagged, outside);
     }
 
+    // A list longer than one piece of the file is read, checked and numbered as one list: a
+    // record whose quote runs over a line break, a row without any address (counted, not kept)
+    // and lines too long for their label on either side of the pieces.
+    void longListIsCheckedInPieces()
+    {
+        QTemporaryDir dir;
+        constexpr int Rows = 60000; // about 5 MB, more than one piece
+        const QSet<int> tooLong = {2, 22000, Rows - 1};
+        QByteArray bytes = QStringLiteral("番号,氏名,郵便番号,住所1,住所2\r\n").toUtf8();
+        for (int i = 1; i <= Rows; ++i) {
+            QString row;
+            if (i == 30000)
+                row = QStringLiteral(",,,,");
+            else if (i == 40000)
+                row = QStringLiteral("%1,宛名%1,066-0021,北海道千歳市東郊1-1,\"ルメッタビル\r\n3階\"").arg(i);
+            else
+                row = QStringLiteral("%1,宛名%1,066-0021,北海道千歳市東郊%2,ルメッタビル")
+                          .arg(i)
+                          .arg(tooLong.contains(i) ? QString(40, QChar(0x4E00)) : QStringLiteral("1-1"));
+            bytes += (row + QStringLiteral("\r\n")).toUtf8();
+        }
+        const QString list = dir.filePath(QStringLiteral("long.csv"));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        const CliRun check = cli(
+            QStringLiteral("check"), {QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), LabelStyle, list});
+        QCOMPARE(check.exitCode, 1);
+        QSet<int> flagged;
+        for (const QString &line : check.out.split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList fields = line.split(u'\t');
+            if (fields.size() == 3 && fields[2].endsWith(QStringLiteral("がはみ出します")))
+                flagged.insert(fields[0].toInt());
+        }
+        QCOMPARE(flagged, tooLong);
+        QVERIFY2(check.err.contains(QStringLiteral("records: %1 ").arg(Rows + 1)), qPrintable(check.err));
+        QVERIFY2(
+            check.err.contains(QStringLiteral("40001行目で開いた引用符が40002行目で閉じ、2行を1件にまとめました。")),
+            qPrintable(check.err));
+        // More than one piece, each reported as it is read.
+        QVERIFY2(check.err.count(QStringLiteral("  progress: ")) > 1, qPrintable(check.err));
+        QVERIFY2(check.err.contains(QStringLiteral("  progress: %1/%1 records").arg(Rows + 1)), qPrintable(check.err));
+    }
+
     // With "はみ出す行を縮小" every generated line fits at 60 % or more: nothing outside any label,
     // and the check finds no line that runs over.
     void condensedListPrintsInsideEveryLabel()

@@ -8,6 +8,7 @@
 #include "data/mem_table.h"
 #include "datamodule/atena_db.h"
 #include "datamodule/memory_tables.h"
+#include "print/print_data_spool.h"
 #include "print/print_option_store.h"
 
 #include "test_support.h"
@@ -37,6 +38,29 @@ QVariant selectValue(TAtenaDB &atena, const QString &sql, const QVariantMap &par
 {
     auto query = atena.db().select(sql, params);
     return query.next() ? query.value(0) : QVariant();
+}
+
+// Every field of a report row, for comparing two runs.
+QString rowText(const AddressRecord &row)
+{
+    return QStringList {QString::number(row.LineNo), row.CustCode, row.Name1, row.Name2, row.PostCode, row.Add1,
+        row.Add2, row.Bunrui, row.PrintB ? QStringLiteral("Y") : QStringLiteral("N"), row.PostBarCode3, row.Add1Kanji,
+        row.Add2Kanji}
+        .join(u'|');
+}
+
+QStringList rowTexts(const PrintRows &rows)
+{
+    QStringList texts;
+    for (qint64 i = 0; i < rows.count; ++i)
+        texts.append(rowText(rows.at(i)));
+    return texts;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 struct RecorderCall
@@ -76,12 +100,14 @@ private:
         QVERIFY(styles.locate(QStringLiteral("EnvelopeName"), name));
     }
 
-    void fillPrintData(int count)
+    void fillPrintData(int count) { fillPrintData(1, count); }
+    // The print data of addresses first to last (the list holds just these).
+    void fillPrintData(int first, int last)
     {
         MemTable &list = *m_atena->CustDataMT;
         list.open();
         list.emptyTable();
-        for (int i = 1; i <= count; ++i) {
+        for (int i = first; i <= last; ++i) {
             QVERIFY(list.appendRecord(
                 {{QStringLiteral("LineNo"), i}, {QStringLiteral("Name1"), QStringLiteral("宛名%1").arg(i)},
                     {QStringLiteral("PostCode"), QStringLiteral("1000001")},
@@ -429,6 +455,90 @@ private slots:
         QCOMPARE(m_folder->dialogs.calls.first().buttons, MsgButtons(MsgButton::Ok));
         QCOMPARE(lineNos(*m_atena->CustDataPT), (withRows ? QList<int> {1, 2} : QList<int> {}));
         QVERIFY(!QFile::exists(UserJsonPath(QStringLiteral("TempBeforPrintData.json"))));
+    }
+    // The command line keeps its print data in a spool, taken in pieces: its run shows the report
+    // the rows the table run shows (copies, fillers, the sender-only row, every field) and keeps
+    // the same "最後の印刷.json".
+    void spooledRunPrintsWhatTheTableRunPrints_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("content");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("2x5, count 3, start 4, printed")
+            << QStringLiteral("A4 10面") << 3 << 4 << int(PrintContent::AddressOnly) << true;
+        QTest::newRow("2x5, start past the sheet, not printed")
+            << QStringLiteral("A4 10面") << 1 << 99 << int(PrintContent::AddressOnly) << false;
+        QTest::newRow("single piece ignores the start")
+            << QStringLiteral("はがき単票") << 2 << 4 << int(PrintContent::AddressAndSender) << true;
+        QTest::newRow("sender only, two copies")
+            << QStringLiteral("A4 10面") << 2 << 2 << int(PrintContent::SenderOnly) << true;
+    }
+    void spooledRunPrintsWhatTheTableRunPrints()
+    {
+        QFETCH(QString, style);
+        QFETCH(int, count);
+        QFETCH(int, start);
+        QFETCH(int, content);
+        QFETCH(bool, printed);
+        useStyle(style);
+        PrintOptions options;
+        options.SignPrintRadioGroup = content;
+
+        fillPrintData(5);
+        QStringList tableRows;
+        const PrintJobResult table = ActionPrint(
+            *m_atena, options, {count, start},
+            [&] {
+                tableRows = rowTexts(PrintRowsReader(*m_atena->CustDataPT));
+                return printed;
+            },
+            m_folder->dialogs);
+        const QByteArray tableJson = fileBytes(lastPrintPath());
+        QFile::remove(lastPrintPath());
+
+        // The same five addresses reach the spool in two pieces.
+        PrintDataSpool spool;
+        fillPrintData(1, 2);
+        QVERIFY(spool.takeRows(*m_atena->CustDataPT));
+        fillPrintData(3, 5);
+        QVERIFY(spool.takeRows(*m_atena->CustDataPT));
+        QVERIFY(m_atena->CustDataPT->isEmpty());
+        QCOMPARE(spool.printRowCount(), 5);
+        QStringList spooledRows;
+        const PrintJobResult spooled = ActionPrintFromSpool(
+            *m_atena, options, {count, start}, spool,
+            [&](const PrintRows &rows) {
+                spooledRows = rowTexts(rows);
+                return printed;
+            },
+            m_folder->dialogs);
+
+        QCOMPARE(spooled.outcome, table.outcome);
+        QCOMPARE(spooled.reportRows, table.reportRows);
+        QCOMPARE(spooledRows, tableRows);
+        QCOMPARE(fileBytes(lastPrintPath()), tableJson);
+        QCOMPARE(tableJson.isEmpty(), !printed);
+        QVERIFY(m_atena->CustDataPT->isEmpty());
+        QVERIFY(m_folder->dialogs.calls.isEmpty());
+    }
+
+    void spooledRunWithoutRows()
+    {
+        PrintDataSpool spool;
+        bool reported = false;
+        const PrintJobResult result = ActionPrintFromSpool(
+            *m_atena, PrintOptions {}, {1, 1}, spool,
+            [&](const PrintRows &) {
+                reported = true;
+                return true;
+            },
+            m_folder->dialogs);
+        QCOMPARE(result.outcome, PrintJobResult::Outcome::NoData);
+        QVERIFY(!reported);
+        QCOMPARE(m_folder->dialogs.calls.size(), 1);
+        QVERIFY(m_folder->dialogs.calls.first().text.contains(NoPrintDataMessage));
     }
 };
 

@@ -1,0 +1,49 @@
+#include "data/row_spool.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QTest>
+
+class TestRowSpool : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Rows read back in any order are the rows appended, values and their kinds (null, empty
+    // text, numbers, yes/no, date-times) as they were, across the blocks the file is read in.
+    void rowsReadBackInAnyOrder()
+    {
+        const auto rowOf = [](int i) {
+            return QVariantList {i, QStringLiteral("宛名%1").arg(i), i % 3 == 0 ? QVariant() : QVariant(QString()),
+                i % 2 == 0, QDateTime(QDate(2026, 12, 14), QTime(1, 2, 3, i % 1000)), double(i) / 4};
+        };
+        RowSpool spool;
+        constexpr int Rows = 1300;
+        for (int i = 0; i < Rows; ++i)
+            QVERIFY(spool.append(rowOf(i)));
+        QCOMPARE(spool.count(), Rows);
+
+        QRandomGenerator random(5);
+        QList<int> order;
+        for (int i = 0; i < 200; ++i)
+            order << random.bounded(Rows);
+        order << 0 << Rows - 1 << 511 << 512 << 1023 << 1024;
+        for (const int i : std::as_const(order)) {
+            const QVariantList row = spool.at(i);
+            QCOMPARE(row, rowOf(i));
+            QCOMPARE(row.at(2).isNull(), i % 3 == 0);
+        }
+        QVERIFY(spool.at(Rows).isEmpty());
+        QVERIFY(spool.at(-1).isEmpty());
+        // Once read, the spool takes no more rows (they would land after the blocks read).
+        QVERIFY(!spool.append(rowOf(Rows)));
+        QCOMPARE(spool.count(), Rows);
+
+        spool.clear();
+        QCOMPARE(spool.count(), 0);
+        QVERIFY(spool.append(rowOf(7)));
+        QCOMPARE(spool.at(0), rowOf(7));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRowSpool)
+#include "tst_row_spool.moc"
