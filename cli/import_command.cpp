@@ -201,6 +201,10 @@ bool startsLikeJson(QFile &file)
     return false;
 }
 
+// Bytes of the file read at a time: about 8,000 addresses, so the tables made of one piece stay
+// small beside the rest of the program.
+constexpr qsizetype PieceBytes = 1 << 20;
+
 // What the first pass over the pieces of a file finds.
 struct FileOverview
 {
@@ -315,7 +319,7 @@ bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settin
 {
     const QString prefix = command + QStringLiteral(": ");
     // The file first: bad input must not create or touch the database.
-    AddressFileReader reader(fileName);
+    AddressFileReader reader(fileName, PieceBytes);
     if (!reader.open()) {
         err << prefix << oneLine(reader.summary().error) << Qt::endl;
         return false;

@@ -1,6 +1,8 @@
 #pragma once
 // lumetta-cli render: an address file imported as the import command does, made into print
 // data with the print command's rules and drawn with one style of the database to a PDF file.
+// The file is read a piece at a time and its print data kept in a temporary file, so a list of
+// any length is printed in the same memory.
 
 #include <QStringList>
 

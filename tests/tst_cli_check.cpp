@@ -145,7 +145,7 @@ private slots:
     void longListIsCheckedInPieces()
     {
         QTemporaryDir dir;
-        constexpr int Rows = 60000; // about 5 MB, more than one piece
+        constexpr int Rows = 60000; // about 5 MB: several pieces
         const QSet<int> tooLong = {2, 22000, Rows - 1};
         QByteArray bytes = QStringLiteral("番号,氏名,郵便番号,住所1,住所2\r\n").toUtf8();
         for (int i = 1; i <= Rows; ++i) {
