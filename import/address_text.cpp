@@ -587,7 +587,6 @@ template <typename Bytes> int detectEncoding(const Bytes &b, qsizetype n)
     return result;
 }
 
-
 struct MemoryBytes
 {
     const uchar *p;
@@ -599,7 +598,10 @@ struct MemoryBytes
 class FileWindow
 {
 public:
-    explicit FileWindow(QIODevice &file) : m_file(file) {}
+    explicit FileWindow(QIODevice &file)
+        : m_file(file)
+    {
+    }
 
     uchar operator[](qsizetype i) const
     {
@@ -637,7 +639,7 @@ private:
 
 int DetectEncoding(const char *bytes, qsizetype size)
 {
-    return detectEncoding(MemoryBytes{reinterpret_cast<const uchar *>(bytes)}, size);
+    return detectEncoding(MemoryBytes {reinterpret_cast<const uchar *>(bytes)}, size);
 }
 
 void NormaliseLineBreaks(QString &text)
@@ -769,7 +771,7 @@ AddressText DecodeAddressBytes(const QByteArray &bytes)
     const qsizetype sample = qMin(bytes.size(), EncodingSampleSize);
     // A check that the whole file reads in one encoding has decoded it already.
     std::optional<QString> checked;
-    const WholeFileQuestions ask{
+    const WholeFileQuestions ask {
         [&] { return DetectEncoding(bytes.constData(), bytes.size()); },
         [&](int codePage) {
             checked = DecodeWhole(bytes, codePage);
@@ -816,8 +818,8 @@ QString OpenAddressFile(QFile &file)
 
 QString AddressFileReadError(const QFile &file)
 {
-    return QStringLiteral("ファイルを読み込めません。\r\n") + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())
-        + QStringLiteral("\r\n") + file.errorString();
+    return QStringLiteral("ファイルを読み込めません。\r\n")
+        + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) + QStringLiteral("\r\n") + file.errorString();
 }
 
 QString AddressFileCodecError(const QString &codec)
