@@ -113,6 +113,7 @@ bool AddressFileReader::rewind()
 bool AddressFileReader::startPass()
 {
     m_carry.clear();
+    m_used = 0;
     m_atEnd = false;
     m_offset = 0;
     m_nextLine = 1;
@@ -143,7 +144,7 @@ bool AddressFileReader::failRead()
 bool AddressFileReader::readBytes(QByteArray &bytes, Cut cut)
 {
     bytes.clear();
-    qsizetype pos = 0;
+    qsizetype pos = m_used;
     bool quoteOpen = false; // an odd number of double quotes since the piece began
     for (;;) {
         const char *p = m_carry.constData();
@@ -160,18 +161,24 @@ bool AddressFileReader::readBytes(QByteArray &bytes, Cut cut)
                 break; // an LF may follow
             pos += (c == '\r' && pos + 1 < n && p[pos + 1] == '\n') ? 2 : 1;
             // Lines that leave a quote open join with the next ones into one record.
-            if (pos >= m_pieceBytes && !(cut == Cut::Records && quoteOpen)) {
-                bytes = m_carry.first(pos);
-                m_carry.remove(0, pos);
-                m_offset += pos;
+            if (pos - m_used >= m_pieceBytes && !(cut == Cut::Records && quoteOpen)) {
+                bytes = m_carry.sliced(m_used, pos - m_used);
+                m_offset += bytes.size();
+                m_used = pos;
                 return true;
             }
         }
         if (m_atEnd) {
-            bytes = std::exchange(m_carry, QByteArray());
+            bytes = m_carry.sliced(m_used);
+            m_carry.clear();
+            m_used = 0;
             m_offset += bytes.size();
             return !bytes.isEmpty();
         }
+        // The bytes given out make room before more are read.
+        m_carry.remove(0, m_used);
+        pos -= m_used;
+        m_used = 0;
         const QByteArray more = cut == Cut::Whole ? m_file.readAll() : m_file.read(qMax(m_pieceBytes, ReadAtLeast));
         if (m_file.error() != QFileDevice::NoError)
             return failRead();

@@ -63,7 +63,8 @@ private:
     AddressText m_summary;
     bool m_opened = false;
     bool m_mixed = false; // lines in two encodings: decoded line by line
-    QByteArray m_carry; // bytes read past the last piece
+    QByteArray m_carry; // bytes read from the file; those past m_used are not given out yet
+    qsizetype m_used = 0;
     bool m_atEnd = false; // the file has been read to its end into m_carry
     qsizetype m_offset = 0; // bytes of the file given out in this pass
     qsizetype m_nextLine = 1;
