@@ -47,11 +47,20 @@ bool AddressFileReader::open()
     m_summary.codePage = choice.codePage;
     m_summary.undecided = choice.undecided;
     m_mixed = choice.mixed;
-    m_opened = true;
     if (choice.codePage == CodePageBinary) {
+        m_opened = true;
         m_complete = true;
         return true;
     }
+    // A codec that glibc lacks is known before the first piece: decode no text with it.
+    const QByteArrayView noText
+        = choice.codePage == CodePageUtf8Bom ? QByteArrayView("\xEF\xBB\xBF") : QByteArrayView();
+    const DecodedLines probe = DecodeAddressLines(noText, choice.codePage, false);
+    if (!probe.missingCodec.isEmpty()) {
+        m_summary.error = AddressFileCodecError(probe.missingCodec);
+        return false;
+    }
+    m_opened = true;
     return startPass();
 }
 
