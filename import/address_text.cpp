@@ -1,5 +1,7 @@
 #include "import/address_text.h"
 
+#include "import/address_text_steps.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -189,7 +191,7 @@ std::optional<QByteArray> jisToShiftJis(QByteArrayView jis)
 // UTF-16 without a byte-order mark: the line breaks, commas, digits and Latin letters of an
 // address list leave a zero byte in every other place, and seldom one in the places between.
 // Gives CodePageUtf16Le or CodePageUtf16Be, or CodePageBinary when the bytes are not UTF-16.
-int utf16WithoutMark(const uchar *b, qsizetype n)
+template <typename Bytes> int utf16WithoutMark(const Bytes &b, qsizetype n)
 {
     const qsizetype units = n / 2;
     qsizetype zeros[2] = {0, 0}; // zero bytes at even and at odd places
@@ -390,62 +392,6 @@ Decoded decodeLineByLine(QByteArrayView bytes, int codePage, qsizetype *otherLin
     return d;
 }
 
-// Every line break becomes CR LF.
-void normaliseLineBreaks(QString &text)
-{
-    const QChar *p = text.constData();
-    const qsizetype n = text.size();
-    qsizetype lone = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] == u'\r') {
-            if (i + 1 < n && p[i + 1] == u'\n')
-                ++i;
-            else
-                ++lone;
-        } else if (p[i] == u'\n') {
-            ++lone;
-        }
-    }
-    if (lone == 0)
-        return;
-    QString out;
-    out.reserve(n + lone);
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] != u'\r' && p[i] != u'\n')
-            continue;
-        out.append(QStringView(p + start, i - start));
-        out.append(u"\r\n");
-        if (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    out.append(QStringView(p + start, n - start));
-    text = std::move(out);
-}
-
-// The lines that hold an unreadable character (U+FFFD), for the report.
-void noteUnreadableLines(AddressText &result)
-{
-    if (result.badChars == 0)
-        return;
-    const QStringView text(result.text);
-    qsizetype line = 1;
-    bool counted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\n') {
-            ++line;
-            counted = false;
-        } else if (c == QChar::ReplacementCharacter && !counted) {
-            counted = true;
-            ++result.unreadableLineCount;
-            if (result.firstUnreadableLines.size() < UnreadableLinesReported)
-                result.firstUnreadableLines.append(line);
-        }
-    }
-}
-
 bool isBlank(QChar c)
 {
     return c.unicode() <= 0x20;
@@ -560,12 +506,10 @@ template <typename Take> qsizetype forEachRecord(QStringView text, Take &&take, 
     return lines;
 }
 
-} // namespace
-
-int DetectEncoding(const char *bytes, qsizetype size)
+// The detector's rules over any bytes that b[i] reads: a buffer in memory or a file read a
+// window at a time.
+template <typename Bytes> int detectEncoding(const Bytes &b, qsizetype n)
 {
-    const auto *b = reinterpret_cast<const uchar *>(bytes);
-    const qsizetype n = size;
     if (n <= 0)
         return CodePageBinary;
     if (n > 2 && b[0] == 0xFF && b[1] == 0xFE)
@@ -574,7 +518,10 @@ int DetectEncoding(const char *bytes, qsizetype size)
         return CodePageUtf16Be;
     if (n > 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
         return CodePageUtf8Bom;
-    if (std::find(b, b + n, uchar(0)) != b + n) {
+    bool zero = false;
+    for (qsizetype i = 0; i < n && !zero; ++i)
+        zero = b[i] == 0;
+    if (zero) {
         if (const int utf16 = utf16WithoutMark(b, n); utf16 != CodePageBinary)
             return utf16;
     }
@@ -640,100 +587,275 @@ int DetectEncoding(const char *bytes, qsizetype size)
     return result;
 }
 
-AddressText DecodeAddressBytes(const QByteArray &bytes)
+struct MemoryBytes
 {
-    AddressText result;
-    const qsizetype sample = qMin(bytes.size(), EncodingSampleSize);
-    int codePage = DetectEncoding(bytes.constData(), sample);
+    const uchar *p;
+    uchar operator[](qsizetype i) const { return p[i]; }
+};
 
+// A file seen through a window of its bytes that moves along as the detector reads on. A file
+// that cannot be read reads as zero bytes from there on, and failed is set.
+class FileWindow
+{
+public:
+    explicit FileWindow(QIODevice &file)
+        : m_file(file)
+    {
+    }
+
+    uchar operator[](qsizetype i) const
+    {
+        if (i < m_start || i >= m_start + m_bytes.size())
+            load(i);
+        const qsizetype at = i - m_start;
+        return at < m_bytes.size() ? uchar(m_bytes[at]) : 0;
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    static constexpr qsizetype WindowSize = 1 << 20;
+    static constexpr qsizetype LookBack = 16; // the detector looks back a byte or two at times
+
+    void load(qsizetype i) const
+    {
+        m_start = qMax<qsizetype>(0, i - LookBack);
+        m_bytes.clear();
+        if (!m_file.seek(m_start)) {
+            m_failed = true;
+            return;
+        }
+        m_bytes = m_file.read(WindowSize);
+        if (i - m_start >= m_bytes.size())
+            m_failed = true;
+    }
+
+    QIODevice &m_file;
+    mutable QByteArray m_bytes;
+    mutable qsizetype m_start = 0;
+    mutable bool m_failed = false;
+};
+
+} // namespace
+
+int DetectEncoding(const char *bytes, qsizetype size)
+{
+    return detectEncoding(MemoryBytes {reinterpret_cast<const uchar *>(bytes)}, size);
+}
+
+void NormaliseLineBreaks(QString &text)
+{
+    const QChar *p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype lone = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == u'\r') {
+            if (i + 1 < n && p[i + 1] == u'\n')
+                ++i;
+            else
+                ++lone;
+        } else if (p[i] == u'\n') {
+            ++lone;
+        }
+    }
+    if (lone == 0)
+        return;
+    QString out;
+    out.reserve(n + lone);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] != u'\r' && p[i] != u'\n')
+            continue;
+        out.append(QStringView(p + start, i - start));
+        out.append(u"\r\n");
+        if (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    out.append(QStringView(p + start, n - start));
+    text = std::move(out);
+}
+
+void NoteUnreadableLines(QStringView text, qsizetype firstLine, AddressText &summary)
+{
+    qsizetype line = firstLine;
+    bool counted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\n') {
+            ++line;
+            counted = false;
+        } else if (c == QChar::ReplacementCharacter && !counted) {
+            counted = true;
+            ++summary.unreadableLineCount;
+            if (summary.firstUnreadableLines.size() < UnreadableLinesReported)
+                summary.firstUnreadableLines.append(line);
+        }
+    }
+}
+
+int DetectEncodingInFile(QIODevice &file, bool *failed)
+{
+    const FileWindow window(file);
+    const int codePage = detectEncoding(window, file.size());
+    if (failed)
+        *failed = window.failed();
+    return codePage;
+}
+
+EncodingChoice ChooseEncoding(int codePage, bool longerThanSample, const WholeFileQuestions &ask)
+{
+    EncodingChoice choice;
     // A sample of plain ASCII, or one that fits Shift-JIS and EUC-JP alike, says nothing about
     // the Japanese text that may follow: look at the whole file. Bytes that look binary only
     // later on do not make a file unreadable that the sample showed to be text.
-    if ((codePage == CodePageAscii || codePage == CodePageUndecided) && bytes.size() > sample) {
-        const int further = DetectEncoding(bytes.constData(), bytes.size());
+    if ((codePage == CodePageAscii || codePage == CodePageUndecided) && longerThanSample) {
+        const int further = ask.detectEncoding();
         if (further != CodePageBinary)
             codePage = further;
     }
     if (codePage == CodePageBinary)
-        return result;
+        return choice;
 
     // The detector only knows UTF-8 by a three-byte first character; a file that is valid
     // UTF-8 throughout is UTF-8 whatever its first character.
-    // (A check that succeeds has decoded the file already.)
-    std::optional<QString> checked;
+    bool readsAsUtf8 = false;
     if (codePage == CodePageShiftJis || codePage == CodePageEucJp || codePage == CodePageUndecided) {
-        checked = iconvDecode(bytes, "UTF-8", Units::Utf8, nullptr);
-        if (checked)
+        readsAsUtf8 = ask.readsWhole(CodePageUtf8);
+        if (readsAsUtf8)
             codePage = CodePageUtf8;
     }
     if (codePage == CodePageUndecided) {
-        result.undecided = true;
-        checked = iconvDecode(bytes, "CP932", Units::ShiftJis, nullptr);
-        codePage = checked ? CodePageShiftJis : CodePageEucJp;
+        choice.undecided = true;
+        codePage = ask.readsWhole(CodePageShiftJis) ? CodePageShiftJis : CodePageEucJp;
     }
+    if (codePage == CodePageShiftJis || codePage == CodePageEucJp)
+        choice.mixed = ask.anyUtf8Line();
+    else if ((codePage == CodePageUtf8 || codePage == CodePageUtf8Bom) && !readsAsUtf8)
+        choice.mixed = !ask.readsWhole(codePage);
+    choice.codePage = codePage;
+    return choice;
+}
 
-    result.codePage = codePage;
-    const bool legacy = codePage == CodePageShiftJis || codePage == CodePageEucJp;
-    bool mixed = false;
-    if (legacy) {
-        const QList<QByteArrayView> lines = splitLines(bytes);
-        mixed = std::any_of(lines.cbegin(), lines.cend(), isJapaneseUtf8);
-    } else if ((codePage == CodePageUtf8 || codePage == CodePageUtf8Bom) && !checked) {
-        checked = iconvDecode(codePage == CodePageUtf8Bom ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes),
-            "UTF-8", Units::Utf8, nullptr);
-        mixed = !checked;
+std::optional<QString> DecodeWhole(QByteArrayView bytes, int codePage)
+{
+    switch (codePage) {
+    case CodePageUtf8Bom:
+        return iconvDecode(bytes.sliced(3), "UTF-8", Units::Utf8, nullptr);
+    case CodePageUtf8:
+        return iconvDecode(bytes, "UTF-8", Units::Utf8, nullptr);
+    default:
+        return iconvDecode(bytes, "CP932", Units::ShiftJis, nullptr);
     }
-    if (checked && !mixed) {
+}
+
+bool HasJapaneseUtf8Line(QByteArrayView bytes)
+{
+    const QList<QByteArrayView> lines = splitLines(bytes);
+    return std::any_of(lines.cbegin(), lines.cend(), isJapaneseUtf8);
+}
+
+DecodedLines DecodeAddressLines(QByteArrayView bytes, int codePage, bool mixed)
+{
+    DecodedLines lines;
+    Decoded decoded = mixed ? decodeLineByLine(bytes, codePage, &lines.otherEncodingLines) : decode(bytes, codePage);
+    lines.text = std::move(decoded.text);
+    lines.badChars = decoded.badChars;
+    lines.missingCodec = std::move(decoded.missingCodec);
+    NormaliseLineBreaks(lines.text);
+    return lines;
+}
+
+AddressText DecodeAddressBytes(const QByteArray &bytes)
+{
+    AddressText result;
+    const qsizetype sample = qMin(bytes.size(), EncodingSampleSize);
+    // A check that the whole file reads in one encoding has decoded it already.
+    std::optional<QString> checked;
+    const WholeFileQuestions ask {
+        [&] { return DetectEncoding(bytes.constData(), bytes.size()); },
+        [&](int codePage) {
+            checked = DecodeWhole(bytes, codePage);
+            return checked.has_value();
+        },
+        [&] { return HasJapaneseUtf8Line(bytes); },
+    };
+    const EncodingChoice choice = ChooseEncoding(DetectEncoding(bytes.constData(), sample), bytes.size() > sample, ask);
+    if (choice.codePage == CodePageBinary)
+        return result;
+
+    result.codePage = choice.codePage;
+    result.undecided = choice.undecided;
+    if (checked && !choice.mixed) {
         result.text = std::move(*checked);
+        NormaliseLineBreaks(result.text);
     } else {
-        Decoded decoded
-            = mixed ? decodeLineByLine(bytes, codePage, &result.otherEncodingLines) : decode(bytes, codePage);
+        DecodedLines decoded = DecodeAddressLines(bytes, choice.codePage, choice.mixed);
         if (!decoded.missingCodec.isEmpty()) {
-            result.error = QStringLiteral("文字コード ") + decoded.missingCodec
-                + QStringLiteral(" のファイルを読み込めません。");
+            result.error = AddressFileCodecError(decoded.missingCodec);
             return result;
         }
         result.badChars = decoded.badChars;
+        result.otherEncodingLines = decoded.otherEncodingLines;
         result.text = std::move(decoded.text);
     }
-    normaliseLineBreaks(result.text);
-    noteUnreadableLines(result);
+    if (result.badChars > 0)
+        NoteUnreadableLines(result.text, 1, result);
     return result;
+}
+
+QString OpenAddressFile(QFile &file)
+{
+    const QFileInfo info(file.fileName());
+    const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (!info.exists())
+        return QStringLiteral("ファイルが見つかりません。\r\n") + shown;
+    if (info.isDir())
+        return QStringLiteral("ファイルではなくフォルダーです。\r\n") + shown;
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("ファイルを開けません。\r\n") + shown + QStringLiteral("\r\n") + file.errorString();
+    return {};
+}
+
+QString AddressFileReadError(const QFile &file)
+{
+    return QStringLiteral("ファイルを読み込めません。\r\n")
+        + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) + QStringLiteral("\r\n") + file.errorString();
+}
+
+QString AddressFileCodecError(const QString &codec)
+{
+    return QStringLiteral("文字コード ") + codec + QStringLiteral(" のファイルを読み込めません。");
+}
+
+QString AddressFileMostlyUnreadableError(const QFile &file, qsizetype unreadable)
+{
+    // Random or compressed bytes decode into as many unreadable characters as letters.
+    return QStringLiteral("ファイルの大部分が文字として読めません（読めない文字 %1 文字）。"
+                          "宛名のテキストファイルではないか、対応していない文字コードです。\r\n")
+               .arg(unreadable)
+        + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
 }
 
 AddressText LoadTextWithEncoding(const QString &fileName)
 {
     AddressText result;
-    const QFileInfo info(fileName);
-    const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
-    if (!info.exists()) {
-        result.error = QStringLiteral("ファイルが見つかりません。\r\n") + shown;
-        return result;
-    }
-    if (info.isDir()) {
-        result.error = QStringLiteral("ファイルではなくフォルダーです。\r\n") + shown;
-        return result;
-    }
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error
-            = QStringLiteral("ファイルを開けません。\r\n") + shown + QStringLiteral("\r\n") + file.errorString();
+    result.error = OpenAddressFile(file);
+    if (!result.ok())
         return result;
-    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        result.error
-            = QStringLiteral("ファイルを読み込めません。\r\n") + shown + QStringLiteral("\r\n") + file.errorString();
+        result.error = AddressFileReadError(file);
         return result;
     }
     result = DecodeAddressBytes(bytes);
-    if (result.ok() && IsMostlyUnreadable(result.text)) {
-        // Random or compressed bytes decode into as many unreadable characters as letters.
-        result.error = QStringLiteral("ファイルの大部分が文字として読めません（読めない文字 %1 文字）。"
-                                      "宛名のテキストファイルではないか、対応していない文字コードです。\r\n")
-                           .arg(UnreadableCharacterCount(result.text))
-            + shown;
-        result.text.clear();
+    if (result.ok()) {
+        UnreadableTally tally;
+        tally.add(result.text);
+        if (tally.mostly()) {
+            result.error = AddressFileMostlyUnreadableError(file, tally.unreadable);
+            result.text.clear();
+        }
     }
     return result;
 }
@@ -788,20 +910,37 @@ QStringList JoinedLinesMessages(const QList<JoinedLines> &joined, qsizetype show
     return messages;
 }
 
+namespace {
+
+bool isUnreadable(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0xFFFD || ((u < 0x20 || u == 0x7F) && u != u'\t' && u != u'\r' && u != u'\n');
+}
+
+bool isSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\u3000';
+}
+
+} // namespace
+
 qsizetype UnreadableCharacterCount(QStringView text)
 {
-    return std::count_if(text.begin(), text.end(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u == 0xFFFD || ((u < 0x20 || u == 0x7F) && u != u'\t' && u != u'\r' && u != u'\n');
-    });
+    return std::count_if(text.begin(), text.end(), isUnreadable);
+}
+
+void UnreadableTally::add(QStringView text)
+{
+    for (const QChar c : text) {
+        unreadable += isUnreadable(c) ? 1 : 0;
+        readable += isSpace(c) ? 0 : 1;
+    }
 }
 
 bool IsMostlyUnreadable(QStringView text)
 {
-    const qsizetype unreadable = UnreadableCharacterCount(text);
-    if (unreadable == 0)
-        return false;
-    const qsizetype blanks = std::count_if(text.begin(), text.end(),
-        [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\u3000'; });
-    return unreadable * 3 > text.size() - blanks;
+    UnreadableTally tally;
+    tally.add(text);
+    return tally.mostly();
 }

@@ -1,0 +1,104 @@
+// Reads a generated 1,000,000-row address file (UTF-8, then Shift-JIS) through AddressFileReader,
+// splitting each piece into cells and letting it go, and prints the time and the peak memory.
+#include "import/address_file_reader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Rows first..last of the list, in the layout the import reads.
+QString addressRows(QRandomGenerator &random, int first, int last)
+{
+    const QStringList families = {QStringLiteral("山田"), QStringLiteral("鈴木"), QStringLiteral("髙橋"),
+        QStringLiteral("佐藤"), QStringLiteral("渡邊"), QStringLiteral("伊藤")};
+    const QStringList givens = {QStringLiteral("太郎"), QStringLiteral("花子"), QStringLiteral("一郎"),
+        QStringLiteral("ﾐﾁｺ"), QStringLiteral("健①")};
+    const QStringList places = {QStringLiteral("東京都千代田区千代田"), QStringLiteral("大阪府大阪市北区梅田"),
+        QStringLiteral("北海道札幌市中央区北一条西"), QStringLiteral("福岡県福岡市博多区博多駅前")};
+    QString text;
+    for (int n = first; n <= last; ++n) {
+        text += QStringLiteral("\"") + QString::number(n) + QStringLiteral("\",\"")
+            + families[random.bounded(families.size())] + QStringLiteral(" ") + givens[random.bounded(givens.size())]
+            + QStringLiteral("\",\"様\",\"") + QString::number(random.bounded(100, 999)) + QStringLiteral("-")
+            + QString::number(random.bounded(1000, 9999)) + QStringLiteral("\",\"")
+            + places[random.bounded(places.size())] + QString::number(random.bounded(1, 50)) + QStringLiteral("－")
+            + QString::number(random.bounded(1, 30)) + QStringLiteral("\",\"第") + QString::number(random.bounded(1, 9))
+            + QStringLiteral("ビル ３Ｆ\",\"得意先\",\"Y\"\r\n");
+    }
+    return text;
+}
+
+// Writes the list a block of rows at a time, so that making it takes no memory of its own.
+qint64 writeList(const QString &path, int rows, const std::function<QByteArray(const QString &)> &encode)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return -1;
+    QRandomGenerator random(20240611); // fixed seed: the same file every run
+    file.write(
+        encode(QStringLiteral("\"番号\",\"氏名\",\"敬称\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\"\r\n")));
+    for (int first = 1; first <= rows; first += 10000)
+        file.write(encode(addressRows(random, first, qMin(rows, first + 9999))));
+    return file.size();
+}
+
+qlonglong peakMemoryKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+void run(const char *label, const QString &path, qint64 size)
+{
+    QElapsedTimer timer;
+    timer.start();
+    AddressFileReader reader(path);
+    if (!reader.open()) {
+        std::printf("%s: %s\n", label, qPrintable(reader.summary().error));
+        return;
+    }
+    const qint64 opened = timer.elapsed();
+    qsizetype rows = 0, pieces = 0;
+    AddressTextPiece piece;
+    while (reader.next(piece)) {
+        rows += SplitAddressText(piece.text).rows.size();
+        ++pieces;
+    }
+    const qint64 total = timer.elapsed();
+    std::printf("%-10s %6.1f MB  code page %5d  %lld records in %lld pieces  open %lld ms  total %lld ms"
+                "  %.0f rows/s  peak memory so far %lld MB\n",
+        label, size / 1e6, reader.summary().codePage, qlonglong(rows), qlonglong(pieces), opened, total,
+        rows / (total > 0 ? total / 1000.0 : 0.001), peakMemoryKb() / 1024);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    constexpr int Rows = 1000000;
+    QTemporaryDir dir;
+    std::printf("before reading: peak memory %lld MB\n", peakMemoryKb() / 1024);
+    const QString utf8 = dir.filePath(QStringLiteral("utf8.csv"));
+    run("UTF-8", utf8, writeList(utf8, Rows, [](const QString &text) { return text.toUtf8(); }));
+    QFile::remove(utf8);
+    const QString sjis = dir.filePath(QStringLiteral("sjis.csv"));
+    QStringEncoder toShiftJis("Shift_JIS"); // ICU's Shift_JIS is the CP932 table
+    run("Shift-JIS", sjis,
+        writeList(sjis, Rows, [&](const QString &text) -> QByteArray { return toShiftJis.encode(text); }));
+    return 0;
+}
