@@ -450,10 +450,12 @@ bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settin
         while (reader.next(piece)) {
             const AddressCells cells = pieceCells(piece);
             piece.text = QString();
+            const qsizetype before = records;
             records += cells.rows.size();
             if (!convert(cells.rows) || !takePiece())
                 return false;
-            if (overview.pieces > 1) {
+            // About every 50,000 records, and the last.
+            if (overview.pieces > 1 && (records / 50000 != before / 50000 || records == overview.records)) {
                 err << "  progress: " << records << '/' << overview.records << " records\n";
                 err.flush();
             }
