@@ -1,5 +1,6 @@
 // Reads a generated 1,000,000-row address file (UTF-8, then Shift-JIS) through AddressFileReader,
 // splitting each piece into cells and letting it go, and prints the time and the peak memory.
+#include "address_list_rows.h"
 #include "import/address_file_reader.h"
 
 #include <QCoreApplication>
@@ -14,39 +15,16 @@
 
 namespace {
 
-// Rows first..last of the list, in the layout the import reads.
-QString addressRows(QRandomGenerator &random, int first, int last)
-{
-    const QStringList families = {QStringLiteral("山田"), QStringLiteral("鈴木"), QStringLiteral("髙橋"),
-        QStringLiteral("佐藤"), QStringLiteral("渡邊"), QStringLiteral("伊藤")};
-    const QStringList givens = {QStringLiteral("太郎"), QStringLiteral("花子"), QStringLiteral("一郎"),
-        QStringLiteral("ﾐﾁｺ"), QStringLiteral("健①")};
-    const QStringList places = {QStringLiteral("東京都千代田区千代田"), QStringLiteral("大阪府大阪市北区梅田"),
-        QStringLiteral("北海道札幌市中央区北一条西"), QStringLiteral("福岡県福岡市博多区博多駅前")};
-    QString text;
-    for (int n = first; n <= last; ++n) {
-        text += QStringLiteral("\"") + QString::number(n) + QStringLiteral("\",\"")
-            + families[random.bounded(families.size())] + QStringLiteral(" ") + givens[random.bounded(givens.size())]
-            + QStringLiteral("\",\"様\",\"") + QString::number(random.bounded(100, 999)) + QStringLiteral("-")
-            + QString::number(random.bounded(1000, 9999)) + QStringLiteral("\",\"")
-            + places[random.bounded(places.size())] + QString::number(random.bounded(1, 50)) + QStringLiteral("－")
-            + QString::number(random.bounded(1, 30)) + QStringLiteral("\",\"第") + QString::number(random.bounded(1, 9))
-            + QStringLiteral("ビル ３Ｆ\",\"得意先\",\"Y\"\r\n");
-    }
-    return text;
-}
-
 // Writes the list a block of rows at a time, so that making it takes no memory of its own.
 qint64 writeList(const QString &path, int rows, const std::function<QByteArray(const QString &)> &encode)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return -1;
-    QRandomGenerator random(20240611); // fixed seed: the same file every run
-    file.write(
-        encode(QStringLiteral("\"番号\",\"氏名\",\"敬称\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\"\r\n")));
+    QRandomGenerator random = AddressListRandom();
+    file.write(encode(AddressListHeader));
     for (int first = 1; first <= rows; first += 10000)
-        file.write(encode(addressRows(random, first, qMin(rows, first + 9999))));
+        file.write(encode(AddressListRows(random, first, qMin(rows, first + 9999))));
     return file.size();
 }
 

@@ -1,5 +1,6 @@
 // Reads a generated 100,000-row address file (Shift-JIS, then UTF-8) through encoding
 // detection, decoding and cell splitting, and prints the time and the rows per second.
+#include "address_list_rows.h"
 #include "import/address_text.h"
 
 #include <QCoreApplication>
@@ -15,26 +16,8 @@ namespace {
 
 QString makeAddressList(int rows)
 {
-    const QStringList families = {QStringLiteral("山田"), QStringLiteral("鈴木"), QStringLiteral("髙橋"),
-        QStringLiteral("佐藤"), QStringLiteral("渡邊"), QStringLiteral("伊藤")};
-    const QStringList givens = {QStringLiteral("太郎"), QStringLiteral("花子"), QStringLiteral("一郎"),
-        QStringLiteral("ﾐﾁｺ"), QStringLiteral("健①")};
-    const QStringList places = {QStringLiteral("東京都千代田区千代田"), QStringLiteral("大阪府大阪市北区梅田"),
-        QStringLiteral("北海道札幌市中央区北一条西"), QStringLiteral("福岡県福岡市博多区博多駅前")};
-    QRandomGenerator random(20240611); // fixed seed: the same file every run
-    QString text = QStringLiteral("\"番号\",\"氏名\",\"敬称\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\"\r\n");
-    text.reserve(rows * 110);
-    for (int n = 1; n <= rows; ++n) {
-        const int block = random.bounded(1, 50), lot = random.bounded(1, 30);
-        text += QStringLiteral("\"") + QString::number(n) + QStringLiteral("\",\"")
-            + families[random.bounded(families.size())] + QStringLiteral(" ") + givens[random.bounded(givens.size())]
-            + QStringLiteral("\",\"様\",\"") + QString::number(random.bounded(100, 999)) + QStringLiteral("-")
-            + QString::number(random.bounded(1000, 9999)) + QStringLiteral("\",\"")
-            + places[random.bounded(places.size())] + QString::number(block) + QStringLiteral("－")
-            + QString::number(lot) + QStringLiteral("\",\"第") + QString::number(random.bounded(1, 9))
-            + QStringLiteral("ビル ３Ｆ\",\"得意先\",\"Y\"\r\n");
-    }
-    return text;
+    QRandomGenerator random = AddressListRandom();
+    return AddressListHeader + AddressListRows(random, 1, rows);
 }
 
 void run(const char *label, const QByteArray &bytes, const QString &path)

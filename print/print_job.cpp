@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -137,6 +138,20 @@ DataResult insertFillerRow(MemTable &print)
     return result;
 }
 
+// What refuses a run before anything changes: no print data (unless only the sender block is
+// printed) or a sender block that does not fit the label; the user is told.
+std::optional<PrintJobResult::Outcome> refusedRun(
+    TAtenaDB &atena, PrintContent content, bool noPrintRows, const EnvelopeStyleRecord &style, Dialogs &dialogs)
+{
+    if (content != PrintContent::SenderOnly && noPrintRows) {
+        dialogs.message(MsgKind::Error, NoPrintDataMessage, MsgButton::Ok);
+        return PrintJobResult::Outcome::NoData;
+    }
+    if (!CheckSignPosition(content, style, SignatureFrame::FromRecordSet(*atena.SignatureQ), dialogs))
+        return PrintJobResult::Outcome::SignOutOfPlace;
+    return std::nullopt;
+}
+
 // After a printed run: the print data as printed, written by save, becomes "最後の印刷.json",
 // enters the used-file history and remembers the options.
 DataResult keepLastPrint(
@@ -212,14 +227,9 @@ PrintJobResult ActionPrint(TAtenaDB &atena, const PrintOptions &options, const P
     const PrintContent content = options.content();
     PrintJobResult out;
 
-    if (content != PrintContent::SenderOnly && (!print.isActive() || print.isEmpty())) {
-        dialogs.message(MsgKind::Error, NoPrintDataMessage, MsgButton::Ok);
-        out.outcome = PrintJobResult::Outcome::NoData;
-        return out;
-    }
     const EnvelopeStyleRecord style = CurrentEnvelopeStyle(*atena.EnvelopeStyleQ);
-    if (!CheckSignPosition(content, style, SignatureFrame::FromRecordSet(*atena.SignatureQ), dialogs)) {
-        out.outcome = PrintJobResult::Outcome::SignOutOfPlace;
+    if (const auto refused = refusedRun(atena, content, !print.isActive() || print.isEmpty(), style, dialogs)) {
+        out.outcome = *refused;
         return out;
     }
 
@@ -308,14 +318,9 @@ PrintJobResult ActionPrintFromSpool(TAtenaDB &atena, const PrintOptions &options
     MemTable &print = *atena.CustDataPT;
     const PrintContent content = options.content();
     PrintJobResult out;
-    if (content != PrintContent::SenderOnly && spool.printRowCount() == 0) {
-        dialogs.message(MsgKind::Error, NoPrintDataMessage, MsgButton::Ok);
-        out.outcome = PrintJobResult::Outcome::NoData;
-        return out;
-    }
     const EnvelopeStyleRecord style = CurrentEnvelopeStyle(*atena.EnvelopeStyleQ);
-    if (!CheckSignPosition(content, style, SignatureFrame::FromRecordSet(*atena.SignatureQ), dialogs)) {
-        out.outcome = PrintJobResult::Outcome::SignOutOfPlace;
+    if (const auto refused = refusedRun(atena, content, spool.printRowCount() == 0, style, dialogs)) {
+        out.outcome = *refused;
         return out;
     }
 
