@@ -62,8 +62,8 @@ AddressRecord makeRow(qint64 n)
     const QString zip = QString::number(random.bounded(1000000, 9999999));
     row.PostCode = zip.left(3) + u'-' + zip.mid(3);
     const int block = random.bounded(1, 50), lot = random.bounded(1, 30);
-    row.Add1
-        = places[random.bounded(int(places.size()))] + QString::number(block) + QStringLiteral("－") + QString::number(lot);
+    row.Add1 = places[random.bounded(int(places.size()))] + QString::number(block) + QStringLiteral("－")
+        + QString::number(lot);
     row.Add2 = QStringLiteral("第") + QString::number(random.bounded(1, 9)) + QStringLiteral("ビル ３Ｆ");
     row.Add1Kanji = DigitsToKanji(row.Add1);
     row.Add2Kanji = DigitsToKanji(row.Add2);

@@ -19,6 +19,8 @@
 #include "style/style_record.h"
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QList>
 #include <QMarginsF>
@@ -30,6 +32,7 @@
 #include <array>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -213,6 +216,12 @@ private:
     std::array<qint64, 4> m_limits {}; // Add1, Add2, Name1, Name2
     QImage m_measureDevice; // a 1 × 1 image at the report pixel grid, for measuring lines
     double m_measureScale = 1; // point sizes × this measure at exactly m_k pixels per mm
+    // Each item's font as lines are measured, made at set-up: a font made anew for every line
+    // looks its face up again every time. By FontItem.
+    std::vector<QFontMetricsF> m_measureMetrics; // on m_measureDevice
+    QImage m_layoutDevice; // a 1 × 1 image at ReportLayoutDpi, where printed extents are measured
+    std::array<QFont, FontItemCount> m_layoutFonts; // sized to keep their points on m_layoutDevice
+    std::vector<QFontMetricsF> m_layoutMetrics; // m_layoutFonts on m_layoutDevice
 };
 
 // Renders every page of the report to a PDF file: the page exactly the style's paper, without
