@@ -137,6 +137,9 @@ struct ReportRenderer::Canvas
     // font object that looks its face up again, so it is set only when the slot changes.
     std::array<int, FontItemCount> fontSlot {};
     int paintedSlot = -1; // the slot the painter's font is in, -1 for any other font
+    // Whether an item's font on this device is the one printed extents are measured in: its
+    // vertical lines are then set with the measures kept there.
+    std::array<bool, FontItemCount> layoutFont {};
     QFont digitFont;
     double digitAscent = 0;
     std::unique_ptr<QTextDocument> sender;
@@ -190,6 +193,7 @@ ReportStatus ReportRenderer::setUp(const ReportSetup &setup, PrintRows rows)
     m_layoutDevice.setDotsPerMeterY(layoutDotsPerMeter);
     m_measureMetrics.clear();
     m_layoutMetrics.clear();
+    m_verticalFonts.clear();
     for (size_t i = 0; i < size_t(FontItemCount); ++i) {
         const QFont font = ToQFont(FontOf(m_setup.fonts, FontItem(i)));
         QFont measure = font;
@@ -198,6 +202,7 @@ ReportStatus ReportRenderer::setUp(const ReportSetup &setup, PrintRows rows)
         m_layoutFonts[i] = font;
         m_layoutFonts[i].setPointSizeF(font.pointSizeF() * ReportLayoutDpi / m_layoutDevice.logicalDpiY());
         m_layoutMetrics.emplace_back(m_layoutFonts[i], &m_layoutDevice);
+        m_verticalFonts.emplace_back(m_layoutFonts[i], &m_layoutDevice);
     }
 
     m_pageSize = PrintedPageSizeMm(style);
@@ -300,7 +305,7 @@ ReportRenderer::PrintedExtent ReportRenderer::printedExtentMm(const ReportText &
     const double k = ReportLayoutDpi / MmPerInch;
     const QFontMetricsF &metrics = m_layoutMetrics[size_t(font)];
     if (item.vertical) {
-        const VerticalTextLayout layout(inked, qfont, 0, &m_layoutDevice);
+        const VerticalTextLayout layout(inked, m_verticalFonts[size_t(font)]);
         extent.sizeMm = QSizeF(layout.width() / k, layout.length() * item.scale / k);
         extent.lineCount = layout.columnCount();
         return extent;
@@ -513,6 +518,8 @@ void ReportRenderer::paintPage(QPainter &painter, int page) const
         const auto same = std::find_if(canvas.fonts.cbegin(), canvas.fonts.cbegin() + qsizetype(item),
             [&](const QFont &other) { return other == font && other.resolveMask() == font.resolveMask(); });
         canvas.fontSlot[size_t(item)] = int(same - canvas.fonts.cbegin());
+        canvas.layoutFont[size_t(item)] = canvas.device->logicalDpiY() == m_layoutDevice.logicalDpiY()
+            && font == m_layoutFonts[size_t(item)] && font.resolveMask() == m_layoutFonts[size_t(item)].resolveMask();
     }
     canvas.digitFont = zipDigitFont();
     canvas.digitFont.setPointSizeF(canvas.digitFont.pointSizeF() * canvas.fontScale);
@@ -596,7 +603,9 @@ void ReportRenderer::paintText(Canvas &canvas, const QPointF &labelMm, const Rep
     const QPointF topLeft = canvas.at(labelMm + item.topLeftMm);
 
     if (item.vertical) {
-        const VerticalTextLayout layout(item.text, canvas.fonts[f], 0, canvas.device);
+        const VerticalTextLayout layout = canvas.layoutFont[f]
+            ? VerticalTextLayout(item.text, m_verticalFonts[f])
+            : VerticalTextLayout(item.text, canvas.fonts[f], 0, canvas.device);
         painter.translate(topLeft.x() + layout.width(), topLeft.y());
         painter.scale(1, item.scale);
         layout.draw(painter, QPointF(0, 0));

@@ -12,6 +12,7 @@
 
 #include "barcode/address_record.h"
 #include "print/print_data.h" // FillerLineNo: a filler row takes a label position and prints nothing
+#include "print/vertical_text.h"
 #include "signature/sender_block.h"
 #include "style/print_options.h"
 #include "style/style_fonts.h"
@@ -222,6 +223,9 @@ private:
     QImage m_layoutDevice; // a 1 × 1 image at ReportLayoutDpi, where printed extents are measured
     std::array<QFont, FontItemCount> m_layoutFonts; // sized to keep their points on m_layoutDevice
     std::vector<QFontMetricsF> m_layoutMetrics; // m_layoutFonts on m_layoutDevice
+    // m_layoutFonts for vertical lines, keeping the measures of their characters from line to
+    // line (for printed extents and for pages drawn at ReportLayoutDpi, as a PDF is).
+    mutable std::vector<VerticalTextFont> m_verticalFonts;
 };
 
 // Renders every page of the report to a PDF file: the page exactly the style's paper, without
