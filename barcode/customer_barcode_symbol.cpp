@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QTransform>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -241,8 +242,23 @@ QRectF DrawCustomerBarcode(QPainter &painter, const QPointF &topLeft, const QLis
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     // One call for all bars: a PDF then holds the symbol as one path instead of 67.
-    const QList<QRectF> rects = BarcodeBarRects(bars, geometry);
-    painter.drawRects(rects.constData(), int(rects.size()));
+    const double sixth = geometry.longBar / 6.0;
+    if (geometry.barWidth > 0 && sixth > 0) {
+        // In units of a bar's width across and a sixth of the symbol down, where the bars of
+        // Japan Post's sizes have whole-number edges: a PDF writes each bar in a few short numbers.
+        painter.scale(geometry.barWidth, sixth);
+        const double step = geometry.pitch / geometry.barWidth;
+        QVarLengthArray<QRectF, 72> rects;
+        rects.reserve(bars.size());
+        for (qsizetype i = 0; i < bars.size(); ++i) {
+            const BarSpan span = barSpan(bars.at(i));
+            rects.append(QRectF(double(i) * step, span.top, 1.0, span.bottom - span.top));
+        }
+        painter.drawRects(rects.constData(), int(rects.size()));
+    } else {
+        const QList<QRectF> rects = BarcodeBarRects(bars, geometry);
+        painter.drawRects(rects.constData(), int(rects.size()));
+    }
     painter.restore();
 
     const bool upright = turn == 90 || turn == 270;

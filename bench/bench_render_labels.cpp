@@ -1,14 +1,15 @@
 // Renders addresses onto A4 sheets of 12 labels (2 × 6) to a PDF file, with barcode, customer code
-// and cut marks, and prints the time, the pages and the peak memory of each run.
+// and cut marks, and prints the time, the pages and the peak memory of each run; then runs the
+// check before printing over the same rows and prints its time.
 #include "common/font_substitution.h"
 #include "common/text_functions.h"
+#include "print/print_check.h"
 #include "print/report_renderer.h"
 #include "style/style_fonts.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -16,6 +17,30 @@
 #include <cstdio>
 
 namespace {
+
+// A small generator of fixed numbers per row (splitmix64): seeding a Mersenne twister for every
+// row took a fair share of the time the benchmark is meant to give to the report.
+class RowRandom
+{
+public:
+    explicit RowRandom(quint64 seed)
+        : m_state(seed)
+    {
+    }
+    // A number in [low, high).
+    int bounded(int low, int high) { return low + int(next() % quint64(high - low)); }
+    int bounded(int high) { return bounded(0, high); }
+
+private:
+    quint64 next()
+    {
+        quint64 z = (m_state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    quint64 m_state;
+};
 
 // Address number n (from 1) of the list, the same every run: rows are made as the report asks for
 // them, as the print data is read, so the list itself takes no memory.
@@ -27,18 +52,18 @@ AddressRecord makeRow(qint64 n)
         QStringLiteral("美智子"), QStringLiteral("健")};
     static const QStringList places = {QStringLiteral("東京都千代田区千代田"), QStringLiteral("大阪府大阪市北区梅田"),
         QStringLiteral("北海道札幌市中央区北一条西"), QStringLiteral("福岡県福岡市博多区博多駅前")};
-    QRandomGenerator random(quint32(20240611 + n)); // fixed seed per row
+    RowRandom random(quint64(20240611 + n)); // fixed seed per row
     AddressRecord row;
     row.LineNo = qint32(n);
     row.CustCode = QStringLiteral("K%1").arg(n, 7, 10, QChar(u'0'));
-    row.Name1 = families[random.bounded(families.size())] + u' ' + givens[random.bounded(givens.size())];
+    row.Name1 = families[random.bounded(int(families.size()))] + u' ' + givens[random.bounded(int(givens.size()))];
     if (n % 5 == 0)
         row.Name2 = QStringLiteral("株式会社ルメッタ 営業部");
     const QString zip = QString::number(random.bounded(1000000, 9999999));
     row.PostCode = zip.left(3) + u'-' + zip.mid(3);
     const int block = random.bounded(1, 50), lot = random.bounded(1, 30);
-    row.Add1
-        = places[random.bounded(places.size())] + QString::number(block) + QStringLiteral("－") + QString::number(lot);
+    row.Add1 = places[random.bounded(int(places.size()))] + QString::number(block) + QStringLiteral("－")
+        + QString::number(lot);
     row.Add2 = QStringLiteral("第") + QString::number(random.bounded(1, 9)) + QStringLiteral("ビル ３Ｆ");
     row.Add1Kanji = DigitsToKanji(row.Add1);
     row.Add2Kanji = DigitsToKanji(row.Add2);
@@ -137,6 +162,17 @@ int main(int argc, char **argv)
             QFileInfo(out).size() / 1e6, peak, timeTarget, met ? "" : " MISSED");
         std::fflush(stdout);
         failed += met ? 0 : 1;
+
+        // The check measures every line of every label as the report lays it out; without zip
+        // tables every row has its zip finding, so the findings are only counted.
+        const double checkCpuBefore = processCpuSeconds();
+        timer.restart();
+        const PrintCheckResult check = RunPrintErrorCheck(setup, rows, {}, PrintFindingsKept::Counted);
+        const qint64 checkElapsed = timer.elapsed();
+        std::printf("  check of %lld rows: %lld ms (process CPU %.2f s), %lld findings in %d rows\n",
+            qlonglong(check.rowsChecked), qlonglong(checkElapsed), processCpuSeconds() - checkCpuBefore,
+            qlonglong(check.findingCount), check.rowsWithFindings);
+        std::fflush(stdout);
     }
     return failed ? 2 : 0;
 }

@@ -133,6 +133,13 @@ struct ReportRenderer::Canvas
     std::array<QFont, FontItemCount> fonts;
     std::array<double, FontItemCount> ascent {};
     std::array<double, FontItemCount> lineHeight {};
+    // Items with equal fonts share the first one's slot; setting the painter's font makes a new
+    // font object that looks its face up again, so it is set only when the slot changes.
+    std::array<int, FontItemCount> fontSlot {};
+    int paintedSlot = -1; // the slot the painter's font is in, -1 for any other font
+    // Whether an item's font on this device is the one printed extents are measured in: its
+    // vertical lines are then set with the measures kept there.
+    std::array<bool, FontItemCount> layoutFont {};
     QFont digitFont;
     double digitAscent = 0;
     std::unique_ptr<QTextDocument> sender;
@@ -180,6 +187,23 @@ ReportStatus ReportRenderer::setUp(const ReportSetup &setup, PrintRows rows)
     m_measureDevice.setDotsPerMeterX(dotsPerMeter);
     m_measureDevice.setDotsPerMeterY(dotsPerMeter);
     m_measureScale = m_k * MmPerInch / m_measureDevice.logicalDpiY();
+    m_layoutDevice = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    const int layoutDotsPerMeter = int(std::lround(ReportLayoutDpi / MmPerInch * 1000));
+    m_layoutDevice.setDotsPerMeterX(layoutDotsPerMeter);
+    m_layoutDevice.setDotsPerMeterY(layoutDotsPerMeter);
+    m_measureMetrics.clear();
+    m_layoutMetrics.clear();
+    m_verticalFonts.clear();
+    for (size_t i = 0; i < size_t(FontItemCount); ++i) {
+        const QFont font = ToQFont(FontOf(m_setup.fonts, FontItem(i)));
+        QFont measure = font;
+        measure.setPointSizeF(font.pointSizeF() * m_measureScale);
+        m_measureMetrics.emplace_back(measure, &m_measureDevice);
+        m_layoutFonts[i] = font;
+        m_layoutFonts[i].setPointSizeF(font.pointSizeF() * ReportLayoutDpi / m_layoutDevice.logicalDpiY());
+        m_layoutMetrics.emplace_back(m_layoutFonts[i], &m_layoutDevice);
+        m_verticalFonts.emplace_back(m_layoutFonts[i], &m_layoutDevice);
+    }
 
     m_pageSize = PrintedPageSizeMm(style);
     m_margins = PrintedMarginsMm(style, setup.correction);
@@ -264,9 +288,7 @@ QPointF ReportRenderer::labelOriginMm(int rowIndex) const
 
 double ReportRenderer::lineMeasurePx(const QString &text, FontItem font) const
 {
-    QFont qfont = ToQFont(FontOf(m_setup.fonts, font));
-    qfont.setPointSizeF(qfont.pointSizeF() * m_measureScale);
-    return QFontMetricsF(qfont, &m_measureDevice).horizontalAdvance(text) + WrapAllowancePx;
+    return m_measureMetrics[size_t(font)].horizontalAdvance(text) + WrapAllowancePx;
 }
 
 ReportRenderer::PrintedExtent ReportRenderer::printedExtentMm(const ReportText &item, FontItem font) const
@@ -279,16 +301,11 @@ ReportRenderer::PrintedExtent ReportRenderer::printedExtentMm(const ReportText &
         inked.chop(1);
     if (!item.enabled || inked.isEmpty())
         return extent;
-    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
-    const int dotsPerMeter = int(std::lround(ReportLayoutDpi / MmPerInch * 1000));
-    device.setDotsPerMeterX(dotsPerMeter);
-    device.setDotsPerMeterY(dotsPerMeter);
-    QFont qfont = ToQFont(FontOf(m_setup.fonts, font));
-    qfont.setPointSizeF(qfont.pointSizeF() * ReportLayoutDpi / device.logicalDpiY());
+    const QFont &qfont = m_layoutFonts[size_t(font)];
     const double k = ReportLayoutDpi / MmPerInch;
-    const QFontMetricsF metrics(qfont, &device);
+    const QFontMetricsF &metrics = m_layoutMetrics[size_t(font)];
     if (item.vertical) {
-        const VerticalTextLayout layout(inked, qfont, 0, &device);
+        const VerticalTextLayout layout(inked, m_verticalFonts[size_t(font)]);
         extent.sizeMm = QSizeF(layout.width() / k, layout.length() * item.scale / k);
         extent.lineCount = layout.columnCount();
         return extent;
@@ -298,7 +315,7 @@ ReportRenderer::PrintedExtent ReportRenderer::printedExtentMm(const ReportText &
         extent.lineCount = 1;
         return extent;
     }
-    QTextLayout layout(item.text, qfont, &device);
+    QTextLayout layout(item.text, qfont, &m_layoutDevice);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -407,9 +424,7 @@ ReportLabel ReportRenderer::labelOf(const AddressRecord &row) const
                 continue;
             const double measure = lineMeasurePx(text.text, fontOfLine(line));
             if (measure > limit) {
-                QFont qfont = ToQFont(FontOf(m_setup.fonts, fontOfLine(line)));
-                qfont.setPointSizeF(qfont.pointSizeF() * m_measureScale);
-                const double lineHeightPx = QFontMetricsF(qfont, &m_measureDevice).height();
+                const double lineHeightPx = m_measureMetrics[size_t(fontOfLine(line))].height();
                 text.wrapped = true;
                 text.lineCount = int(std::ceil(measure / double(limit)));
                 text.wrapBoxMm = QSizeF(limit / m_k, text.lineCount * lineHeightPx / m_k);
@@ -500,6 +515,11 @@ void ReportRenderer::paintPage(QPainter &painter, int page) const
         canvas.fonts[size_t(item)] = font;
         canvas.ascent[size_t(item)] = metrics.ascent();
         canvas.lineHeight[size_t(item)] = metrics.height();
+        const auto same = std::find_if(canvas.fonts.cbegin(), canvas.fonts.cbegin() + qsizetype(item),
+            [&](const QFont &other) { return other == font && other.resolveMask() == font.resolveMask(); });
+        canvas.fontSlot[size_t(item)] = int(same - canvas.fonts.cbegin());
+        canvas.layoutFont[size_t(item)] = canvas.device->logicalDpiY() == m_layoutDevice.logicalDpiY()
+            && font == m_layoutFonts[size_t(item)] && font.resolveMask() == m_layoutFonts[size_t(item)].resolveMask();
     }
     canvas.digitFont = zipDigitFont();
     canvas.digitFont.setPointSizeF(canvas.digitFont.pointSizeF() * canvas.fontScale);
@@ -540,6 +560,7 @@ void ReportRenderer::paintLabel(Canvas &canvas, const QPointF &originMm, const A
     if (m_setup.style.Hagaki) {
         painter.setTransform(canvas.base);
         painter.setFont(canvas.digitFont);
+        canvas.paintedSlot = -1;
         painter.setPen(Qt::black);
         for (const ReportText &digit : label.Z) {
             if (digit.enabled && !digit.text.isEmpty()) {
@@ -574,12 +595,17 @@ void ReportRenderer::paintText(Canvas &canvas, const QPointF &labelMm, const Rep
     QPainter &painter = canvas.painter;
     const size_t f = size_t(font);
     painter.setTransform(canvas.base);
-    painter.setFont(canvas.fonts[f]);
+    if (canvas.paintedSlot != canvas.fontSlot[f]) {
+        painter.setFont(canvas.fonts[f]);
+        canvas.paintedSlot = canvas.fontSlot[f];
+    }
     painter.setPen(FontOf(m_setup.fonts, font).color);
     const QPointF topLeft = canvas.at(labelMm + item.topLeftMm);
 
     if (item.vertical) {
-        const VerticalTextLayout layout(item.text, canvas.fonts[f], 0, canvas.device);
+        const VerticalTextLayout layout = canvas.layoutFont[f]
+            ? VerticalTextLayout(item.text, m_verticalFonts[f])
+            : VerticalTextLayout(item.text, canvas.fonts[f], 0, canvas.device);
         painter.translate(topLeft.x() + layout.width(), topLeft.y());
         painter.scale(1, item.scale);
         layout.draw(painter, QPointF(0, 0));

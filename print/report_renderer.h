@@ -12,6 +12,7 @@
 
 #include "barcode/address_record.h"
 #include "print/print_data.h" // FillerLineNo: a filler row takes a label position and prints nothing
+#include "print/vertical_text.h"
 #include "signature/sender_block.h"
 #include "style/print_options.h"
 #include "style/style_fonts.h"
@@ -19,6 +20,8 @@
 #include "style/style_record.h"
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QList>
 #include <QMarginsF>
@@ -30,6 +33,7 @@
 #include <array>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -213,6 +217,15 @@ private:
     std::array<qint64, 4> m_limits {}; // Add1, Add2, Name1, Name2
     QImage m_measureDevice; // a 1 × 1 image at the report pixel grid, for measuring lines
     double m_measureScale = 1; // point sizes × this measure at exactly m_k pixels per mm
+    // Each item's font as lines are measured, made at set-up: a font made anew for every line
+    // looks its face up again every time. By FontItem.
+    std::vector<QFontMetricsF> m_measureMetrics; // on m_measureDevice
+    QImage m_layoutDevice; // a 1 × 1 image at ReportLayoutDpi, where printed extents are measured
+    std::array<QFont, FontItemCount> m_layoutFonts; // sized to keep their points on m_layoutDevice
+    std::vector<QFontMetricsF> m_layoutMetrics; // m_layoutFonts on m_layoutDevice
+    // m_layoutFonts for vertical lines, keeping the measures of their characters from line to
+    // line (for printed extents and for pages drawn at ReportLayoutDpi, as a PDF is).
+    mutable std::vector<VerticalTextFont> m_verticalFonts;
 };
 
 // Renders every page of the report to a PDF file: the page exactly the style's paper, without

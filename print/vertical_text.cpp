@@ -216,11 +216,11 @@ char32_t firstCodePoint(const QString &s)
 // Reflects the ink of a horizontally placed glyph through the centre of its cell: what sits at
 // the lower left in horizontal text (、。，．) comes to the upper right, which is where vertical
 // typesetting puts it. The move never goes down or left.
-QPointF shiftToUpperRight(const QFontMetricsF &fm, const QRectF &ink, const QString &text, qreal em)
+QPointF shiftToUpperRight(VerticalTextFont &font, const QRectF &ink, const QString &text, qreal em)
 {
     if (ink.isEmpty())
         return {};
-    const qreal inkLeft = (em - fm.horizontalAdvance(text)) / 2 + ink.left();
+    const qreal inkLeft = (em - font.advance(text)) / 2 + ink.left();
     const qreal inkTop = EmBoxAscent * em + ink.top();
     const qreal dx = (em - inkLeft - ink.width()) - inkLeft;
     const qreal dy = (em - inkTop - ink.height()) - inkTop;
@@ -230,11 +230,11 @@ QPointF shiftToUpperRight(const QFontMetricsF &fm, const QRectF &ink, const QStr
 // Small kana stand in the upper right of their cell: set horizontally they sit on the foot of
 // the em box, centred across; set vertically they keep to the head and to the right side, as far
 // from each as they stood from the foot. The move never goes down or left.
-QPointF shiftSmallKana(const QFontMetricsF &fm, const QRectF &ink, const QString &text, qreal em)
+QPointF shiftSmallKana(VerticalTextFont &font, const QRectF &ink, const QString &text, qreal em)
 {
     if (ink.isEmpty())
         return {};
-    const qreal inkLeft = (em - fm.horizontalAdvance(text)) / 2 + ink.left();
+    const qreal inkLeft = (em - font.advance(text)) / 2 + ink.left();
     const qreal inkTop = EmBoxAscent * em + ink.top();
     const qreal gap = std::max<qreal>(em - (inkTop + ink.height()), 0);
     const qreal dx = (em - gap - ink.width()) - inkLeft;
@@ -319,9 +319,8 @@ QList<Piece> piecesOf(const QString &text, const QRawFont &primary)
 
 // Each piece's advance along the column. A turned run is measured as a whole (kerning), each
 // grapheme taking its share.
-void measureAdvances(QList<Piece> &pieces, const QString &text, const QFont &font, const QFontMetricsF &fm, qreal em)
+void measureAdvances(QList<Piece> &pieces, const QString &text, VerticalTextFont &font, qreal em)
 {
-    const qreal emWithoutDevice = emOf(font, nullptr);
     for (int i = 0; i < pieces.size();) {
         Piece &p = pieces[i];
         switch (p.kind) {
@@ -333,19 +332,19 @@ void measureAdvances(QList<Piece> &pieces, const QString &text, const QFont &fon
             break;
         case Kind::Shifted:
             p.advance = em;
-            p.ink = inkOf(font, p.text, em, emWithoutDevice);
-            p.shift
-                = isSmallKana(p.ch) ? shiftSmallKana(fm, p.ink, p.text, em) : shiftToUpperRight(fm, p.ink, p.text, em);
+            p.ink = font.ink(p.text);
+            p.shift = isSmallKana(p.ch) ? shiftSmallKana(font, p.ink, p.text, em)
+                                        : shiftToUpperRight(font, p.ink, p.text, em);
             break;
         case Kind::Line:
             p.advance = em;
-            p.ink = inkOf(font, p.text, em, emWithoutDevice);
+            p.ink = font.ink(p.text);
             break;
         case Kind::Paired:
             p.advance = em;
             break;
         case Kind::TurnedGlyph:
-            p.advance = fm.horizontalAdvance(p.text);
+            p.advance = font.advance(p.text);
             break;
         case Kind::Turned: {
             int last = i;
@@ -354,8 +353,7 @@ void measureAdvances(QList<Piece> &pieces, const QString &text, const QFont &fon
             const int runStart = p.start;
             qreal before = 0;
             for (int k = i; k <= last; ++k) {
-                const qreal upTo
-                    = fm.horizontalAdvance(text.mid(runStart, pieces[k].start + pieces[k].length - runStart));
+                const qreal upTo = font.advance(text.mid(runStart, pieces[k].start + pieces[k].length - runStart));
                 pieces[k].advance = upTo - before;
                 before = upTo;
             }
@@ -424,7 +422,7 @@ struct Placement
 
 // The pieces as runs in their columns, top to bottom; the columns are columnPitch apart,
 // right to left. A turned run stays one piece as far as it keeps to its column.
-Placement placeRuns(const QList<Piece> &pieces, const QList<int> &column, const QString &text, const QFontMetricsF &fm,
+Placement placeRuns(const QList<Piece> &pieces, const QList<int> &column, const QString &text, VerticalTextFont &font,
     qreal em, qreal columnPitch)
 {
     Placement placed;
@@ -466,11 +464,11 @@ Placement placeRuns(const QList<Piece> &pieces, const QList<int> &column, const 
             run.origin = QPointF(left + EmBoxDescent * em, y);
         } else if (p.kind == Kind::Paired) {
             // Narrowed where the two digits are wider than the column.
-            const qreal pairAdvance = fm.horizontalAdvance(run.text);
+            const qreal pairAdvance = font.advance(run.text);
             run.stretch = pairAdvance > em ? em / pairAdvance : 1.0;
             run.origin = QPointF(left + (em - pairAdvance * run.stretch) / 2, y + EmBoxAscent * em);
         } else {
-            const qreal glyphAdvance = fm.horizontalAdvance(run.text);
+            const qreal glyphAdvance = font.advance(run.text);
             run.origin = QPointF(left + (em - glyphAdvance) / 2, y + EmBoxAscent * em) + p.shift;
         }
         placed.runs.append(run);
@@ -482,10 +480,61 @@ Placement placeRuns(const QList<Piece> &pieces, const QList<int> &column, const 
 
 } // namespace
 
+// Measures are kept for pieces up to this long (characters, digit pairs, short turned runs), and
+// forgotten once this many are kept, so that no list of lines makes them grow without end.
+constexpr qsizetype KeptPieceLength = 8;
+constexpr qsizetype KeptPieceCount = 4096;
+
+VerticalTextFont::VerticalTextFont(const QFont &font, const QPaintDevice *device)
+    : m_font(font)
+    , m_metrics(font)
+{
+    // "@name" is the vertical-writing name of a font; the face is the same.
+    if (m_font.family().startsWith(u'@'))
+        m_font.setFamily(m_font.family().mid(1));
+    m_metrics = device ? QFontMetricsF(m_font, device) : QFontMetricsF(m_font);
+    m_em = emOf(m_font, device);
+    m_emWithoutDevice = emOf(m_font, nullptr);
+    m_primary = QRawFont::fromFont(device ? QFont(m_font, device) : m_font);
+}
+
+qreal VerticalTextFont::advance(const QString &text)
+{
+    if (text.size() > KeptPieceLength)
+        return m_metrics.horizontalAdvance(text);
+    const auto kept = m_advances.constFind(text);
+    if (kept != m_advances.cend())
+        return *kept;
+    if (m_advances.size() >= KeptPieceCount)
+        m_advances.clear();
+    const qreal measured = m_metrics.horizontalAdvance(text);
+    m_advances.insert(text, measured);
+    return measured;
+}
+
+QRectF VerticalTextFont::ink(const QString &text)
+{
+    if (text.size() > KeptPieceLength)
+        return inkOf(m_font, text, m_em, m_emWithoutDevice);
+    const auto kept = m_inks.constFind(text);
+    if (kept != m_inks.cend())
+        return *kept;
+    if (m_inks.size() >= KeptPieceCount)
+        m_inks.clear();
+    const QRectF measured = inkOf(m_font, text, m_em, m_emWithoutDevice);
+    m_inks.insert(text, measured);
+    return measured;
+}
+
 VerticalTextLayout::VerticalTextLayout(
     const QString &text, const QFont &font, qreal maxLength, const QPaintDevice *device)
 {
     layout(text, font, maxLength, device);
+}
+
+VerticalTextLayout::VerticalTextLayout(const QString &text, VerticalTextFont &font, qreal maxLength)
+{
+    layout(text, font, maxLength);
 }
 
 qreal VerticalTextLayout::width() const
@@ -495,21 +544,22 @@ qreal VerticalTextLayout::width() const
 
 void VerticalTextLayout::layout(const QString &text, const QFont &font, qreal maxLength, const QPaintDevice *device)
 {
+    VerticalTextFont measured(font, device);
+    layout(text, measured, maxLength);
+}
+
+void VerticalTextLayout::layout(const QString &text, VerticalTextFont &font, qreal maxLength)
+{
     m_text = text;
-    m_font = font;
-    // "@name" is the vertical-writing name of a font; the face is the same.
-    if (m_font.family().startsWith(u'@'))
-        m_font.setFamily(m_font.family().mid(1));
+    m_font = font.font();
+    m_em = font.em();
+    m_columnPitch = std::max(m_em, font.metrics().lineSpacing());
 
-    const QFontMetricsF fm = device ? QFontMetricsF(m_font, device) : QFontMetricsF(m_font);
-    m_em = emOf(m_font, device);
-    m_columnPitch = std::max(m_em, fm.lineSpacing());
-
-    QList<Piece> pieces = piecesOf(text, QRawFont::fromFont(device ? QFont(m_font, device) : m_font));
-    measureAdvances(pieces, text, m_font, fm, m_em);
+    QList<Piece> pieces = piecesOf(text, font.primary());
+    measureAdvances(pieces, text, font, m_em);
     const Columns columns = columnsOf(pieces, maxLength);
     m_columnCount = columns.count;
-    Placement placed = placeRuns(pieces, columns.of, text, fm, m_em, m_columnPitch);
+    Placement placed = placeRuns(pieces, columns.of, text, font, m_em, m_columnPitch);
     m_runs = std::move(placed.runs);
     m_length = placed.length;
 }

@@ -16,8 +16,11 @@
 // unscaled painter), exactly as QPainter::drawText sizes the same font on that device.
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QList>
 #include <QPointF>
+#include <QRawFont>
 #include <QRectF>
 #include <QString>
 
@@ -37,6 +40,33 @@ struct VerticalGlyphRun
     qreal stretch = 1.0; // drawn scaled by this along its own baseline (before turning)
 };
 
+// A font as vertical lines are set in it on one device, with the advances and ink boxes of the
+// pieces measured so far: lines that are set again and again in the same few fonts (a report's
+// items) measure each character once instead of once per line.
+class VerticalTextFont
+{
+public:
+    explicit VerticalTextFont(const QFont &font, const QPaintDevice *device = nullptr);
+
+    const QFont &font() const { return m_font; } // without the "@" of a vertical font name
+    const QFontMetricsF &metrics() const { return m_metrics; }
+    qreal em() const { return m_em; }
+    // The advance of text set horizontally on its own, as QFontMetricsF measures it.
+    qreal advance(const QString &text);
+    // The ink of text set horizontally on its baseline at the origin, in the device's units.
+    QRectF ink(const QString &text);
+    const QRawFont &primary() const { return m_primary; } // the chosen face itself, no fallback
+
+private:
+    QFont m_font;
+    QFontMetricsF m_metrics;
+    qreal m_em = 0;
+    qreal m_emWithoutDevice = 0;
+    QRawFont m_primary;
+    QHash<QString, qreal> m_advances;
+    QHash<QString, QRectF> m_inks;
+};
+
 class VerticalTextLayout
 {
 public:
@@ -49,6 +79,9 @@ public:
     // text always starts a new column. Closing brackets, 、。, small kana and ー never start a
     // column, and opening brackets never end one, when the column has room to give way.
     void layout(const QString &text, const QFont &font, qreal maxLength = 0, const QPaintDevice *device = nullptr);
+    // The same in a font kept between lines (on the device it was made for).
+    VerticalTextLayout(const QString &text, VerticalTextFont &font, qreal maxLength = 0);
+    void layout(const QString &text, VerticalTextFont &font, qreal maxLength = 0);
 
     const QList<VerticalGlyphRun> &runs() const { return m_runs; }
     QString text() const { return m_text; }

@@ -652,6 +652,85 @@ private slots:
         QVERIFY(!labelFor(vertical, address(QStringLiteral("山田"), {}, longLine + longLine)).Add1.wrapped);
     }
 
+    // The items' fonts are made once per set-up: a renderer set up again with other fonts, or for
+    // another style, measures, wraps and extends its lines as one set up with those alone does.
+    void fontsOfEachSetUp()
+    {
+        ReportSetup small = setupFor(labelSheet());
+        small.options.CheckBoxAdd1WordWrap = true;
+        for (ItemFont &font : small.fonts)
+            font.size = 10;
+        ReportSetup large = small;
+        for (ItemFont &font : large.fonts)
+            font.size = 20;
+        const AddressRecord row
+            = address(QStringLiteral("山田"), {}, QStringLiteral("東京都千代田区霞が関一丁目三番二号"));
+
+        ReportRenderer reused;
+        QVERIFY(reused.setUp(small, {row}));
+        const double smallMeasure = reused.lineMeasurePx(row.Add1, FontItem::Add1);
+        const ReportLabel smallLabel = reused.labelOf(row);
+        const QSizeF smallName = reused.printedExtentMm(smallLabel.Name1, FontItem::Name1).sizeMm;
+        QVERIFY(!smallLabel.Add1.wrapped);
+
+        QVERIFY(reused.setUp(large, {row}));
+        ReportRenderer fresh;
+        QVERIFY(fresh.setUp(large, {row}));
+        const double measure = reused.lineMeasurePx(row.Add1, FontItem::Add1);
+        QCOMPARE(measure, fresh.lineMeasurePx(row.Add1, FontItem::Add1));
+        QVERIFY(measure > 1.8 * smallMeasure);
+        const ReportLabel label = reused.labelOf(row);
+        const ReportLabel want = fresh.labelOf(row);
+        QVERIFY(label.Add1.wrapped);
+        QCOMPARE(label.Add1.lineCount, want.Add1.lineCount);
+        QCOMPARE(label.Add1.wrapBoxMm, want.Add1.wrapBoxMm);
+        const QSizeF name = reused.printedExtentMm(label.Name1, FontItem::Name1).sizeMm;
+        QCOMPARE(name, fresh.printedExtentMm(want.Name1, FontItem::Name1).sizeMm);
+        QVERIFY(name.width() > 1.8 * smallName.width());
+        QCOMPARE(reused.printedExtentMm(label.Add1, FontItem::Add1).sizeMm,
+            fresh.printedExtentMm(want.Add1, FontItem::Add1).sizeMm);
+
+        // Then a vertical postcard: its lines run down, in its own fonts.
+        const ReportSetup postcard = setupFor(verticalPostcard());
+        QVERIFY(reused.setUp(postcard, {row}));
+        ReportRenderer freshPostcard;
+        QVERIFY(freshPostcard.setUp(postcard, {row}));
+        const ReportLabel vertical = reused.labelOf(row);
+        QVERIFY(vertical.Add1.vertical);
+        const QSizeF down = reused.printedExtentMm(vertical.Add1, FontItem::Add1).sizeMm;
+        QCOMPARE(down, freshPostcard.printedExtentMm(freshPostcard.labelOf(row).Add1, FontItem::Add1).sizeMm);
+        QVERIFY(down.height() > down.width());
+    }
+
+    // Items print in their own fonts when neighbouring items share one and others do not.
+    void itemFontsOnThePage()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        ReportSetup setup = setupFor(labelSheet());
+        const std::pair<FontItem, int> sizes[] = {{FontItem::PostCode, 10}, {FontItem::Add1, 10}, {FontItem::Add2, 20},
+            {FontItem::Name1, 10}, {FontItem::Name2, 20}, {FontItem::Custcode, 10}};
+        for (const auto &[item, size] : sizes)
+            FontOf(setup.fonts, item).size = size;
+        setup.options.CustCodePrintCheckBox = true;
+        const QString pdf = m_dir.filePath(QStringLiteral("item-fonts.pdf"));
+        QVERIFY(RenderToPdf(pdf, setup,
+            {address(
+                QStringLiteral("山田"), QStringLiteral("太郎"), QStringLiteral("東京都"), QStringLiteral("霞が関"))})
+                    .ok);
+        const PdfPage page = PdfPages(pdf).value(0);
+        auto height = [&](const QString &text) {
+            const QList<PdfWord> words = wordsNamed(page, text);
+            return words.size() == 1 ? words.first().boxMm.height() : std::nan("");
+        };
+        const double base = height(QStringLiteral("東京都"));
+        QVERIFY(base > 2);
+        QVERIFY(std::abs(height(QStringLiteral("霞が関")) / base - 2) < 0.1);
+        QVERIFY(std::abs(height(QStringLiteral("山田")) / base - 1) < 0.1);
+        QVERIFY(std::abs(height(QStringLiteral("太郎")) / base - 2) < 0.1);
+        QVERIFY(std::abs(height(QStringLiteral("A-001")) / base - 1) < 0.1);
+    }
+
     void cutMarks_data()
     {
         QTest::addColumn<int>("columns");

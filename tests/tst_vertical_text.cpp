@@ -392,6 +392,49 @@ private slots:
         QCOMPARE(VerticalTextLength(QString(), font), 0.0);
     }
 
+    // A font kept from line to line sets every line as a fresh layout does, whatever lines came
+    // before it (the same characters in other runs, more characters than it keeps).
+    void keptFontSetsLinesAsFreshLayouts_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::newRow(qPrintable(WithForms)) << WithForms;
+        QTest::newRow(qPrintable(WithoutForms)) << WithoutForms;
+        QTest::newRow("vertical font name") << QStringLiteral("@IPAexMincho");
+    }
+    void keptFontSetsLinesAsFreshLayouts()
+    {
+        QFETCH(QString, family);
+        QImage device = blankImage(1, 1);
+        device.setDotsPerMeterX(47244); // 1200 dpi
+        device.setDotsPerMeterY(47244);
+        QFont font(family);
+        font.setPointSizeF(11);
+        QString many;
+        for (char16_t ch = 0x4E00; ch < 0x4E00 + 5000; ++ch)
+            many += QChar(ch);
+        const QStringList lines = {QStringLiteral("東京都千代田区一－三ABC"), QStringLiteral("ABCD-1ッャ、。"),
+            QStringLiteral("AB東京１２号「（ー）」"), many, QStringLiteral("ッャ、。ABC一－三"),
+            QStringLiteral("A東B京ABC")};
+        VerticalTextFont kept(font, &device);
+        for (const QString &line : lines) {
+            const VerticalTextLayout got(line, kept);
+            const VerticalTextLayout want(line, font, 0, &device);
+            QCOMPARE(got.runs().size(), want.runs().size());
+            for (qsizetype i = 0; i < want.runs().size(); ++i) {
+                const VerticalGlyphRun &a = got.runs().at(i);
+                const VerticalGlyphRun &b = want.runs().at(i);
+                QCOMPARE(a.text, b.text);
+                QCOMPARE(a.origin, b.origin);
+                QCOMPARE(a.cell, b.cell);
+                QCOMPARE(a.rotated, b.rotated);
+                QCOMPARE(a.stretch, b.stretch);
+            }
+            QCOMPARE(got.length(), want.length());
+            QCOMPARE(got.width(), want.width());
+            QCOMPARE(got.font(), want.font());
+        }
+    }
+
     // On a 1200 dpi PDF the column is sized in the writer's units and lands where it was put.
     void pdfPlacement()
     {
