@@ -28,6 +28,8 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -118,6 +120,15 @@ QStringList columnValues(const RecordSet &set, const QString &column)
 QString nameList(const QStringList &names)
 {
     return names.isEmpty() ? QStringLiteral("(none)") : u"\"" + names.join(QStringLiteral("\", \"")) + u"\"";
+}
+
+// The summary of the check before printing.
+void reportCheck(const PrintCheckResult &check, QTextStream &err)
+{
+    err << "  check: " << check.findingCount << " findings in " << check.rowsWithFindings << " rows\n";
+    for (const QString &line : check.hint)
+        err << "  check: " << line << '\n';
+    err.flush();
 }
 
 bool readCount(const QCommandLineParser &parser, const QCommandLineOption &option, int *value, QTextStream &err)
@@ -348,8 +359,13 @@ bool checkStartPosition(const EnvelopeStyleRecord &style, const PrintRunSettings
 // the user, so the run answers "not printed" and nothing is recorded as printed. The PDF
 // replaces outName only when it was written whole.
 int renderPdf(TAtenaDB &atena, const RenderRequest &request, const PrintOptions &options, PrintRunSettings run,
-    PrintDataSpool &spool, const ReportSetup &setup, QTextStream &err)
+    PrintDataSpool &spool, const ReportSetup &setup, std::future<PrintCheckResult> &checking, QTextStream &err)
 {
+    // The summary of a check still running, once it has ended (wait: even if it has not yet).
+    const auto reportCheckWhenDone = [&checking, &err](bool wait) {
+        if (checking.valid() && (wait || checking.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+            reportCheck(checking.get(), err);
+    };
     ScriptedDialogs dialogs;
     ReportStatus status = ReportStatus::failure(QString(), QStringLiteral("the report did not run"));
     qint64 rows = 0;
@@ -358,7 +374,8 @@ int renderPdf(TAtenaDB &atena, const RenderRequest &request, const PrintOptions 
         [&](const PrintRows &report) {
             rows = report.count;
             // Pages are written one after the other; every hundredth and the last is reported.
-            status = RenderToPdfWithProgress(request.outName, setup, report, [&err](int done, int pages) {
+            status = RenderToPdfWithProgress(request.outName, setup, report, [&](int done, int pages) {
+                reportCheckWhenDone(false);
                 if (done % 100 == 0 || done == pages) {
                     err << "  progress: " << done << '/' << pages << " pages\n";
                     err.flush();
@@ -367,6 +384,7 @@ int renderPdf(TAtenaDB &atena, const RenderRequest &request, const PrintOptions 
             return false;
         },
         dialogs);
+    reportCheckWhenDone(true);
     for (const QString &message : dialogs.messages())
         err << commandName << ": " << oneLine(message) << '\n';
     if (job.outcome != PrintJobResult::Outcome::NotPrinted) {
@@ -527,38 +545,44 @@ int RunReportCommand(const QStringList &args, ReportOutput output)
         err << commandName << ": no cut marks: " << CutMarkNotNeededMessage << '\n';
 
     ReportSetup setup;
+    std::future<PrintCheckResult> checking; // the check before printing, while it runs beside the report
     setup.style = style;
     setup.fonts = LoadItemFonts(rules.CurrentFont(), style.HoriVerti, {}).fonts;
     setup.options = options;
     if (options.content() != PrintContent::AddressOnly)
         setup.sender = CurrentSenderBlock(*atena.SignatureQ);
     if (options.content() != PrintContent::SenderOnly) {
-        // Before printing only the summary is shown: the findings are counted, not kept.
-        const PrintCheckResult check = RunPrintErrorCheck(setup, spool.printRows(),
-            PrintCheckTables {&atena.zipTowns(), &atena.businessZipCodes()},
-            output == ReportOutput::Check ? PrintFindingsKept::All : PrintFindingsKept::Counted);
-        if (output == ReportOutput::Check) {
-            for (const PrintFinding &finding : check.findings)
-                out << finding.LineNo << '\t' << finding.field << '\t' << finding.Notes << '\n';
-            for (const QString &line : check.hint)
-                out << "# " << line << '\n';
-            out.flush();
-            return check.findings.isEmpty() ? 0 : 1;
+        const PrintCheckTables tables {&atena.zipTowns(), &atena.businessZipCodes()};
+        if (output == ReportOutput::Pdf && !request.strict) {
+            // Nothing waits for the check: the pages are drawn while it runs on another core, and
+            // its summary is written as soon as it is known.
+            checking = std::async(std::launch::async, [&setup, rows = spool.printRows(), tables] {
+                return RunPrintErrorCheck(setup, rows, tables, PrintFindingsKept::Counted);
+            });
+        } else {
+            // Before printing only the summary is shown: the findings are counted, not kept.
+            const PrintCheckResult check = RunPrintErrorCheck(setup, spool.printRows(), tables,
+                output == ReportOutput::Check ? PrintFindingsKept::All : PrintFindingsKept::Counted);
+            if (output == ReportOutput::Check) {
+                for (const PrintFinding &finding : check.findings)
+                    out << finding.LineNo << '\t' << finding.field << '\t' << finding.Notes << '\n';
+                for (const QString &line : check.hint)
+                    out << "# " << line << '\n';
+                out.flush();
+                return check.findings.isEmpty() ? 0 : 1;
+            }
+            reportCheck(check, err);
+            if (request.strict && check.findingCount > 0) {
+                err << commandName << ": --strict: nothing is printed while the check has findings "
+                    << "(see lumetta-cli check)" << Qt::endl;
+                return 1;
+            }
         }
-        err << "  check: " << check.findingCount << " findings in " << check.rowsWithFindings << " rows\n";
-        for (const QString &line : check.hint)
-            err << "  check: " << line << '\n';
-        if (request.strict && check.findingCount > 0) {
-            err << commandName << ": --strict: nothing is printed while the check has findings "
-                << "(see lumetta-cli check)" << Qt::endl;
-            return 1;
-        }
-        err.flush();
     } else if (output == ReportOutput::Check) {
         out << "# " << NoFindingsHint << '\n';
         return 0;
     }
     if (output == ReportOutput::Printer)
         return printOnPrinter(atena, request, options, run, spool, setup, err);
-    return renderPdf(atena, request, options, run, spool, setup, err);
+    return renderPdf(atena, request, options, run, spool, setup, checking, err);
 }

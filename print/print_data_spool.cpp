@@ -23,8 +23,11 @@ DataResult PrintDataSpool::takeRows(MemTable &print)
 
 PrintRows PrintDataSpool::printRows() const
 {
+    // Each reading of the rows has a reader of its own: the check may read them in another
+    // thread while the report reads them.
     return {m_rows.count(),
-        [this, columns = PrintRowColumns(m_fields)](qint64 index) { return columns.of(m_rows.at(index)); }};
+        [reader = std::shared_ptr<RowSpool::Reader>(m_rows.reader()), columns = PrintRowColumns(m_fields)](
+            qint64 index) { return columns.of(reader->at(index)); }};
 }
 
 void PrintDataSpool::expand(const PrintRowExpansion &expansion, const QVariantList &fillerRow)
@@ -33,21 +36,24 @@ void PrintDataSpool::expand(const PrintRowExpansion &expansion, const QVariantLi
     m_fillerRow = fillerRow;
 }
 
-QVariantList PrintDataSpool::valuesAt(qint64 index) const
+QVariantList PrintDataSpool::valuesAt(RowSpool::Reader &reader, qint64 index) const
 {
     const qint64 row = m_expansion.printRowOf(index);
-    return row < 0 ? m_fillerRow : m_rows.at(row);
+    return row < 0 ? m_fillerRow : reader.at(row);
 }
 
 PrintRows PrintDataSpool::rows() const
 {
-    return {
-        rowCount(), [this, columns = PrintRowColumns(m_fields)](qint64 index) { return columns.of(valuesAt(index)); }};
+    return {rowCount(),
+        [this, reader = std::shared_ptr<RowSpool::Reader>(m_rows.reader()), columns = PrintRowColumns(m_fields)](
+            qint64 index) { return columns.of(valuesAt(*reader, index)); }};
 }
 
 bool PrintDataSpool::writeJson(QIODevice &device) const
 {
-    return WriteTableJson(device, m_tableName, m_fields, rowCount(), [this](qint64 index) { return valuesAt(index); });
+    const std::unique_ptr<RowSpool::Reader> reader = m_rows.reader();
+    return WriteTableJson(
+        device, m_tableName, m_fields, rowCount(), [&](qint64 index) { return valuesAt(*reader, index); });
 }
 
 void PrintDataSpool::clear()

@@ -15,7 +15,8 @@ public:
     // Moves every row of print, in the order shown and with its computed columns, after the rows
     // taken before, and leaves print empty. The first call takes print's columns.
     DataResult takeRows(MemTable &print);
-    // The print rows as taken, before any widening.
+    // The print rows as taken, before any widening. Every PrintRows made here reads on its own, so
+    // two of them may be read in two threads at once (while no rows are taken or widened).
     qint64 printRowCount() const { return m_rows.count(); }
     PrintRows printRows() const;
 
@@ -31,7 +32,7 @@ public:
     void clear();
 
 private:
-    QVariantList valuesAt(qint64 index) const;
+    QVariantList valuesAt(RowSpool::Reader &reader, qint64 index) const;
 
     QString m_tableName;
     FieldList m_fields;

@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <future>
+
 class TestRowSpool : public QObject
 {
     Q_OBJECT
@@ -42,6 +44,29 @@ private slots:
         QCOMPARE(spool.count(), 0);
         QVERIFY(spool.append(rowOf(7)));
         QCOMPARE(spool.at(0), rowOf(7));
+    }
+
+    // The check reads the print rows in one thread while the report reads them in another: each
+    // reader reads at its own place in the file.
+    void readersInTwoThreadsAtOnce()
+    {
+        RowSpool spool;
+        constexpr int Rows = 3000;
+        for (int i = 0; i < Rows; ++i)
+            QVERIFY(spool.append({i, QStringLiteral("行%1").arg(i)}));
+        const auto readAll = [](RowSpool::Reader &reader, bool backwards) {
+            int wrong = 0;
+            for (int k = 0; k < Rows; ++k) {
+                const int i = backwards ? Rows - 1 - k : k;
+                wrong += reader.at(i) == QVariantList {i, QStringLiteral("行%1").arg(i)} ? 0 : 1;
+            }
+            return wrong;
+        };
+        const std::unique_ptr<RowSpool::Reader> first = spool.reader();
+        const std::unique_ptr<RowSpool::Reader> second = spool.reader();
+        std::future<int> other = std::async(std::launch::async, [&] { return readAll(*first, false); });
+        QCOMPARE(readAll(*second, true), 0);
+        QCOMPARE(other.get(), 0);
     }
 };
 
