@@ -162,31 +162,64 @@ TAtenaDB::TAtenaDB(const QString &connectionName, QObject *parent)
     installCalculationRules();
 }
 
+namespace {
+
+// A column of a row by its name; its place is remembered, as the rules run for every row and a
+// lookup by name costs more than the rest of the rule.
+class ColumnOf
+{
+public:
+    explicit ColumnOf(const QString &name)
+        : m_name(name)
+    {
+    }
+    int in(const FieldList &fields)
+    {
+        if (m_index < 0 || m_index >= fields.size() || fields.at(m_index).name != m_name)
+            m_index = fields.indexOf(m_name);
+        return m_index;
+    }
+
+private:
+    QString m_name;
+    int m_index = -1;
+};
+
+} // namespace
+
 void TAtenaDB::installCalculationRules()
 {
     auto rule = [this](AddressTable table) {
-        return [this, table](RecordRef &row) {
+        return [this, table, postCode = ColumnOf(QStringLiteral("PostCode")), add1 = ColumnOf(QStringLiteral("Add1")),
+                   add2 = ColumnOf(QStringLiteral("Add2")), custCode = ColumnOf(QStringLiteral("CustCode")),
+                   name1 = ColumnOf(QStringLiteral("Name1")), name2 = ColumnOf(QStringLiteral("Name2")),
+                   bunrui = ColumnOf(QStringLiteral("Bunrui")), bar3 = ColumnOf(QStringLiteral("PostBarCode3")),
+                   bar2 = ColumnOf(QStringLiteral("PostBarCode2"))](RecordRef &row) mutable {
+            const FieldList &fields = row.fields();
             AddressRecord record;
-            record.PostCode = row.value(QStringLiteral("PostCode")).toString();
-            record.Add1 = row.value(QStringLiteral("Add1")).toString();
-            record.Add2 = row.value(QStringLiteral("Add2")).toString();
+            record.PostCode = row.value(postCode.in(fields)).toString();
+            record.Add1 = row.value(add1.in(fields)).toString();
+            record.Add2 = row.value(add2.in(fields)).toString();
             // The other text fields only for the test for unreadable characters.
-            record.CustCode = row.value(QStringLiteral("CustCode")).toString();
-            record.Name1 = row.value(QStringLiteral("Name1")).toString();
-            record.Name2 = row.value(QStringLiteral("Name2")).toString();
-            record.Bunrui = row.value(QStringLiteral("Bunrui")).toString();
+            record.CustCode = row.value(custCode.in(fields)).toString();
+            record.Name1 = row.value(name1.in(fields)).toString();
+            record.Name2 = row.value(name2.in(fields)).toString();
+            record.Bunrui = row.value(bunrui.in(fields)).toString();
             CalcAddressDerivedFields(record, table, m_builder, m_offices);
-            row.setValue(QStringLiteral("PostBarCode3"), record.PostBarCode3);
+            row.setValue(bar3.in(fields), record.PostBarCode3);
             if (table == AddressTable::CustDataMT)
-                row.setValue(QStringLiteral("PostBarCode2"), record.PostBarCode2);
+                row.setValue(bar2.in(fields), record.PostBarCode2);
         };
     };
     CustDataMT->setCalculationRule(rule(AddressTable::CustDataMT));
     CustDataPT->setCalculationRule(rule(AddressTable::CustDataPT));
     // The kanji-numeral address lines are shown, not stored.
-    CustDataPT->setCalcFields([](RecordRef &row) {
-        row.setValue(QStringLiteral("Add1Kanji"), DigitsToKanji(row.value(QStringLiteral("Add1")).toString()));
-        row.setValue(QStringLiteral("Add2Kanji"), DigitsToKanji(row.value(QStringLiteral("Add2")).toString()));
+    CustDataPT->setCalcFields([add1 = ColumnOf(QStringLiteral("Add1")), add2 = ColumnOf(QStringLiteral("Add2")),
+                                  kanji1 = ColumnOf(QStringLiteral("Add1Kanji")),
+                                  kanji2 = ColumnOf(QStringLiteral("Add2Kanji"))](RecordRef &row) mutable {
+        const FieldList &fields = row.fields();
+        row.setValue(kanji1.in(fields), DigitsToKanji(row.value(add1.in(fields)).toString()));
+        row.setValue(kanji2.in(fields), DigitsToKanji(row.value(add2.in(fields)).toString()));
     });
 }
 

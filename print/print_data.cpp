@@ -57,8 +57,11 @@ PrintDataResult ActionPrintDataSet(TAtenaDB &atena, const std::optional<QString>
         const int printB = list.fieldIndex(QStringLiteral("PrintB"));
         const int bunrui = list.fieldIndex(QStringLiteral("Bunrui"));
         QList<int> columns;
-        for (const QString &name : CopiedColumns)
+        QList<int> targets;
+        for (const QString &name : CopiedColumns) {
             columns.append(list.fieldIndex(name));
+            targets.append(print.fieldIndex(name));
+        }
 
         // The rows are read past the list's own filter (the category shown in the main window)
         // in the order the list shows; that filter is put back afterwards.
@@ -83,12 +86,16 @@ PrintDataResult ActionPrintDataSet(TAtenaDB &atena, const std::optional<QString>
             const bool copied
                 = valueOf(pos, printB).toBool() && (!category || valueOf(pos, bunrui).toString() == *category);
             if (copied) {
-                QVariantMap values;
-                for (int i = 0; i < columns.size(); ++i)
-                    values.insert(CopiedColumns.at(i), valueOf(pos, columns.at(i)));
-                out.result = print.appendRecord(values);
+                // Column by column by place: a long list is copied without a lookup by name.
+                out.result = print.append();
+                for (int i = 0; out.result && i < columns.size(); ++i)
+                    out.result = print.setValue(targets.at(i), valueOf(pos, columns.at(i)));
+                if (out.result)
+                    out.result = print.post();
                 if (out.result)
                     ++out.rows;
+                else
+                    print.cancel();
                 if (progress)
                     StepProcessing(1);
             }
