@@ -39,16 +39,8 @@ std::unique_ptr<RowSpool::Reader> RowSpool::reader() const
     return std::make_unique<Reader>(*this);
 }
 
-QVariantList RowSpool::at(qint64 index) const
-{
-    if (!m_reader)
-        m_reader = reader();
-    return m_reader->at(index);
-}
-
 void RowSpool::clear()
 {
-    m_reader.reset();
     m_stream.reset();
     m_file.reset();
     m_blockStarts.clear();

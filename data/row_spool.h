@@ -43,9 +43,7 @@ public:
     qint64 count() const { return m_count; }
     // A reader of the rows appended so far; no rows may be appended after it.
     std::unique_ptr<Reader> reader() const;
-    // Row index through a reader kept by the spool itself (for one thread).
-    QVariantList at(qint64 index) const;
-    // Drops every row.
+    // Drops every row; no reader of them may be used after.
     void clear();
 
 private:
@@ -56,5 +54,4 @@ private:
     std::vector<qint64> m_blockStarts; // file offset of rows 0, BlockRows, 2 × BlockRows …
     qint64 m_count = 0;
     mutable qint64 m_end = -1; // the file's length once the rows are written; -1 while writing
-    mutable std::unique_ptr<Reader> m_reader;
 };

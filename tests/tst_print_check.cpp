@@ -5,6 +5,7 @@
 #include "pdf_words.h"
 #include "postal/jigyosyo_zip_codes.h"
 #include "postal/zip_town_lookup.h"
+#include "report_test_fonts.h"
 #include "style/paper_rules.h"
 #include "style/style_fonts.h"
 #include "style/style_geometry.h"
@@ -72,12 +73,7 @@ ReportSetup setupFor(const EnvelopeStyleRecord &style)
 {
     ReportSetup setup;
     setup.style = style;
-    setup.fonts = LoadItemFonts(std::nullopt, style.HoriVerti, {}).fonts;
-    ApplyDefaultFonts(setup.fonts, style);
-    if (IsVerticalWriting(style.HoriVerti)) {
-        for (ItemFont &font : setup.fonts)
-            font.orientation = VerticalOrientation;
-    }
+    setup.fonts = ReportTestFonts(style);
     setup.reportPixelsPerMm = 96.0 / 25.4;
     setup.options.CheckBoxPrintBarCode = false;
     return setup;

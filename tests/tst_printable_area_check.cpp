@@ -5,6 +5,7 @@
 #include "common/font_substitution.h"
 #include "common/screen_scale.h"
 #include "common/text_functions.h"
+#include "report_test_fonts.h"
 #include "style/style_fonts.h"
 
 #include <QGuiApplication>
@@ -37,8 +38,7 @@ ReportSetup setupFor(const EnvelopeStyleRecord &style)
 {
     ReportSetup setup;
     setup.style = style;
-    setup.fonts = LoadItemFonts(std::nullopt, style.HoriVerti, {}).fonts;
-    ApplyDefaultFonts(setup.fonts, style);
+    setup.fonts = ReportTestFonts(style);
     setup.options.CheckBoxPrintBarCode = true;
     setup.reportPixelsPerMm = ReportPixelsPerMm(96);
     return setup;

@@ -11,6 +11,7 @@
 #include "cups_sandbox.h"
 #include "pdf_words.h"
 #include "print/printer_setup.h"
+#include "report_test_fonts.h"
 #include "style/paper_rules.h"
 #include "style/style_fonts.h"
 #include "test_support.h"
@@ -46,10 +47,7 @@ ReportSetup postcardSetup()
     style.Name1Left = 50;
     style.PostBarCodeTop = 30;
     style.PostBarCodeLeft = 88;
-    setup.fonts = LoadItemFonts(std::nullopt, 1, {}).fonts;
-    ApplyDefaultFonts(setup.fonts, style);
-    for (ItemFont &font : setup.fonts)
-        font.orientation = VerticalOrientation;
+    setup.fonts = ReportTestFonts(style);
     setup.jobTitle = PrintJobTitle(style.EnvelopeName, QStringLiteral("/data/顧客リスト.csv"));
     return setup;
 }

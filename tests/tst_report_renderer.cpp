@@ -12,6 +12,7 @@
 
 #include "pdf_raster.h"
 #include "pdf_words.h"
+#include "report_test_fonts.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -89,13 +90,7 @@ EnvelopeStyleRecord verticalPostcard()
 
 ItemFonts fontsFor(const EnvelopeStyleRecord &style)
 {
-    ItemFonts fonts = LoadItemFonts(std::nullopt, style.HoriVerti, {}).fonts;
-    ApplyDefaultFonts(fonts, style);
-    if (IsVerticalWriting(style.HoriVerti)) {
-        for (ItemFont &font : fonts)
-            font.orientation = VerticalOrientation;
-    }
-    return fonts;
+    return ReportTestFonts(style);
 }
 
 ReportSetup setupFor(const EnvelopeStyleRecord &style)

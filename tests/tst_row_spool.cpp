@@ -24,18 +24,19 @@ private slots:
             QVERIFY(spool.append(rowOf(i)));
         QCOMPARE(spool.count(), Rows);
 
+        const std::unique_ptr<RowSpool::Reader> reader = spool.reader();
         QRandomGenerator random(5);
         QList<int> order;
         for (int i = 0; i < 200; ++i)
             order << random.bounded(Rows);
         order << 0 << Rows - 1 << 511 << 512 << 1023 << 1024;
         for (const int i : std::as_const(order)) {
-            const QVariantList row = spool.at(i);
+            const QVariantList row = reader->at(i);
             QCOMPARE(row, rowOf(i));
             QCOMPARE(row.at(2).isNull(), i % 3 == 0);
         }
-        QVERIFY(spool.at(Rows).isEmpty());
-        QVERIFY(spool.at(-1).isEmpty());
+        QVERIFY(reader->at(Rows).isEmpty());
+        QVERIFY(reader->at(-1).isEmpty());
         // Once read, the spool takes no more rows (they would land after the blocks read).
         QVERIFY(!spool.append(rowOf(Rows)));
         QCOMPARE(spool.count(), Rows);
@@ -43,7 +44,7 @@ private slots:
         spool.clear();
         QCOMPARE(spool.count(), 0);
         QVERIFY(spool.append(rowOf(7)));
-        QCOMPARE(spool.at(0), rowOf(7));
+        QCOMPARE(spool.reader()->at(0), rowOf(7));
     }
 
     // The check reads the print rows in one thread while the report reads them in another: each
