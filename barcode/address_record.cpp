@@ -2,6 +2,7 @@
 
 #include "barcode/customer_barcode_builder.h"
 #include "common/text_functions.h"
+#include "common/zip_code.h"
 #include "postal/jigyosyo_zip_codes.h"
 
 #include <exception>
@@ -16,15 +17,6 @@ QStringView trimControl(QStringView text)
     while (!text.isEmpty() && text.back().unicode() <= 0x20)
         text.chop(1);
     return text;
-}
-
-// Seven half-width digits are numeric text; the general test is needed only for the rest.
-bool isNumericZip(const QString &zip)
-{
-    for (const QChar c : zip)
-        if (c < u'0' || c > u'9')
-            return IsNumericText(zip);
-    return true;
 }
 
 QString builderWord(int result, const QString &output)
@@ -51,32 +43,16 @@ bool HasBarcodeError(const QString &postBarCode3)
     return postBarCode3.contains(QStringLiteral("エラー"));
 }
 
-QString NormalizedPostCode(const QString &postCode)
-{
-    QString zip = trimControl(postCode).toString();
-    for (QChar &c : zip) {
-        const char16_t u = c.unicode();
-        if (u >= u'０' && u <= u'９')
-            c = QChar(u'0' + (u - u'０'));
-        else if (u == u'－' || u == u'‐' || u == u'‑' || u == u'‒' || u == u'–' || u == u'—' || u == u'―' || u == u'−'
-            || u == u'ー' || u == u'ｰ' || u == u'﹣')
-            c = u'-';
-    }
-    const qsizetype hyphen = zip.indexOf(u'-');
-    if (hyphen >= 0)
-        zip.remove(hyphen, 1);
-    return zip;
-}
-
 QPair<QString, QString> MakePostBarCodes(const QString &postCode, const QString &add1, const QString &add2,
     const CustomerBarcodeBuilder &builder, const JigyosyoZipCodes &offices)
 {
     try {
         if (HasUnreadableCharacter(postCode) || HasUnreadableCharacter(add1) || HasUnreadableCharacter(add2))
             return {BarcodeError::Unreadable, BarcodeError::Unreadable};
-        const QString zip = NormalizedPostCode(postCode);
-        if (zip.size() != 7 || !isNumericZip(zip))
+        const ZipCode zipCode = ZipCode::fromText(postCode);
+        if (!zipCode.isValid())
             return {BarcodeError::Digits, BarcodeError::Digits};
+        const QString &zip = zipCode.digits();
 
         // The office codes are held in memory; a failed load stands for a failed query.
         if (offices.loadFailed())

@@ -41,16 +41,13 @@ inline const QString Unreadable = QStringLiteral("読めない文字エラー");
 
 bool HasBarcodeError(const QString &postBarCode3);
 
-// The zip code as the builder gets it: trimmed, full-width digits made half-width, the dashes
-// and long-vowel marks typed for a hyphen (－ ‐ – — ― − ー ｰ) made "-", then the first "-"
-// removed (a second one stays).
-QString NormalizedPostCode(const QString &postCode);
 // The text holds a character that could not be read from its file.
 bool HasUnreadableCharacter(QStringView text);
 
 // PostBarCode3 (the data string) first, PostBarCode2 (the character string) second. The two
 // address lines are joined with one blank, so that the last number of the first line and
-// the first number of the second stay apart. A zip code or address line holding an unreadable
+// the first number of the second stay apart. A zip code that ZipCode cannot read gives
+// BarcodeError::Digits in both. A zip code or address line holding an unreadable
 // character gives BarcodeError::Unreadable in both.
 QPair<QString, QString> MakePostBarCodes(const QString &postCode, const QString &add1, const QString &add2,
     const CustomerBarcodeBuilder &builder, const JigyosyoZipCodes &offices);

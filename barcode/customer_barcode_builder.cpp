@@ -3,6 +3,7 @@
 #include "barcode/address_number.h"
 #include "barcode/customer_barcode_symbol.h"
 #include "common/address_folding.h"
+#include "common/zip_code.h"
 #include "postal/jigyosyo_zip_codes.h"
 #include "postal/zip_town_lookup.h"
 
@@ -26,23 +27,6 @@ CustomerBarcodeBuilder::CustomerBarcodeBuilder(const ZipTownLookup *towns, const
     : m_towns(towns)
     , m_offices(offices)
 {
-}
-
-QString BarcodeZipDigits(QStringView zip)
-{
-    if (zip.size() != 7)
-        return QString();
-    QString digits(7, Qt::Uninitialized);
-    for (qsizetype i = 0; i < 7; ++i) {
-        const char16_t c = zip.at(i).unicode();
-        if (c >= u'0' && c <= u'9')
-            digits[i] = QChar(c);
-        else if (c >= u'０' && c <= u'９')
-            digits[i] = QChar(u'0' + (c - u'０'));
-        else
-            return QString();
-    }
-    return digits;
 }
 
 qsizetype BarcodeDataCutLength(QStringView data)
@@ -118,9 +102,10 @@ int CustomerBarcodeBuilder::buildData(
     data.clear();
     if (control.size() != 10)
         return CBarFailed;
-    const QString zip7 = BarcodeZipDigits(zip);
-    if (zip7.isEmpty())
+    const ZipCode zipCode = ZipCode::fromText(zip);
+    if (!zipCode.isValid())
         return CBarZipRejected;
+    const QString &zip7 = zipCode.digits();
     // One look-up serves the representative test and the town names.
     const ZipTowns towns = hasTownTable() ? m_towns->townsFor(zip7) : ZipTowns();
     if (isRepresentative(zip7, towns))

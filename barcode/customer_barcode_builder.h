@@ -15,7 +15,7 @@ class JigyosyoZipCodes;
 // Return values of the two operations.
 enum CBarResult : int {
     CBarOk = 0,
-    CBarZipRejected = 1, // not a seven-digit zip code, or a representative one
+    CBarZipRejected = 1, // no zip code that ZipCode reads, or a representative one
     CBarFailed = 2, // the conversion failed (an unusable control string)
 };
 
@@ -60,8 +60,6 @@ private:
     const JigyosyoZipCodes *m_offices = nullptr;
 };
 
-// Half-width digits of a seven-digit zip code written in half- or full-width digits, or empty.
-QString BarcodeZipDigits(QStringView zip);
 // How much of zip code + address number fits 20 barcode characters, counting a letter as two; a
 // letter with one position left stays.
 qsizetype BarcodeDataCutLength(QStringView data);

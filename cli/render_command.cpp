@@ -80,11 +80,12 @@ const QString OptionsUsage
 const QString CheckUsage
     = QStringLiteral("usage: lumetta-cli check --style NAME [--db APPDIR] [options] ADDRESSFILE\n"
                      "Imports the address file as 'lumetta-cli render' does and checks its print data with the\n"
-                     "style NAME as the program's エラーチェック does: zip codes in neither zip table or not\n"
-                     "agreeing with the address, lines running past their label, wrapped lines of 3 lines or\n"
-                     "more or running into the items below, the barcode's fit and clear zone. Prints one line\n"
-                     "per finding, LINE<TAB>FIELD<TAB>FINDING (LINE 99999: the style), then the summary as\n"
-                     "lines starting with '# '. Exit status 1 when there is any finding.\n"
+                     "style NAME as the program's エラーチェック does: zip codes missing or unreadable, in\n"
+                     "neither zip table or not agreeing with the address, lines running past their label,\n"
+                     "wrapped lines of 3 lines or more or running into the items below, the barcode's fit\n"
+                     "and clear zone. Prints one line per finding, LINE<TAB>FIELD<TAB>FINDING (LINE 99999:\n"
+                     "the style), then the summary as lines starting with '# '. Exit status 1 when there is\n"
+                     "any finding.\n"
                      "  --style NAME        the style (書式) to check with, by its exact name\n");
 const QString StrictUsage
     = QStringLiteral("  --strict            write nothing while the check before printing has findings (exit 1)\n");

@@ -111,11 +111,6 @@ std::optional<QChar> composeVoiced(QChar fullKana, char16_t halfMark)
     return std::nullopt;
 }
 
-bool isDigitOfEitherWidth(QChar c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= QChar(0xFF10) && c <= QChar(0xFF19));
-}
-
 } // namespace
 
 QString ToHalfWidth(const QString &text)
@@ -227,18 +222,6 @@ bool IsNumericText(const QString &text)
     bool ok = false;
     const qlonglong value = half.toLongLong(&ok, 10);
     return ok && value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max();
-}
-
-QString FormatZipCode(const QString &text)
-{
-    QString zip = text;
-    const qsizetype hyphen = zip.indexOf(u'-');
-    if (hyphen >= 0)
-        zip.remove(hyphen, 1);
-    // Seven digits only: a sign or blank would pass as an integer but is no zip code.
-    if (zip.size() != 7 || !IsNumericText(zip) || !std::all_of(zip.cbegin(), zip.cend(), isDigitOfEitherWidth))
-        return {};
-    return zip.left(3) + u'-' + zip.right(4);
 }
 
 QString AccessDateLiteral(const QDateTime &dateTime)

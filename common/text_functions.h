@@ -1,5 +1,5 @@
 #pragma once
-// Japanese text conversions, CSV quoting, zip codes, greetings and the Access date literal.
+// Japanese text conversions, CSV quoting, greetings and the Access date literal.
 
 #include <QChar>
 #include <QDateTime>
@@ -26,8 +26,5 @@ int CountChar(const QString &text, QChar ch);
 
 // True when ToHalfWidth(text) is a whole 32-bit decimal integer, optionally signed.
 bool IsNumericText(const QString &text);
-// Removes the first "-"; seven digits (half- or full-width, each keeping its width) give
-// "123-4567", anything else gives empty text.
-QString FormatZipCode(const QString &text);
 // CDate('yyyy-mm-dd hh:mm:ss') for use inside Access SQL statements.
 QString AccessDateLiteral(const QDateTime &dateTime);

@@ -3,6 +3,7 @@
 #include "barcode/customer_barcode_symbol.h"
 #include "common/address_folding.h"
 #include "common/processing.h"
+#include "common/zip_code.h"
 #include "data/mem_table.h"
 #include "postal/jigyosyo_zip_codes.h"
 #include "postal/zip_town_lookup.h"
@@ -22,11 +23,6 @@ struct CheckedLine
     FontItem font;
     QString field;
 };
-
-bool isSevenDigits(const QString &key)
-{
-    return key.size() == 7 && std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
 
 // Whether the address starts with the prefecture (which it may leave out) and then a
 // municipality of one of the zip code's rows.
@@ -52,11 +48,6 @@ bool addressMatchesTowns(const ZipTowns &towns, const QString &address)
 }
 
 } // namespace
-
-QString PrintCheckZipKey(const QString &postCode)
-{
-    return postCode.mid(0, 3) + postCode.mid(4, 4);
-}
 
 int Cp932Length(const QString &text)
 {
@@ -180,12 +171,17 @@ PrintCheckResult RunPrintErrorCheck(
                 result.findings.append({row.LineNo, field, notes});
         };
 
-        // Zip code: the address table first, then the business offices.
-        const QString key = PrintCheckZipKey(row.PostCode);
-        const ZipTowns towns
-            = tables.postZipCodes && isSevenDigits(key) ? tables.postZipCodes->townsFor(key) : ZipTowns();
-        const bool inOffices = tables.businessZipCodes && tables.businessZipCodes->contains(key);
-        if (towns.isEmpty() && !inOffices) {
+        // Zip code: one that cannot be read prints as nothing, which is the finding; one that
+        // can is looked up in the address table first, then among the business offices.
+        const ZipCode zip = ZipCode::fromText(row.PostCode);
+        const QString &key = zip.digits();
+        const ZipTowns towns = tables.postZipCodes && zip.isValid() ? tables.postZipCodes->townsFor(key) : ZipTowns();
+        const bool inOffices = tables.businessZipCodes && zip.isValid() && tables.businessZipCodes->contains(key);
+        if (zip.isBlank()) {
+            add(QStringLiteral("郵便番号"), MissingZipText);
+        } else if (!zip.isValid()) {
+            add(QStringLiteral("郵便番号"), UnreadableZipText);
+        } else if (towns.isEmpty() && !inOffices) {
             add(QStringLiteral("郵便番号"), u'\'' + row.PostCode + QStringLiteral("' は郵便番号簿にありません"));
         } else if (!towns.isEmpty()) {
             if (towns.isRepresentative())

@@ -3,9 +3,10 @@
 // current style and options. Every length is measured as the report lays the page out, so a row
 // the check passes prints inside its label and a row it flags really runs over.
 //
-// Findings per row: a zip code in neither zip table, a representative zip code, a zip code that
-// does not belong to the address, a line running past its label, a wrapped line of three lines
-// or more, a wrapped line running into the items below it, a barcode without its clear zone.
+// Findings per row: a zip code missing or unreadable (it would print as nothing), one in neither
+// zip table, a representative zip code, a zip code that does not belong to the address, a line
+// running past its label, a wrapped line of three lines or more, a wrapped line running into the
+// items below it, a barcode without its clear zone.
 // Findings about the style (the barcode's place on the piece) carry LineNo 99999.
 
 #include "barcode/address_record.h"
@@ -30,6 +31,8 @@ inline const QColor ErrorRowColour = QColor(254, 218, 251);
 inline const QColor ErrorRowSelectedColour = QColor(255, 147, 201);
 inline const QString NoFindingsHint = QStringLiteral("◎ エラーの発生はない見込みです。");
 inline const QString ZipAddressMismatchText = QStringLiteral("郵便番号と住所が一致しません");
+inline const QString MissingZipText = QStringLiteral("郵便番号がないため印字されません");
+inline const QString UnreadableZipText = QStringLiteral("郵便番号が読めないため印字されません");
 // Japan Post's rules for the barcode discount.
 inline constexpr double BarcodeClearZoneMm = 2.0;
 inline constexpr double BarcodePieceEdgeMm = 10.0;
@@ -77,9 +80,6 @@ PrintCheckResult RunPrintErrorCheck(const ReportSetup &setup, const PrintRows &r
 
 // Empties PrintErrorT and writes the findings into it.
 bool StorePrintFindings(MemTable &printErrorT, const QList<PrintFinding> &findings);
-
-// The key the zip tables are searched with: characters 1–3 and 5–8 of the code as written.
-QString PrintCheckZipKey(const QString &postCode);
 
 // Bytes of the text in the narrow code page 932: 1 for ASCII and half-width katakana, 2 else.
 int Cp932Length(const QString &text);

@@ -5,6 +5,7 @@
 #include "common/processing.h"
 #include "common/screen_scale.h"
 #include "common/text_functions.h"
+#include "common/zip_code.h"
 #include "print/vertical_text.h"
 #include "style/paper_rules.h"
 #include "style/vertical_address.h"
@@ -352,8 +353,8 @@ ReportLabel ReportRenderer::labelOf(const AddressRecord &row) const
     };
 
     ReportLabel label;
-    const QString zip = FormatZipCode(row.PostCode);
-    label.Zip = item(StyleItem::PostCode, FontItem::PostCode, ToFullWidth(zip), !style.Hagaki);
+    const ZipCode zip = ZipCode::fromText(row.PostCode);
+    label.Zip = item(StyleItem::PostCode, FontItem::PostCode, ToFullWidth(zip.printed()), !style.Hagaki);
 
     QString add1 = row.Add1;
     QString add2 = row.Add2;
@@ -375,8 +376,7 @@ ReportLabel ReportRenderer::labelOf(const AddressRecord &row) const
     }
 
     if (style.Hagaki) {
-        QString digits = zip;
-        digits.remove(u'-');
+        const QString &digits = zip.digits();
         for (size_t i = 0; i < label.Z.size(); ++i) {
             ReportText &z = label.Z[i];
             z.enabled = true;

@@ -2,6 +2,7 @@
 
 #include "common/screen_scale.h"
 #include "common/text_functions.h"
+#include "common/zip_code.h"
 #include "style/style_fonts.h"
 #include "style/style_geometry.h"
 #include "style/style_rules.h"
@@ -355,8 +356,8 @@ LayoutDragStep LayoutDrag::movePaper(QPoint pointPx)
 SampleTexts SampleTextsFor(const AddressRecord &row, const PrintOptions &options, qint32 horiVerti)
 {
     SampleTexts texts;
-    const QString zip = FormatZipCode(row.PostCode);
-    texts.post = ToFullWidth(zip);
+    const ZipCode zip = ZipCode::fromText(row.PostCode);
+    texts.post = ToFullWidth(zip.printed());
     const bool vertical = IsVerticalWriting(horiVerti);
     texts.add1 = vertical ? VerticalAddressText(row.Add1, row.Add1Kanji, options) : row.Add1;
     texts.add2 = vertical ? VerticalAddressText(row.Add2, row.Add2Kanji, options) : row.Add2;
@@ -376,8 +377,7 @@ SampleTexts SampleTextsFor(const AddressRecord &row, const PrintOptions &options
     else if (!isBlank(texts.name2))
         texts.name2 += QStringLiteral("  ") + options.SamaComboBox;
 
-    QString digits = zip;
-    digits.remove(u'-');
+    const QString &digits = zip.digits();
     if (digits.size() == 7) {
         for (int n = 0; n < 7; ++n)
             texts.zipCells[size_t(n)] = digits.at(n);

@@ -244,6 +244,27 @@ private slots:
             qPrintable(run.out + run.err));
     }
 
+    // The commands read the zip code as the program does: a full-width one with 〒 is no finding,
+    // one that cannot be read is the one finding that it will not print.
+    void zipCodeAsWrittenInTheList()
+    {
+        QTemporaryDir dir;
+        const QList<Row> rows = {{QStringLiteral("北海道千歳市東郊1-2"), QString()}};
+        const QString wide
+            = writeAddresses(dir.filePath(QStringLiteral("wide.csv")), rows, QStringLiteral("〒０６６－００２１"));
+        const QString shortZip
+            = writeAddresses(dir.filePath(QStringLiteral("short.csv")), rows, QStringLiteral("066-002"));
+        const QStringList base {QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), LabelStyle};
+
+        CliRun run = cli(QStringLiteral("check"), base + QStringList {wide});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        run = cli(QStringLiteral("check"), base + QStringList {shortZip});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.out.startsWith(QStringLiteral("1\t郵便番号\t郵便番号が読めないため印字されません\n")),
+            qPrintable(run.out));
+        QVERIFY2(!run.out.contains(QStringLiteral("郵便番号簿にありません")), qPrintable(run.out));
+    }
+
     // Every starter style of a new database places the barcode as Japan Post asks for the sample
     // list: inside its label, 2 mm clear of the edge and of every other item, and on a single
     // piece 10 mm from its edges.

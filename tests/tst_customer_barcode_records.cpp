@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "postal/jigyosyo_zip_codes.h"
 #include "postal/zip_town_lookup.h"
+#include "zip_written_forms.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,8 +75,8 @@ private slots:
         QTest::newRow("blank zip") << QString() << QString() << QString() << Digits << Digits;
         QTest::newRow("six digits") << QStringLiteral("123456") << QString() << QString() << Digits << Digits;
         QTest::newRow("letters") << QStringLiteral("12345A7") << midori << QString() << Digits << Digits;
-        // +123456 passes the number test; the builder then rejects it.
-        QTest::newRow("leading sign") << QStringLiteral("+123456") << midori << QString() << ZipError << ZipError;
+        // A sign is no digit of a zip code.
+        QTest::newRow("leading sign") << QStringLiteral("+123456") << midori << QString() << Digits << Digits;
         QTest::newRow("representative zip") << QStringLiteral("060-0000") << QStringLiteral("札幌市中央区北1条西2丁目")
                                             << QString() << ZipError << ZipError;
         // Line 1 ends in a number and line 2 begins with one: they stay two numbers.
@@ -111,12 +112,27 @@ private slots:
         QCOMPARE(HasBarcodeError(codes.first), data.contains(u"エラー"));
     }
 
-    void normalizedPostCode()
+    // Every written form of one zip code gives the barcode of the zip code; a form that is no
+    // zip code gives the digits error, never a barcode of some other number.
+    void writtenZipForms_data() { AddWrittenZipRows(QStringLiteral("0640804")); }
+    void writtenZipForms()
     {
-        QCOMPARE(NormalizedPostCode(QStringLiteral(" 123-4567 ")), QStringLiteral("1234567"));
-        QCOMPARE(NormalizedPostCode(QStringLiteral("123-45-67")), QStringLiteral("12345-67"));
-        QCOMPARE(NormalizedPostCode(QStringLiteral("１２３４５６７")), QStringLiteral("1234567"));
-        QCOMPARE(NormalizedPostCode(QStringLiteral("０６４－０８０４")), QStringLiteral("0640804"));
+        QFETCH(QString, written);
+        QFETCH(QString, digits);
+        const CustomerBarcodeBuilder builder(&m_towns, &m_offices);
+        const QString sapporo = QStringLiteral("札幌市中央区南四条西 29丁目1524-23");
+        const QPair<QString, QString> codes
+            = MakePostBarCodes(written, sapporo, QStringLiteral("第2郵便ハウス501"), builder, m_offices);
+        if (digits.isEmpty()) {
+            QCOMPARE(codes, qMakePair(Digits, Digits));
+        } else {
+            QCOMPARE(codes.first, QStringLiteral("064080429-1524-23-2-"));
+            QCOMPARE(codes.second, QStringLiteral("(064080429-1524-23-2-3)"));
+        }
+        // The builder reads the zip code by the same rules.
+        QString raw;
+        QCOMPARE(builder.GetCBarRaw(QStringLiteral("()ABCDEFGH"), written, sapporo, raw),
+            int(digits.isEmpty() ? CBarZipRejected : CBarOk));
     }
 
     // The office codes come from the table; a failed load stands for a failed query.

@@ -6,6 +6,7 @@
 #include "style/style_geometry.h"
 #include "style/style_rules.h"
 #include "style_test_support.h"
+#include "zip_written_forms.h"
 
 #include <QTest>
 
@@ -456,6 +457,22 @@ private slots:
             for (const QString &cell : texts.zipCells)
                 QVERIFY2(cell.isEmpty(), qPrintable(zip));
         }
+    }
+
+    // The designer's sample shows the zip code as the report prints it, from any written form.
+    void sampleZipOfWrittenForms_data() { AddWrittenZipRows(QStringLiteral("1000001")); }
+    void sampleZipOfWrittenForms()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, digits);
+        AddressRecord row;
+        row.PostCode = written;
+        const SampleTexts texts = SampleTextsFor(row, PrintOptions(), 0);
+        QCOMPARE(texts.post, digits.isEmpty() ? QString() : QStringLiteral("１００－０００１"));
+        QString cells;
+        for (const QString &cell : texts.zipCells)
+            cells += cell;
+        QCOMPARE(cells, digits);
     }
 
     void visibility_data()

@@ -9,6 +9,7 @@
 #include "style/paper_rules.h"
 #include "style/style_fonts.h"
 #include "style/style_geometry.h"
+#include "zip_written_forms.h"
 
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -170,6 +171,8 @@ private slots:
     void threeRowsWithAFindingEachAndTheSummary();
     void zipKeyLookedUpInBothTables_data();
     void zipKeyLookedUpInBothTables();
+    void writtenZipForms_data();
+    void writtenZipForms();
     void barcodeFitIsOneStyleFinding();
     void abortKeepsTheFindingsSoFar();
     void condensedLinesFitOrAreStillReported();
@@ -235,8 +238,9 @@ void TestPrintCheck::zipKeyLookedUpInBothTables_data()
     QTest::newRow("address table") << QStringLiteral("100-0013") << false;
     QTest::newRow("business offices only") << QStringLiteral("100-8798") << false;
     QTest::newRow("in neither") << QStringLiteral("100-0099") << true;
-    QTest::newRow("seven digits without hyphen") << QStringLiteral("1000013") << true;
-    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("in neither, full width") << QStringLiteral("１００－００９９") << true;
+    QTest::newRow("seven digits without hyphen") << QStringLiteral("1000013") << false;
+    QTest::newRow("business office in full width") << QStringLiteral("〒１００８７９８") << false;
 }
 
 void TestPrintCheck::zipKeyLookedUpInBothTables()
@@ -248,6 +252,29 @@ void TestPrintCheck::zipKeyLookedUpInBothTables()
     row.PostCode = postCode;
     const PrintCheckResult result = RunPrintErrorCheck(setupFor(labelSheet()), {row}, t.tables());
     QCOMPARE(notesOf(result, 7).contains(u'\'' + postCode + QStringLiteral("' は郵便番号簿にありません")), reported);
+}
+
+void TestPrintCheck::writtenZipForms_data()
+{
+    AddWrittenZipRows(QStringLiteral("1000013"));
+}
+
+// A zip code the row prints is no finding in any written form; one it cannot print is one
+// finding that says so, and not also one about the zip tables.
+void TestPrintCheck::writtenZipForms()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, digits);
+    QFETCH(bool, blank);
+    Tables t;
+    AddressRecord row = address(7);
+    row.PostCode = written;
+    const PrintCheckResult result = RunPrintErrorCheck(setupFor(labelSheet()), {row}, t.tables());
+    const QStringList expected = !digits.isEmpty() ? QStringList()
+        : blank ? QStringList {QStringLiteral("郵便番号がないため印字されません")}
+                : QStringList {QStringLiteral("郵便番号が読めないため印字されません")};
+    QCOMPARE(notesOf(result, 7), expected);
+    QCOMPARE(result.rowsWithFindings, digits.isEmpty() ? 1 : 0);
 }
 
 void TestPrintCheck::barcodeFitIsOneStyleFinding()

@@ -4,6 +4,7 @@
 #include "common/processing.h"
 #include "common/screen_scale.h"
 #include "common/text_functions.h"
+#include "common/zip_code.h"
 #include "print/report_pdf_progress.h"
 #include "print/vertical_text.h"
 #include "style/paper_rules.h"
@@ -13,6 +14,7 @@
 #include "pdf_raster.h"
 #include "pdf_words.h"
 #include "report_test_fonts.h"
+#include "zip_written_forms.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -504,27 +506,17 @@ private slots:
         }
     }
 
-    void zipCode_data()
-    {
-        QTest::addColumn<QString>("postCode");
-        QTest::addColumn<QString>("zip");
-        QTest::addColumn<QString>("digits");
-
-        QTest::newRow("seven digits") << QStringLiteral("1234567") << QStringLiteral("１２３－４５６７")
-                                      << QStringLiteral("1234567");
-        QTest::newRow("with hyphen") << QStringLiteral("123-4567") << QStringLiteral("１２３－４５６７")
-                                     << QStringLiteral("1234567");
-        QTest::newRow("invalid") << QStringLiteral("12345") << QString() << QString();
-        QTest::newRow("empty") << QString() << QString() << QString();
-    }
+    // The zip line prints NNN-NNNN in full width and the postcard's boxes one digit each, from
+    // any written form; a code that cannot be read leaves the line and the boxes empty.
+    void zipCode_data() { AddWrittenZipRows(QStringLiteral("1234567")); }
     void zipCode()
     {
-        QFETCH(QString, postCode);
-        QFETCH(QString, zip);
+        QFETCH(QString, written);
         QFETCH(QString, digits);
+        const QString zip = digits.isEmpty() ? QString() : QStringLiteral("１２３－４５６７");
 
         AddressRecord row = address(QStringLiteral("山田"));
-        row.PostCode = postCode;
+        row.PostCode = written;
         const ReportLabel line = labelFor(setupFor(labelSheet()), row);
         QCOMPARE(line.Zip.text, zip);
         QVERIFY(line.Zip.enabled);
@@ -1011,7 +1003,7 @@ private slots:
             auto add = [&](StyleItem item, FontItem font, const QString &text) {
                 items.append({i, item, ToQFont(FontOf(setup.fonts, font)), text});
             };
-            add(StyleItem::PostCode, FontItem::PostCode, ToFullWidth(FormatZipCode(row.PostCode)));
+            add(StyleItem::PostCode, FontItem::PostCode, ToFullWidth(ZipCode::fromText(row.PostCode).printed()));
             add(StyleItem::Add1, FontItem::Add1, row.Add1);
             add(StyleItem::Add2, FontItem::Add2, row.Add2);
             add(StyleItem::Name1, FontItem::Name1, row.Name1);

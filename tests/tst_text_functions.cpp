@@ -183,31 +183,6 @@ private slots:
         QCOMPARE(IsNumericText(text), expected);
     }
 
-    void formatZipCode_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("seven digits") << QStringLiteral("1234567") << QStringLiteral("123-4567");
-        QTest::newRow("with hyphen") << QStringLiteral("123-4567") << QStringLiteral("123-4567");
-        QTest::newRow("hyphen elsewhere") << QStringLiteral("1234-567") << QStringLiteral("123-4567");
-        QTest::newRow("full-width digits keep their width")
-            << QStringLiteral("１２３４５６７") << QStringLiteral("１２３-４５６７");
-        QTest::newRow("eight digits") << QStringLiteral("12345678") << QString();
-        QTest::newRow("six digits") << QStringLiteral("123456") << QString();
-        QTest::newRow("two hyphens") << QStringLiteral("12-34-567") << QString();
-        QTest::newRow("full-width hyphen is not removed") << QStringLiteral("１２３－４５６７") << QString();
-        QTest::newRow("sign is no digit") << QStringLiteral("+123456") << QString();
-        QTest::newRow("blank is no digit") << QStringLiteral(" 123456") << QString();
-        QTest::newRow("letters") << QStringLiteral("123-45ab") << QString();
-        QTest::newRow("empty") << QString() << QString();
-    }
-    void formatZipCode()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, expected);
-        QCOMPARE(FormatZipCode(text), expected);
-    }
-
     void accessDateLiteral()
     {
         QCOMPARE(AccessDateLiteral(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))),
