@@ -461,6 +461,12 @@ private slots:
         QCOMPARE(m_list->valueAt(0, QStringLiteral("Name1")).toString(), QStringLiteral("株式会社ルメッタ 営業部"));
         QCOMPARE(m_list->valueAt(0, QStringLiteral("Name2")).toString(), QStringLiteral("太郎 山田"));
         QCOMPARE(m_list->valueAt(0, QStringLiteral("Add1")).toString(), QStringLiteral("東京都 千代田区 千代田1-1"));
+
+        // The same file read again comes back with the order the user chose.
+        auto again = openOn(path);
+        QVERIFY(again->statusText(2).contains(RememberedColumnsNote));
+        QVERIFY2(again->ColumnNotesLabel->text().startsWith(QStringLiteral("結合: 名前 1行目 = D + C、")),
+            qPrintable(again->ColumnNotesLabel->text()));
     }
 
     void unreadableCharactersAreCountedInTheStatusBar()
