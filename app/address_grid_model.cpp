@@ -17,10 +17,11 @@ const QList<AddressGridModel::Column> &AddressGridModel::Columns()
         {QStringLiteral("Add1"), QStringLiteral("住所 1行目"), 200, false},
         {QStringLiteral("Add2"), QStringLiteral("住所 2行目"), 150, false},
         {QStringLiteral("Bunrui"), QStringLiteral("分類"), 123, false},
-        // The row's own honorific (御中 for an organisation alone); empty: the style's.
-        {QStringLiteral("Keisho"), QStringLiteral("敬称"), 50, false},
         // Changed by a double click (or the all-flags button), not by typing.
         {QStringLiteral("PrintB"), QStringLiteral("印刷"), 0, true},
+        // The row's own honorific (御中 for an organisation alone; empty: the style's), after the
+        // print flag so that the all-flags button still stands above that.
+        {QStringLiteral("Keisho"), QStringLiteral("敬称"), 50, false},
         {QStringLiteral("PostBarCode3"), QStringLiteral("抽出文字列"), 130, true},
         {QStringLiteral("PostBarCode2"), QStringLiteral("BarCode"), 155, true},
     };

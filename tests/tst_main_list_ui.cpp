@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(titles,
             (QStringList {QStringLiteral("行"), QStringLiteral("ｺｰﾄﾞ"), QStringLiteral("名前 1行目"),
                 QStringLiteral("名前 2行目"), QStringLiteral("郵便番号"), QStringLiteral("住所 1行目"),
-                QStringLiteral("住所 2行目"), QStringLiteral("分類"), QStringLiteral("敬称"), QStringLiteral("印刷"),
+                QStringLiteral("住所 2行目"), QStringLiteral("分類"), QStringLiteral("印刷"), QStringLiteral("敬称"),
                 QStringLiteral("抽出文字列"), QStringLiteral("BarCode")}));
         QCOMPARE(m_form->DBGrid1->columnWidth(columnOf(QStringLiteral("Add1"))), 200);
         QCOMPARE(m_form->DBGrid1->columnWidth(columnOf(QStringLiteral("PostBarCode2"))), 155);
