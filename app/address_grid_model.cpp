@@ -19,6 +19,9 @@ const QList<AddressGridModel::Column> &AddressGridModel::Columns()
         {QStringLiteral("Bunrui"), QStringLiteral("分類"), 123, false},
         // Changed by a double click (or the all-flags button), not by typing.
         {QStringLiteral("PrintB"), QStringLiteral("印刷"), 0, true},
+        // The row's own honorific (御中 for an organisation alone; empty: the style's), after the
+        // print flag so that the all-flags button still stands above that.
+        {QStringLiteral("Keisho"), QStringLiteral("敬称"), 50, false},
         {QStringLiteral("PostBarCode3"), QStringLiteral("抽出文字列"), 130, true},
         {QStringLiteral("PostBarCode2"), QStringLiteral("BarCode"), 155, true},
     };

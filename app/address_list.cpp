@@ -290,11 +290,12 @@ QString JsonExportFileName(const QString &chosen)
 
 QString AddressCsvText(const RecordSet &list, const Progress &progress)
 {
-    static const QStringList header
-        = {QStringLiteral("ID"), QStringLiteral("名前1"), QStringLiteral("名前2"), QStringLiteral("郵便番号"),
-            QStringLiteral("住所1"), QStringLiteral("住所2"), QStringLiteral("分類"), QStringLiteral("印刷")};
-    static const QStringList names = {QStringLiteral("CustCode"), QStringLiteral("Name1"), QStringLiteral("Name2"),
-        QStringLiteral("PostCode"), QStringLiteral("Add1"), QStringLiteral("Add2"), Bunrui, PrintB};
+    static const QStringList header = {QStringLiteral("ID"), QStringLiteral("名前1"), QStringLiteral("名前2"),
+        QStringLiteral("郵便番号"), QStringLiteral("住所1"), QStringLiteral("住所2"), QStringLiteral("分類"),
+        QStringLiteral("印刷"), QStringLiteral("敬称")};
+    static const QStringList names
+        = {QStringLiteral("CustCode"), QStringLiteral("Name1"), QStringLiteral("Name2"), QStringLiteral("PostCode"),
+            QStringLiteral("Add1"), QStringLiteral("Add2"), Bunrui, PrintB, QStringLiteral("Keisho")};
     const QString lineEnd = QStringLiteral("\r\n");
     QStringList cells;
     for (const QString &name : header)

@@ -1,6 +1,7 @@
 #include "app/load_option_form.h"
 
 #include "app/address_list.h"
+#include "app/join_order_dialog.h"
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/ini_file.h"
@@ -159,6 +160,7 @@ TLoadOptionForm::TLoadOptionForm(MemTable *custDataMT, QWidget *parent)
     layout->addWidget(FileNameLabel);
     layout->addLayout(commands);
     layout->addWidget(m_boxBar);
+    layout->addWidget(ColumnNotesLabel);
     layout->addWidget(StringGrid1, 1);
     layout->addWidget(StatusBar1);
 
@@ -184,6 +186,8 @@ void TLoadOptionForm::makeActions()
     make(ActionTerminate, "ActionTerminate", QStringLiteral("終了"));
     make(ActionRowNoSet, "ActionRowNoSet", QStringLiteral("行番号セット"));
     make(ActionDeleteSelected, "ActionDeleteSelected", QStringLiteral("選択した行・列の削除"));
+    make(ActionJoinOrder, "ActionJoinOrder", QStringLiteral("結合の順序"));
+    ActionJoinOrder->setToolTip(QStringLiteral("複数の列をつなぐ項目の、列の順序を変えます"));
 }
 
 void TLoadOptionForm::connectActions()
@@ -199,6 +203,7 @@ void TLoadOptionForm::connectActions()
         refreshGrid();
     });
     connect(ActionDeleteSelected, &QAction::triggered, this, &TLoadOptionForm::DeleteSelected);
+    connect(ActionJoinOrder, &QAction::triggered, this, &TLoadOptionForm::openJoinOrder);
     connect(ActionTerminate, &QAction::triggered, this, [this] {
         done(mrCancel);
         emit terminateRequested();
@@ -229,7 +234,8 @@ QHBoxLayout *TLoadOptionForm::buildCommandRow()
     auto *commands = new QHBoxLayout;
     commands->addWidget(RadioGroup1);
     commands->addWidget(RadioGroup2);
-    for (QAction *action : {ActionLoadAtena, ActionLoadAndPrint, ActionSort, ActionRowNoSet, ActionClear})
+    for (QAction *action :
+        {ActionLoadAtena, ActionLoadAndPrint, ActionSort, ActionRowNoSet, ActionJoinOrder, ActionClear})
         commands->addWidget(buttonFor(action));
     commands->addStretch();
     for (QAction *action : {ActionCancel, ActionClose, ActionTerminate})
@@ -249,9 +255,19 @@ void TLoadOptionForm::buildColumnBoxes()
         box->addItems(items);
         box->setCurrentIndex(-1);
         box->setMaxVisibleItems(ColumnItemCount);
+        // A box the user changes takes the place its header names in the new field's join.
+        connect(box, &QComboBox::activated, this, [this, k] {
+            m_places[k] = GuessColumn(headerCells().value(k)).place;
+            updateColumnNotes();
+        });
+        connect(box, &QComboBox::currentIndexChanged, this, &TLoadOptionForm::updateColumnNotes);
         ComboBoxes.append(box);
     }
     m_boxBar->setFixedHeight(ComboBoxes.first()->sizeHint().height());
+    ColumnNotesLabel = new QLabel(this);
+    ColumnNotesLabel->setObjectName(QStringLiteral("ColumnNotesLabel"));
+    ColumnNotesLabel->setWordWrap(true);
+    ColumnNotesLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
 void TLoadOptionForm::buildGrid()
@@ -347,6 +363,7 @@ void TLoadOptionForm::clearGrid()
         panel->clear();
     setCommandsEnabled(false);
     refreshGrid();
+    noteFilledColumns();
 }
 
 void TLoadOptionForm::LoadCsvToGrid(const QString &fileName)
@@ -388,9 +405,11 @@ void TLoadOptionForm::LoadCsvToGrid(const QString &fileName)
     // are guessed, or kept as they are when asked to.
     const std::optional<RememberedColumns> remembered
         = isPastedText(fileName) ? std::nullopt : RememberedColumnsOf(IniFile(IniFilePath()), fileName);
+    noteFilledColumns();
     if (remembered) {
         setFirstRow(remembered->dataStartRow);
         setColumnItems(remembered->boxes);
+        setJoinPlaces(remembered->places);
         m_panels[2]->setText(m_panels[2]->text().isEmpty()
                 ? RememberedColumnsNote
                 : m_panels[2]->text() + QStringLiteral("  ") + RememberedColumnsNote);
@@ -412,6 +431,7 @@ void TLoadOptionForm::SetColumnItemsFromGrid()
     for (int r = 0; r < std::min(2, Cells.rowCount()); ++r)
         firstRows.append(Cells.rowCells(r).mid(1));
     setColumnItems(GuessColumnItems(firstRows));
+    setJoinPlaces(GuessJoinPlaces(firstRows));
 }
 
 QList<ColumnItem> TLoadOptionForm::columnItems() const
@@ -424,8 +444,73 @@ QList<ColumnItem> TLoadOptionForm::columnItems() const
 
 void TLoadOptionForm::setColumnItems(const QList<ColumnItem> &items)
 {
-    for (int k = 0; k < ComboBoxes.size(); ++k)
+    for (int k = 0; k < ComboBoxes.size(); ++k) {
+        const QSignalBlocker blocker(ComboBoxes[k]);
         ComboBoxes[k]->setCurrentIndex(k < items.size() ? int(items[k]) : -1);
+    }
+    updateColumnNotes();
+}
+
+void TLoadOptionForm::setJoinPlaces(const QList<int> &places)
+{
+    m_places = QList<int>(ColumnBoxCount, 0);
+    for (int k = 0; k < ColumnBoxCount && k < places.size(); ++k)
+        m_places[k] = places[k];
+    updateColumnNotes();
+}
+
+ColumnAssignment TLoadOptionForm::currentAssignment() const
+{
+    return AssignColumns(columnItems(), m_places);
+}
+
+QStringList TLoadOptionForm::headerCells() const
+{
+    if (DataStartRow != 1 || Cells.rowCount() == 0)
+        return {};
+    return Cells.rowCells(0).mid(1);
+}
+
+void TLoadOptionForm::noteFilledColumns()
+{
+    m_filled = QList<bool>(ColumnBoxCount, false);
+    for (int k = 0; k < ColumnBoxCount && k + 1 < Cells.colCount(); ++k) {
+        for (int r = std::max(0, DataStartRow); r < Cells.rowCount() && !m_filled[k]; ++r)
+            m_filled[k] = !TrimCell(Cells.cell(k + 1, r)).isEmpty();
+    }
+    updateColumnNotes();
+}
+
+void TLoadOptionForm::updateColumnNotes()
+{
+    if (!ColumnNotesLabel || ComboBoxes.size() < ColumnBoxCount)
+        return;
+    const QList<ColumnItem> items = columnItems();
+    const ColumnAssignment assignment = AssignColumns(items, m_places);
+    QStringList lines;
+    if (const QStringList joins = ColumnJoinTexts(assignment); !joins.isEmpty())
+        lines << QStringLiteral("結合: ") + joins.join(QStringLiteral("、"));
+    if (const QStringList unused = UnusedColumnMessages(items, assignment, m_filled, headerCells()); !unused.isEmpty())
+        lines << unused.join(QStringLiteral("、"));
+    ColumnNotesLabel->setText(lines.join(u'\n'));
+    ColumnNotesLabel->setVisible(!lines.isEmpty());
+    ActionJoinOrder->setEnabled(!ColumnJoinTexts(assignment).isEmpty());
+}
+
+void TLoadOptionForm::openJoinOrder()
+{
+    const ColumnAssignment assignment = currentAssignment();
+    TJoinOrderDialog dialog(assignment, headerCells(), this);
+    if (dialog.Lists.isEmpty() || dialog.exec() != QDialog::Accepted)
+        return;
+    // The columns of the joined fields take their places from the lists; the others keep theirs.
+    const QList<int> ordered = dialog.places(ColumnBoxCount);
+    QList<int> places = m_places;
+    for (int k = 0; k < ColumnBoxCount; ++k) {
+        if (ordered[k] > 0)
+            places[k] = ordered[k];
+    }
+    setJoinPlaces(places);
 }
 
 CodeFormat TLoadOptionForm::codeFormat() const
@@ -536,6 +621,7 @@ void TLoadOptionForm::setFirstRow(int dataStartRow)
     rowNoSet();
     m_model->setFixedRows(dataStartRow);
     placeBoxes();
+    noteFilledColumns();
     // The current row stays; the header row cannot be current.
     if (current >= 0)
         setCurrentGridRow(std::max(current, dataStartRow));
@@ -573,11 +659,14 @@ bool TLoadOptionForm::DeleteSelected()
         refreshGrid();
     } else {
         const QList<ColumnItem> items = BoxesAfterColumnRemoval(columnItems(), columns);
+        const QList<int> places = PlacesAfterColumnRemoval(m_places, columns);
         RemoveGridColumns(Cells, columns);
         setColumnItems(items);
+        setJoinPlaces(places);
         refreshGrid();
         FitColumnWidths();
     }
+    noteFilledColumns();
     return true;
 }
 
@@ -594,10 +683,14 @@ void TLoadOptionForm::columnMoved(int logical, int oldVisual, int newVisual)
     for (int k = 0; k < header->count(); ++k)
         widths.append(header->sectionSize(k));
     QList<ColumnItem> items = columnItems();
+    QList<int> places = m_places;
     widths.move(oldVisual, newVisual);
     items.move(oldVisual, newVisual);
+    places.move(oldVisual, newVisual);
     MoveGridColumn(Cells, oldVisual + 1, newVisual + 1);
     setColumnItems(items);
+    setJoinPlaces(places);
+    noteFilledColumns();
     refreshGrid();
     for (int k = 0; k < widths.size(); ++k)
         StringGrid1->setColumnWidth(k, widths[k]);
@@ -634,12 +727,12 @@ void TLoadOptionForm::importGrid(int result)
     const QList<ColumnItem> items = columnItems();
     if (!ConfirmColumnAssignment(items, AppDialogs()))
         return;
-    Assignment = AssignColumns(items);
+    Assignment = AssignColumns(items, m_places);
     DataStartRow = FirstRowHeaderRadio->isChecked() ? 1 : 0;
     // Pasted text is new each time; a file keeps its assignment for the next time it is read.
     if (!isPastedText(FileNameLabel->text())) {
         IniFile ini(IniFilePath());
-        RememberColumns(ini, FileNameLabel->text(), {items, DataStartRow});
+        RememberColumns(ini, FileNameLabel->text(), {items, DataStartRow, m_places});
     }
     if (FileNameLabel->text() != m_openedFileName)
         emit dataChanged();

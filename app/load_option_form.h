@@ -43,7 +43,7 @@ public:
     explicit TLoadOptionForm(MemTable *custDataMT, QWidget *parent = nullptr);
     ~TLoadOptionForm() override;
 
-    // The columns of the last import (CusIDCol … PrintBCol, -1 for none) and its first row.
+    // The columns of the last import (the columns of each field, in join order) and its first row.
     ColumnAssignment Assignment;
     int DataStartRow = 1;
     // The file read when the dialog is shown next; cleared once read.
@@ -65,6 +65,9 @@ public:
     QRadioButton *CodeNumberRadio = nullptr;
     QRadioButton *CodeTextRadio = nullptr;
     QList<QComboBox *> ComboBoxes; // ComboBox0 … ComboBox11
+    // Under the boxes: the fields fed by several columns ("住所 1行目 = F + G + H") and the
+    // columns that hold text but feed nothing.
+    QLabel *ColumnNotesLabel = nullptr;
     QTableView *StringGrid1 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
 
@@ -77,6 +80,7 @@ public:
     QAction *ActionTerminate = nullptr; // "終了"
     QAction *ActionRowNoSet = nullptr; // "行番号セット"
     QAction *ActionDeleteSelected = nullptr; // Ctrl+Delete, Ctrl+keypad minus
+    QAction *ActionJoinOrder = nullptr; // "結合の順序": opens TJoinOrderDialog
 
     // Reads a file into the grid (what showing the dialog with SpecifyOpenFileName does).
     void LoadCsvToGrid(const QString &fileName);
@@ -84,6 +88,11 @@ public:
     void SetColumnItemsFromGrid();
     QList<ColumnItem> columnItems() const;
     void setColumnItems(const QList<ColumnItem> &items);
+    // Each column's place in its field's join (0: by column order); set with the boxes.
+    QList<int> joinPlaces() const { return m_places; }
+    void setJoinPlaces(const QList<int> &places);
+    // The assignment the boxes and places make now.
+    ColumnAssignment currentAssignment() const;
     // Each data column as wide as its widest cell (40 to 200 pixels) plus 8.
     void FitColumnWidths();
     // Removes the whole rows or columns selected, after asking; false when none are selected.
@@ -130,6 +139,12 @@ private:
     void rowNoSet();
     void openSort();
     void columnMoved(int logical, int oldVisual, int newVisual);
+    void openJoinOrder();
+    // The header cell of each column (empty when the first row is data).
+    QStringList headerCells() const;
+    // After the grid's cells changed: which columns hold text; then the notes.
+    void noteFilledColumns();
+    void updateColumnNotes();
     void rowMoved(int logical, int oldVisual, int newVisual);
 
     MemTable *m_custDataMT = nullptr;
@@ -138,4 +153,6 @@ private:
     QList<QLabel *> m_panels;
     TGridSortForm *GridSortForm = nullptr;
     QString m_openedFileName; // FileNameLabel when the dialog was shown
+    QList<int> m_places = QList<int>(ColumnBoxCount, 0);
+    QList<bool> m_filled = QList<bool>(ColumnBoxCount, false);
 };

@@ -19,6 +19,7 @@ struct AddressRecord
     QString Add2;
     QString Bunrui;
     bool PrintB = true;
+    QString Keisho; // the row's own honorific ("御中", …); empty: the style's
     // derived
     QString PostBarCode2; // the barcode character string, or an error word (address list only)
     QString PostBarCode3; // the barcode data string, or an error word holding "エラー"

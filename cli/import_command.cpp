@@ -37,15 +37,22 @@ const QString Usage
                      "OUT is then left as it was.\n"
                      "  --header yes|no   the first row is a header (default: yes, no for a file of one row)\n"
                      "  --code number|text  codes that are numbers become five digits (default) or stay as written\n"
-                     "  --columns LIST    the field of each column from A on, comma-separated: code, name1, name2,\n"
-                     "                    zip, add1, add2, category, print, ignore (empty: ignore); without it the\n"
-                     "                    columns are recognised from the first two rows\n"
+                     "  --columns LIST    the field of each column from A on, comma-separated: code, name1 (the\n"
+                     "                    person), name2, zip, add1, add2, category, print, ignore, org (company\n"
+                     "                    and department), keisho (the row's honorific); empty: ignore. A word\n"
+                     "                    given to several columns joins them with a blank in column order;\n"
+                     "                    add1:2 gives the column the second place in its join (columns\n"
+                     "                    without a place come first). Without it the columns are recognised\n"
+                     "                    from the first two rows. Columns that hold text and feed nothing\n"
+                     "                    are reported.\n"
                      "  --db APPDIR       the program folder whose database holds the zip-code tables (default:\n"
                      "                    the folder of this program; the database is created when missing)\n"
                      "Exit status: 0 the list was written, 2 the file or the arguments could not be used.\n");
 
 // The words of --columns, in the order of the column items.
-const char *const ColumnWords[] = {"code", "name1", "name2", "zip", "add1", "add2", "category", "print", "ignore"};
+const char *const ColumnWords[]
+    = {"code", "name1", "name2", "zip", "add1", "add2", "category", "print", "ignore", "org", "keisho"};
+static_assert(std::size(ColumnWords) == ColumnItemCount);
 
 QString columnWord(ColumnItem item)
 {
@@ -60,7 +67,7 @@ QString oneLine(QString text)
 
 } // namespace
 
-bool ParseColumnList(const QString &list, QList<ColumnItem> &boxes, QString *error)
+bool ParseColumnList(const QString &list, QList<ColumnItem> &boxes, QList<int> &places, QString *error)
 {
     const QStringList words = list.split(u',');
     if (words.size() > ColumnBoxCount) {
@@ -70,15 +77,26 @@ bool ParseColumnList(const QString &list, QList<ColumnItem> &boxes, QString *err
         return false;
     }
     boxes = QList<ColumnItem>(ColumnBoxCount, ColumnItem::None);
+    places = QList<int>(ColumnBoxCount, 0);
     for (int k = 0; k < words.size(); ++k) {
-        const QString word = words[k].trimmed().toLower();
+        QString word = words[k].trimmed().toLower();
+        if (const qsizetype colon = word.indexOf(u':'); colon >= 0) {
+            bool ok = false;
+            const int place = word.sliced(colon + 1).trimmed().toInt(&ok);
+            if (!ok || place < 1) {
+                *error = QStringLiteral("--columns: '%1' needs a place of 1 or more after ':'").arg(words[k]);
+                return false;
+            }
+            places[k] = place;
+            word = word.first(colon).trimmed();
+        }
         if (word.isEmpty())
             continue;
         const auto found = std::find_if(std::begin(ColumnWords), std::end(ColumnWords),
             [&word](const char *w) { return word == QLatin1String(w); });
         if (found == std::end(ColumnWords)) {
             *error = QStringLiteral("--columns: unknown field '%1' (use code, name1, name2, zip, add1, add2, "
-                                    "category, print, ignore)")
+                                    "category, print, ignore, org, keisho)")
                          .arg(words[k]);
             return false;
         }
@@ -212,6 +230,17 @@ struct FileOverview
     qsizetype pieces = 0;
     QList<QStringList> rows; // the first two records, or every record when the file is read whole
     QList<JoinedLines> joined;
+    // Columns holding text in the first record, and in any record after it.
+    QList<bool> filledFirst = QList<bool>(ColumnBoxCount, false);
+    QList<bool> filledFromSecond = QList<bool>(ColumnBoxCount, false);
+    void noteFilled(const QList<QStringList> &rows)
+    {
+        for (const QStringList &row : rows) {
+            QList<bool> &filled = records == 0 && &row == &rows.first() ? filledFirst : filledFromSecond;
+            for (int k = 0; k < ColumnBoxCount && k < row.size(); ++k)
+                filled[k] = filled[k] || !TrimCell(row.at(k)).isEmpty();
+        }
+    }
     bool quoteOpenAtEnd() const { return !joined.isEmpty() && !joined.last().closed; }
 };
 
@@ -265,9 +294,10 @@ int RunImportCommand(const QStringList &args)
         codeFormat = value == u"number" ? CodeFormat::Number : CodeFormat::Text;
     }
     QList<ColumnItem> boxes;
+    QList<int> places;
     if (parser.isSet(columnsOption)) {
         QString error;
-        if (!ParseColumnList(parser.value(columnsOption), boxes, &error)) {
+        if (!ParseColumnList(parser.value(columnsOption), boxes, places, &error)) {
             err << "import: " << error << '\n';
             return 2;
         }
@@ -277,6 +307,7 @@ int RunImportCommand(const QStringList &args)
     settings.dataStartRow = dataStartRow;
     settings.codeFormat = codeFormat;
     settings.columns = boxes;
+    settings.places = places;
     settings.appDir = parser.isSet(dbOption) ? parser.value(dbOption) : QString();
     TAtenaDB atena;
     AddressImportResult result;
@@ -367,6 +398,7 @@ bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settin
         AddressCells cells = pieceCells(piece);
         piece.text = QString();
         ++overview.pieces;
+        overview.noteFilled(cells.rows);
         overview.records += cells.rows.size();
         overview.joined += cells.joined;
         if (!takePiece)
@@ -382,9 +414,9 @@ bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settin
     // A file of one row is data.
     const int dataStartRow = settings.dataStartRow >= 0 ? settings.dataStartRow : overview.records == 1 ? 0 : 1;
     const bool guessed = settings.columns.isEmpty();
-    const QList<ColumnItem> boxes = guessed
-        ? GuessColumnItems(overview.rows.first(std::min<qsizetype>(2, overview.rows.size())))
-        : settings.columns;
+    const QList<QStringList> firstRows = overview.rows.first(std::min<qsizetype>(2, overview.rows.size()));
+    const QList<ColumnItem> boxes = guessed ? GuessColumnItems(firstRows) : settings.columns;
+    const ColumnAssignment assignment = AssignColumns(boxes, guessed ? GuessJoinPlaces(firstRows) : settings.places);
 
     err << prefix << QFileInfo(fileName).absoluteFilePath() << '\n' << "  encoding: " << encodingName(text) << '\n';
     if (text.badChars > 0)
@@ -392,10 +424,22 @@ bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settin
     err << "  records: " << overview.records << " (first row " << (dataStartRow == 1 ? "header" : "data") << ")\n"
         << "  columns (" << (guessed ? "recognised" : "given") << "):";
     for (int k = 0; k < ColumnBoxCount; ++k) {
-        if (boxes[k] != ColumnItem::None)
+        if (boxes[k] != ColumnItem::None) {
             err << ' ' << QChar(u'A' + k) << '=' << columnWord(boxes[k]);
+            if (const int place = guessed ? 0 : settings.places.value(k); place > 0)
+                err << ':' << place;
+        }
     }
     err << '\n';
+    for (const QString &join : ColumnJoinTexts(assignment))
+        err << "  joined columns: " << join << '\n';
+    // Every column that holds text and feeds nothing is named: nothing is dropped unsaid.
+    const QStringList headers = dataStartRow == 1 && !overview.rows.isEmpty() ? overview.rows.first() : QStringList();
+    QList<bool> filled(ColumnBoxCount, false);
+    for (int k = 0; k < ColumnBoxCount; ++k)
+        filled[k] = overview.filledFromSecond.value(k) || (dataStartRow == 0 && overview.filledFirst.value(k));
+    for (const QString &message : UnusedColumnMessages(boxes, assignment, filled, headers))
+        err << "  unused: " << message << '\n';
     for (const QString &message : JoinedLinesMessages(overview.joined))
         err << "  " << message << '\n';
     if (overview.quoteOpenAtEnd()) {
@@ -420,7 +464,7 @@ bool ImportAddressFile(const QString &fileName, const ImportFileSettings &settin
         return false;
 
     AddressImportOptions options;
-    options.columns = AssignColumns(boxes);
+    options.columns = assignment;
     options.dataStartRow = dataStartRow;
     options.codeFormat = settings.codeFormat;
     AddressImportResult result;

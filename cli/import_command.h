@@ -23,6 +23,7 @@ struct ImportFileSettings
     int dataStartRow = -1; // 1 the first row is a header, 0 it is data, -1 decided from the file
     CodeFormat codeFormat = CodeFormat::Number;
     QList<ColumnItem> columns; // empty: recognised from the first rows
+    QList<int> places; // with columns: each column's place in its field's join (0: by column)
     QString appDir; // the program folder whose database is used; empty: this program's
     // Refuse a file whose recognised columns hold no name or no address (columns given are
     // taken as they are).
@@ -30,9 +31,10 @@ struct ImportFileSettings
 };
 
 // The --columns list: the field of each column from A on, comma-separated words (code, name1,
-// name2, zip, add1, add2, category, print, ignore; empty for none). False with *error set when
-// a word is unknown or the list is too long.
-bool ParseColumnList(const QString &list, QList<ColumnItem> &boxes, QString *error);
+// name2, zip, add1, add2, category, print, ignore, org, keisho; empty for none), each optionally
+// followed by ":N", the column's place in its field's join. False with *error set when a word or
+// place is unknown or the list is too long.
+bool ParseColumnList(const QString &list, QList<ColumnItem> &boxes, QList<int> &places, QString *error);
 
 // Reads an address file into atena's address list as the import does: the file is checked
 // before the database of settings.appDir is started (and created when missing), then its rows

@@ -288,7 +288,7 @@ int parseArguments(const QStringList &args, RenderRequest &request, QTextStream 
     }
     if (parser.isSet(columnsOption)) {
         QString error;
-        if (!ParseColumnList(parser.value(columnsOption), import.columns, &error)) {
+        if (!ParseColumnList(parser.value(columnsOption), import.columns, import.places, &error)) {
             err << commandName << ": " << error << '\n';
             return 2;
         }

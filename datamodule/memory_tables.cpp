@@ -33,6 +33,8 @@ QList<FieldDef> CustDataMTFields()
         yesNo(QStringLiteral("PrintB"), QStringLiteral("印刷")).withDefault(true).withFormat(QStringLiteral("Y;N")),
         internalCalc(FieldDef::narrowText(QStringLiteral("PostBarCode2"), 50, QStringLiteral("BarCode"))),
         internalCalc(FieldDef::narrowText(QStringLiteral("PostBarCode3"), 255, QStringLiteral("抽出文字列"))),
+        // Added later: lists written before it take the style's honorific for every row.
+        FieldDef::text(QStringLiteral("Keisho"), 10, QStringLiteral("敬称")),
     };
 }
 
@@ -51,6 +53,7 @@ QList<FieldDef> CustDataPTFields()
         calculated(FieldDef::narrowText(QStringLiteral("Add1Kanji"), 60)),
         calculated(FieldDef::narrowText(QStringLiteral("Add2Kanji"), 60)),
         internalCalc(FieldDef::narrowText(QStringLiteral("PostBarCode3"), 255)),
+        FieldDef::text(QStringLiteral("Keisho"), 10, QStringLiteral("敬称")),
     };
 }
 

@@ -26,8 +26,10 @@ QByteArray AddressCsvBytes(const RecordSet &table)
     for (std::size_t i = 0; i < std::size(columns); ++i)
         fields[i] = table.fieldIndex(QString::fromLatin1(columns[i]));
     const int printB = table.fieldIndex(QStringLiteral("PrintB"));
+    const int keisho = table.fieldIndex(QStringLiteral("Keisho"));
 
-    QString text = QStringLiteral("\"ID\",\"名前1\",\"名前2\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\"\r\n");
+    QString text
+        = QStringLiteral("\"ID\",\"名前1\",\"名前2\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\",\"敬称\"\r\n");
     for (int pos = 0; pos < table.rowCount(); ++pos) {
         QString line;
         for (const int field : fields) {
@@ -36,6 +38,8 @@ QByteArray AddressCsvBytes(const RecordSet &table)
         }
         const QVariant flag = printB >= 0 ? table.valueAt(pos, printB) : QVariant();
         appendQuoted(line, flag.isNull() || flag.toBool() ? QStringLiteral("Y") : QStringLiteral("N"));
+        line += u',';
+        appendQuoted(line, keisho >= 0 ? table.valueAt(pos, keisho).toString() : QString());
         text += line;
         text += u"\r\n";
     }

@@ -1,5 +1,6 @@
 #include "import/address_import.h"
 
+#include "barcode/addressee.h"
 #include "common/dialogs.h"
 #include "common/processing.h"
 #include "common/text_functions.h"
@@ -30,6 +31,16 @@ bool isPositiveInteger(const QString &text)
     return readInteger(text, &value) && value > 0;
 }
 
+// Two parts joined by one blank; an empty part adds nothing.
+QString joinedWords(const QString &first, const QString &second)
+{
+    if (first.isEmpty())
+        return second;
+    if (second.isEmpty())
+        return first;
+    return first + u' ' + second;
+}
+
 bool containsAny(const QString &cell, std::initializer_list<const char16_t *> words)
 {
     for (const char16_t *word : words) {
@@ -45,21 +56,117 @@ QStringList ColumnItemNames()
 {
     return {QStringLiteral("整理コード"), QStringLiteral("名前 1行目"), QStringLiteral("名前 2行目"),
         QStringLiteral("郵便番号"), QStringLiteral("住所 1行目"), QStringLiteral("住所 2行目"), QStringLiteral("分類"),
-        QStringLiteral("印刷Y/N"), QStringLiteral("(無視)")};
+        QStringLiteral("印刷Y/N"), QStringLiteral("(無視)"), QStringLiteral("会社名・部署"), QStringLiteral("敬称")};
 }
 
 QString ColumnItemFieldName(ColumnItem item)
 {
     static const char *const names[] = {"CustCode", "Name1", "Name2", "PostCode", "Add1", "Add2", "Bunrui", "PrintB"};
     const int i = int(item);
+    if (item == ColumnItem::Keisho)
+        return QStringLiteral("Keisho");
     return i >= 0 && i < AssignedFieldCount ? QString::fromLatin1(names[i]) : QString();
+}
+
+bool IsJoinedField(ColumnItem item)
+{
+    switch (item) {
+    case ColumnItem::Name1:
+    case ColumnItem::Name2:
+    case ColumnItem::Add1:
+    case ColumnItem::Add2:
+    case ColumnItem::Bunrui:
+    case ColumnItem::Organisation:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// A header as the header rules read it: trimmed, widths and letter case folded (ＺＩＰ is zip,
+// ｼﾞｭｳｼｮ1 is ジュウショ1, 住所２ is 住所2, （カナ） is (カナ)); empty for a cell too long to be one.
+QString headerText(const QString &cell)
+{
+    const QString header = cell.trimmed().normalized(QString::NormalizationForm_KC).toLower();
+    return header.size() > MaxOlderHeaderLength ? QString() : header;
+}
+
+bool isAnyOf(const QString &header, std::initializer_list<const char16_t *> words)
+{
+    for (const char16_t *word : words) {
+        if (header == QStringView(word))
+            return true;
+    }
+    return false;
+}
+
+// A column of readings of a name or an address (フリガナ, セイ, メイ, …): printed nowhere.
+bool isReadingHeader(const QString &header)
+{
+    return containsAny(header, {u"フリガナ", u"ふりがな", u"カナ", u"かな", u"よみ", u"ヨミ", u"読み", u"kana"})
+        || isAnyOf(header, {u"セイ", u"メイ", u"セイメイ"});
+}
+
+// The place of a column in its field's join, from what its header names.
+int joinPlace(const QString &header, ColumnItem item)
+{
+    switch (item) {
+    case ColumnItem::Add1:
+        if (header.contains(u"都道府県") || isAnyOf(header, {u"県", u"都府県"}))
+            return 1;
+        if (containsAny(header, {u"市区町村", u"市町村", u"市区郡", u"市区"}))
+            return 2;
+        if (header.contains(u"番地") && !containsAny(header, {u"町", u"住所"}))
+            return 4;
+        return 3;
+    case ColumnItem::Name1:
+        if (containsAny(header, {u"役職", u"肩書"}))
+            return 1;
+        if (isAnyOf(header, {u"姓", u"苗字", u"名字", u"氏"}) || header.endsWith(u"(姓)"))
+            return 2;
+        if (header == u"名" || header.endsWith(u"(名)"))
+            return 4;
+        return 3;
+    case ColumnItem::Organisation:
+        return containsAny(header, {u"部署", u"所属", u"部門", u"部課", u"課名"}) ? 2 : 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+ColumnItem GuessOfficeHeader(const QString &cell)
+{
+    const QString header = headerText(cell);
+    if (header.isEmpty())
+        return ColumnItem::None;
+    if (header.contains(u"敬称"))
+        return ColumnItem::Keisho;
+    if (isAnyOf(header,
+            {u"会社", u"会社名", u"社名", u"勤務先", u"勤務先名", u"法人名", u"団体名", u"企業名", u"事業所名",
+                u"組織名", u"屋号", u"取引先", u"取引先名", u"学校名", u"施設名"})
+        || header.endsWith(u"会社名"))
+        return ColumnItem::Organisation;
+    if (isAnyOf(header, {u"部署", u"部署名", u"所属", u"所属名", u"所属部署", u"部門", u"部門名", u"部課", u"課名"})
+        || header.endsWith(u"部署"))
+        return ColumnItem::Organisation;
+    if (containsAny(header, {u"役職", u"肩書", u"担当者"})
+        || isAnyOf(header, {u"姓", u"名", u"姓名", u"苗字", u"名字"}))
+        return ColumnItem::Name1;
+    if (header.contains(u"番地"))
+        return ColumnItem::Add1;
+    if (containsAny(header, {u"マンション", u"アパート"}))
+        return ColumnItem::Add2;
+    return ColumnItem::None;
 }
 
 ColumnItem GuessOlderHeader(const QString &cell)
 {
-    // Width and letter case folded: ＺＩＰ is zip, ｼﾞｭｳｼｮ1 is ジュウショ1, 住所２ is 住所2.
-    const QString header = cell.trimmed().normalized(QString::NormalizationForm_KC).toLower();
-    if (header.isEmpty() || header.size() > MaxOlderHeaderLength)
+    const QString header = headerText(cell);
+    if (header.isEmpty())
         return ColumnItem::None;
     if (containsAny(header, {u"〒", u"zip", u"ユウビン"}))
         return ColumnItem::PostCode;
@@ -67,9 +174,7 @@ ColumnItem GuessOlderHeader(const QString &cell)
         return ColumnItem::Add2;
     if (containsAny(header, {u"住所", u"所在地", u"ジュウショ"}))
         return ColumnItem::Add1;
-    if (containsAny(header, {u"担当者", u"部署"}))
-        return ColumnItem::Name2;
-    if (containsAny(header, {u"顧客名", u"宛名", u"会社名", u"シメイ", u"氏名", u"名前"}))
+    if (containsAny(header, {u"顧客名", u"宛名", u"シメイ", u"氏名", u"名前"}))
         return ColumnItem::Name1;
     if (containsAny(header, {u"区分", u"分類", u"グループ"}))
         return ColumnItem::Bunrui;
@@ -110,99 +215,178 @@ ColumnItem guessFromAnyCell(const QString &cell)
 
 } // namespace
 
+ColumnGuess GuessColumn(const QString &cell)
+{
+    const QString header = headerText(cell);
+    ColumnGuess guess;
+    // Readings first: "氏名フリガナ" is no name, "住所カナ" no address.
+    if (!header.isEmpty() && isReadingHeader(header)) {
+        guess.reading = true;
+        return guess;
+    }
+    // "〒番号" is a zip code, not a code.
+    if (header.startsWith(u"〒"))
+        guess.item = ColumnItem::PostCode;
+    if (guess.item == ColumnItem::None)
+        guess.item = guessFromAnyCell(cell);
+    if (guess.item == ColumnItem::None)
+        guess.item = GuessOfficeHeader(cell);
+    if (guess.item == ColumnItem::None)
+        guess.item = GuessOlderHeader(cell);
+    guess.place = joinPlace(header, guess.item);
+    return guess;
+}
+
 ColumnItem GuessColumnItem(const QString &cell)
 {
-    const ColumnItem item = guessFromAnyCell(cell);
-    return item != ColumnItem::None ? item : GuessOlderHeader(cell);
+    return GuessColumn(cell).item;
 }
 
 QList<ColumnItem> GuessColumnItems(const QList<QStringList> &rows, int boxCount)
 {
     QList<ColumnItem> boxes(boxCount, ColumnItem::None);
+    QList<bool> settled(boxCount, false);
     for (int row = 0; row < 2 && row < rows.size(); ++row) {
         for (int k = 0; k < boxCount; ++k) {
-            // The headers of older systems count in the first row only: in the second, a name
-            // such as "宛名 太郎" is data.
-            if (boxes[k] == ColumnItem::None)
-                boxes[k] = row == 0 ? GuessColumnItem(rows[row].value(k)) : guessFromAnyCell(rows[row].value(k));
+            if (boxes[k] != ColumnItem::None || settled[k])
+                continue;
+            // The headers of older systems and offices count in the first row only: in the
+            // second, a name such as "宛名 太郎" is data.
+            if (row == 0) {
+                const ColumnGuess guess = GuessColumn(rows[row].value(k));
+                boxes[k] = guess.item;
+                settled[k] = guess.reading;
+            } else {
+                boxes[k] = guessFromAnyCell(rows[row].value(k));
+            }
         }
     }
     return boxes;
 }
 
+QList<int> GuessJoinPlaces(const QList<QStringList> &rows, int boxCount)
+{
+    QList<int> places(boxCount, 0);
+    if (rows.isEmpty())
+        return places;
+    for (int k = 0; k < boxCount; ++k)
+        places[k] = GuessColumn(rows.first().value(k)).place;
+    return places;
+}
+
+QList<int> ColumnAssignment::columns(ColumnItem field) const
+{
+    const int i = int(field);
+    return i >= 0 && i < ColumnItemCount ? m_columns[size_t(i)] : QList<int>();
+}
+
 int ColumnAssignment::column(ColumnItem field) const
 {
-    switch (field) {
-    case ColumnItem::CustCode:
-        return CusIDCol;
-    case ColumnItem::Name1:
-        return Name1Col;
-    case ColumnItem::Name2:
-        return Name2Col;
-    case ColumnItem::PostCode:
-        return ZipCol;
-    case ColumnItem::Add1:
-        return Add1Col;
-    case ColumnItem::Add2:
-        return Add2Col;
-    case ColumnItem::Bunrui:
-        return BunruiCol;
-    case ColumnItem::PrintB:
-        return PrintBCol;
-    case ColumnItem::None:
-    case ColumnItem::Ignore:
-        break;
-    }
-    return -1;
+    const QList<int> fed = columns(field);
+    return fed.isEmpty() ? -1 : fed.first();
+}
+
+void ColumnAssignment::setColumns(ColumnItem field, const QList<int> &columns)
+{
+    const int i = int(field);
+    if (i >= 0 && i < ColumnItemCount && field != ColumnItem::Ignore)
+        m_columns[size_t(i)] = columns;
 }
 
 void ColumnAssignment::setColumn(ColumnItem field, int column)
 {
-    switch (field) {
-    case ColumnItem::CustCode:
-        CusIDCol = column;
-        break;
-    case ColumnItem::Name1:
-        Name1Col = column;
-        break;
-    case ColumnItem::Name2:
-        Name2Col = column;
-        break;
-    case ColumnItem::PostCode:
-        ZipCol = column;
-        break;
-    case ColumnItem::Add1:
-        Add1Col = column;
-        break;
-    case ColumnItem::Add2:
-        Add2Col = column;
-        break;
-    case ColumnItem::Bunrui:
-        BunruiCol = column;
-        break;
-    case ColumnItem::PrintB:
-        PrintBCol = column;
-        break;
-    case ColumnItem::None:
-    case ColumnItem::Ignore:
-        break;
-    }
+    setColumns(field, column >= 0 ? QList<int> {column} : QList<int>());
 }
 
-ColumnAssignment AssignColumns(const QList<ColumnItem> &boxes)
+bool ColumnAssignment::uses(int column) const
+{
+    return std::any_of(
+        m_columns.cbegin(), m_columns.cend(), [column](const QList<int> &fed) { return fed.contains(column); });
+}
+
+ColumnAssignment AssignColumns(const QList<ColumnItem> &boxes, const QList<int> &places)
 {
     ColumnAssignment assignment;
-    // Right to left, so that of two boxes naming the same field the leftmost is set last.
-    for (int k = int(boxes.size()) - 1; k >= 0; --k)
-        assignment.setColumn(boxes[k], k);
+    for (int f = 0; f < ColumnItemCount; ++f) {
+        const auto field = ColumnItem(f);
+        if (field == ColumnItem::Ignore)
+            continue;
+        QList<int> fed;
+        for (int k = 0; k < boxes.size(); ++k) {
+            if (boxes[k] == field)
+                fed.append(k);
+        }
+        std::stable_sort(fed.begin(), fed.end(), [&places](int a, int b) { return places.value(a) < places.value(b); });
+        if (!IsJoinedField(field) && fed.size() > 1)
+            fed.resize(1);
+        assignment.setColumns(field, fed);
+    }
     return assignment;
+}
+
+namespace {
+
+QString columnLetter(int column)
+{
+    return QString(QChar(u'A' + column));
+}
+
+} // namespace
+
+QList<bool> FilledColumns(const QList<QStringList> &rows, int dataStartRow, int boxCount)
+{
+    QList<bool> filled(boxCount, false);
+    for (qsizetype r = std::max(0, dataStartRow); r < rows.size(); ++r) {
+        const QStringList &cells = rows.at(r);
+        for (int k = 0; k < boxCount && k < cells.size(); ++k) {
+            if (!filled[k] && !TrimCell(cells.at(k)).isEmpty())
+                filled[k] = true;
+        }
+    }
+    return filled;
+}
+
+QStringList UnusedColumnMessages(const QList<ColumnItem> &boxes, const ColumnAssignment &assignment,
+    const QList<bool> &filled, const QStringList &headers)
+{
+    const QStringList names = ColumnItemNames();
+    QStringList messages;
+    for (int k = 0; k < filled.size(); ++k) {
+        if (!filled.at(k) || assignment.uses(k))
+            continue;
+        const QString header = TrimCell(headers.value(k));
+        QString message = QStringLiteral("列 ") + columnLetter(k);
+        message += header.isEmpty() ? QStringLiteral(" ") : QStringLiteral("「") + header + QStringLiteral("」");
+        message += QStringLiteral("は使われません");
+        const ColumnItem box = boxes.value(k, ColumnItem::None);
+        if (const int used = assignment.column(box); used >= 0)
+            message += QStringLiteral("（%1は列 %2 を使います）").arg(names.at(int(box)), columnLetter(used));
+        messages.append(message);
+    }
+    return messages;
+}
+
+QStringList ColumnJoinTexts(const ColumnAssignment &assignment)
+{
+    const QStringList names = ColumnItemNames();
+    QStringList texts;
+    for (int f = 0; f < ColumnItemCount; ++f) {
+        const QList<int> fed = assignment.columns(ColumnItem(f));
+        if (fed.size() < 2)
+            continue;
+        QStringList letters;
+        for (const int column : fed)
+            letters.append(columnLetter(column));
+        texts.append(names.at(f) + QStringLiteral(" = ") + letters.join(QStringLiteral(" + ")));
+    }
+    return texts;
 }
 
 QString ColumnCheckMessages(const QList<ColumnItem> &boxes)
 {
     auto any = [&boxes](ColumnItem a, ColumnItem b) { return boxes.contains(a) || boxes.contains(b); };
     QString messages;
-    if (!any(ColumnItem::Name1, ColumnItem::Name2))
+    if (!any(ColumnItem::Name1, ColumnItem::Name2) && !boxes.contains(ColumnItem::Organisation))
         messages += QStringLiteral("名前列の指定なし\r\n");
     if (!boxes.contains(ColumnItem::PostCode))
         messages += QStringLiteral("郵便番号列の指定なし\r\n");
@@ -250,6 +434,23 @@ bool PrintBFromCell(const QString &trimmedCell)
     return !(trimmedCell == u"N" || trimmedCell == u"n" || trimmedCell.compare(u"false", Qt::CaseInsensitive) == 0);
 }
 
+namespace {
+
+// The trimmed cells of the columns, the empty ones left out, joined by one blank. A column
+// beyond the row's last cell is empty.
+QString joinedCells(const QStringList &cells, const QList<int> &columns)
+{
+    QString joined;
+    for (const int column : columns) {
+        if (column < 0 || column >= cells.size())
+            continue;
+        joined = joinedWords(joined, TrimCell(cells.at(column)));
+    }
+    return joined;
+}
+
+} // namespace
+
 AddressImportResult ConvertAddressRows(
     const QList<QStringList> &rows, const AddressImportOptions &options, MemTable &table)
 {
@@ -258,23 +459,26 @@ AddressImportResult ConvertAddressRows(
 
     // The table's columns, looked up once.
     const int lineNoField = table.fieldIndex(QStringLiteral("LineNo"));
-    struct Target
-    {
-        ColumnItem item;
-        int column;
-        int field;
-    };
-    QList<Target> targets;
-    for (int f = 0; f < AssignedFieldCount; ++f) {
-        const auto item = ColumnItem(f);
-        const int field = table.fieldIndex(ColumnItemFieldName(item));
-        if (field < 0 || lineNoField < 0) {
-            result.error = QStringLiteral("宛名テーブルに列 %1 がありません")
-                               .arg(field < 0 ? ColumnItemFieldName(item) : QStringLiteral("LineNo"));
+    if (lineNoField < 0) {
+        result.error = QStringLiteral("宛名テーブルに列 LineNo がありません");
+        return result;
+    }
+    std::array<int, ColumnItemCount> fields {};
+    fields.fill(-1);
+    for (int f = 0; f < ColumnItemCount; ++f) {
+        const QString name = ColumnItemFieldName(ColumnItem(f));
+        if (name.isEmpty())
+            continue;
+        fields[size_t(f)] = table.fieldIndex(name);
+        if (fields[size_t(f)] < 0) {
+            result.error = QStringLiteral("宛名テーブルに列 %1 がありません").arg(name);
             return result;
         }
-        targets.append({item, options.columns.column(item), field});
     }
+    std::array<QList<int>, ColumnItemCount> sources;
+    for (int f = 0; f < ColumnItemCount; ++f)
+        sources[size_t(f)] = options.columns.columns(ColumnItem(f));
+    const bool withOrganisation = !sources[size_t(ColumnItem::Organisation)].isEmpty();
 
     const int dataRows = std::max(0, int(rows.size()) - startRow);
     const bool progress = rows.size() > ImportProcessingThreshold;
@@ -298,35 +502,47 @@ AddressImportResult ConvertAddressRows(
     if (result.ok())
         table.emptyTable();
 
-    QString values[AssignedFieldCount];
+    std::array<QString, ColumnItemCount> values;
+    const auto value = [&values](ColumnItem item) -> QString & { return values[size_t(item)]; };
     for (int r = startRow, n = options.lineNoBefore; r < rows.size() && result.ok(); ++r) {
         ++n; // counts dropped rows too: LineNo is the row's place in the file's data
         const QStringList &cells = rows.at(r);
-        for (const Target &t : std::as_const(targets))
-            values[int(t.item)] = t.column >= 0 && t.column < cells.size() ? TrimCell(cells.at(t.column)) : QString();
+        for (int f = 0; f < ColumnItemCount; ++f)
+            values[size_t(f)] = joinedCells(cells, sources[size_t(f)]);
 
-        const bool noAddress = values[int(ColumnItem::Name1)].isEmpty() && values[int(ColumnItem::Name2)].isEmpty()
-            && values[int(ColumnItem::Add1)].isEmpty() && values[int(ColumnItem::Add2)].isEmpty()
-            && values[int(ColumnItem::PostCode)].isEmpty();
+        // The organisation leads; the person and the second name columns follow on the second line.
+        const QString person = value(ColumnItem::Name1);
+        if (withOrganisation && !value(ColumnItem::Organisation).isEmpty()) {
+            value(ColumnItem::Name2) = joinedWords(person, value(ColumnItem::Name2));
+            value(ColumnItem::Name1) = value(ColumnItem::Organisation);
+            if (person.isEmpty() && value(ColumnItem::Keisho).isEmpty())
+                value(ColumnItem::Keisho) = OrganisationHonorific;
+        }
+
+        const bool noAddress = value(ColumnItem::Name1).isEmpty() && value(ColumnItem::Name2).isEmpty()
+            && value(ColumnItem::Add1).isEmpty() && value(ColumnItem::Add2).isEmpty()
+            && value(ColumnItem::PostCode).isEmpty();
         if (noAddress) {
             ++result.dropped;
         } else {
             DataResult written = table.append();
             if (written)
                 written = table.setValue(lineNoField, n);
-            for (const Target &t : std::as_const(targets)) {
-                if (!written)
-                    break;
-                const QString &text = values[int(t.item)];
-                switch (t.item) {
+            for (int f = 0; f < ColumnItemCount && written; ++f) {
+                const auto item = ColumnItem(f);
+                const int field = fields[size_t(f)];
+                if (field < 0)
+                    continue;
+                const QString &text = values[size_t(f)];
+                switch (item) {
                 case ColumnItem::CustCode:
-                    written = table.setValue(t.field, CustCodeFromCell(text, options.codeFormat));
+                    written = table.setValue(field, CustCodeFromCell(text, options.codeFormat));
                     break;
                 case ColumnItem::PrintB:
-                    written = table.setValue(t.field, PrintBFromCell(text));
+                    written = table.setValue(field, PrintBFromCell(text));
                     break;
                 default:
-                    written = table.setValue(t.field, text);
+                    written = table.setValue(field, text);
                     break;
                 }
             }

@@ -88,17 +88,32 @@ void RemoveGridColumns(StringGrid &grid, QList<int> columns)
     }
 }
 
-QList<ColumnItem> BoxesAfterColumnRemoval(const QList<ColumnItem> &boxes, QList<int> columns)
+namespace {
+
+// The values of the boxes whose columns remain, moved left; the boxes at the end get empty.
+template <typename T> QList<T> afterColumnRemoval(const QList<T> &boxes, QList<int> columns, T empty)
 {
     columns = sortedUnique(columns);
-    QList<ColumnItem> kept;
+    QList<T> kept;
     for (int k = 0; k < boxes.size(); ++k) {
         if (!columns.contains(k + 1))
             kept.append(boxes.at(k));
     }
     while (kept.size() < boxes.size())
-        kept.append(ColumnItem::None);
+        kept.append(empty);
     return kept;
+}
+
+} // namespace
+
+QList<ColumnItem> BoxesAfterColumnRemoval(const QList<ColumnItem> &boxes, QList<int> columns)
+{
+    return afterColumnRemoval(boxes, std::move(columns), ColumnItem::None);
+}
+
+QList<int> PlacesAfterColumnRemoval(const QList<int> &places, QList<int> columns)
+{
+    return afterColumnRemoval(places, std::move(columns), 0);
 }
 
 void MoveGridRow(StringGrid &grid, int from, int to)

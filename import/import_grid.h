@@ -28,6 +28,8 @@ void RemoveGridColumns(StringGrid &grid, QList<int> columns);
 // The box choices after RemoveGridColumns: each box takes the choice of the box whose column
 // moved into its place; boxes without a column left become empty. Box k stands above column k+1.
 QList<ColumnItem> BoxesAfterColumnRemoval(const QList<ColumnItem> &boxes, QList<int> columns);
+// The join places of the boxes (AssignColumns) after RemoveGridColumns, moved the same way.
+QList<int> PlacesAfterColumnRemoval(const QList<int> &places, QList<int> columns);
 
 // Moves a whole row or data column to another place, the others closing up.
 void MoveGridRow(StringGrid &grid, int from, int to);

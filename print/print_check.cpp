@@ -1,5 +1,6 @@
 #include "print/print_check.h"
 
+#include "barcode/addressee.h"
 #include "barcode/customer_barcode_symbol.h"
 #include "common/address_folding.h"
 #include "common/processing.h"
@@ -195,6 +196,8 @@ PrintCheckResult RunPrintErrorCheck(
 
         // Lines as they print.
         const ReportLabel label = report.labelOf(row);
+        if (IsBlankName(label.Name1.text) && IsBlankName(label.Name2.text))
+            add(QStringLiteral("名前1"), NoAddresseeText);
         const CheckedLine lines[] = {{&label.Add1, FontItem::Add1, QStringLiteral("住所1")},
             {&label.Add2, FontItem::Add2, QStringLiteral("住所2")},
             {&label.Name1, FontItem::Name1, QStringLiteral("名前1")},

@@ -30,6 +30,8 @@ inline const QColor HintClearColour = QColor(231, 255, 200);
 inline const QColor ErrorRowColour = QColor(254, 218, 251);
 inline const QColor ErrorRowSelectedColour = QColor(255, 147, 201);
 inline const QString NoFindingsHint = QStringLiteral("◎ エラーの発生はない見込みです。");
+// The finding of a row whose two name lines are blank: the piece would go out without an addressee.
+inline const QString NoAddresseeText = QStringLiteral("宛名がないため印字されません");
 inline const QString ZipAddressMismatchText = QStringLiteral("郵便番号と住所が一致しません");
 inline const QString MissingZipText = QStringLiteral("郵便番号がないため印字されません");
 inline const QString UnreadableZipText = QStringLiteral("郵便番号が読めないため印字されません");

@@ -21,6 +21,7 @@ const QStringList CopiedColumns = {
     QStringLiteral("Add1"),
     QStringLiteral("Add2"),
     QStringLiteral("Bunrui"),
+    QStringLiteral("Keisho"),
 };
 
 double numberOf(const RecordSet &set, const QString &column)
@@ -220,8 +221,8 @@ bool CheckSignPosition(
 
 namespace {
 
-constexpr std::array<const char *, 12> PrintRowColumnNames = {"LineNo", "CustCode", "Name1", "Name2", "PostCode",
-    "Add1", "Add2", "Bunrui", "PrintB", "PostBarCode3", "Add1Kanji", "Add2Kanji"};
+constexpr std::array<const char *, 13> PrintRowColumnNames = {"LineNo", "CustCode", "Name1", "Name2", "PostCode",
+    "Add1", "Add2", "Bunrui", "PrintB", "PostBarCode3", "Add1Kanji", "Add2Kanji", "Keisho"};
 
 } // namespace
 
@@ -255,6 +256,7 @@ template <typename Value> AddressRecord PrintRowColumns::make(Value &&value) con
     row.PostBarCode3 = text(9);
     row.Add1Kanji = text(10);
     row.Add2Kanji = text(11);
+    row.Keisho = text(12);
     return row;
 }
 

@@ -128,7 +128,7 @@ public:
 
 private:
     template <typename Value> AddressRecord make(Value &&value) const;
-    std::array<int, 12> m_fields {};
+    std::array<int, 13> m_fields {};
 };
 
 // Print rows read one at a time: the report asks for the rows of a page while it draws that page,

@@ -1,6 +1,7 @@
 #include "print/report_renderer.h"
 #include "print/report_pdf_progress.h"
 
+#include "barcode/addressee.h"
 #include "barcode/customer_barcode_symbol.h"
 #include "common/processing.h"
 #include "common/screen_scale.h"
@@ -153,15 +154,6 @@ double StyleBarcodePointSize(const EnvelopeStyleRecord &style)
     if (!(style.PostBarCodeSize > 0))
         return 10.0;
     return qBound(8.0, style.PostBarCodeSize, 11.5);
-}
-
-bool EndsWithHonorific(const QString &name)
-{
-    const QString trimmed = name.trimmed();
-    static const QString honorifics[] = {QStringLiteral("様"), QStringLiteral("御中"), QStringLiteral("殿"),
-        QStringLiteral("先生"), QStringLiteral("各位")};
-    return std::any_of(std::begin(honorifics), std::end(honorifics),
-        [&](const QString &honorific) { return trimmed.endsWith(honorific); });
 }
 
 ReportRenderer::ReportRenderer() = default;
@@ -364,16 +356,14 @@ ReportLabel ReportRenderer::labelOf(const AddressRecord &row) const
         add1 = VerticalAddressText(row.Add1, row.Add1Kanji, options);
         add2 = VerticalAddressText(row.Add2, row.Add2Kanji, options);
     }
-    QString name1 = row.Name1;
-    QString name2 = row.Name2;
     if (options.AddOneLineCheckBox) {
         add1 = add1 + u' ' + add2;
         add2.clear();
     }
-    if (options.NameOneLineCheckBox) {
-        name1 = name1 + u' ' + name2;
-        name2.clear();
-    }
+    // The honorific as the row or the options ask; a name that already ends in one ("総務部 御中")
+    // gets no second one.
+    const AddresseeLines names
+        = ComposeAddressee(row.Name1, row.Name2, row.Keisho, options.SamaComboBox, options.NameOneLineCheckBox);
 
     if (style.Hagaki) {
         const QString &digits = zip.digits();
@@ -390,15 +380,6 @@ ReportLabel ReportRenderer::labelOf(const AddressRecord &row) const
     label.senderFrame = withSender && m_setup.sender->FPrint;
     label.senderText = withSender;
 
-    // A name that already ends in an honorific ("総務部 御中") gets no second one.
-    const QString &honorific = options.SamaComboBox;
-    if (!isBlank(name1) && isBlank(name2)) {
-        if (!EndsWithHonorific(name1))
-            name1 += QStringLiteral("  ") + honorific;
-    } else if (!isBlank(name2) && !EndsWithHonorific(name2)) {
-        name2 += QStringLiteral("  ") + honorific;
-    }
-
     label.barcode = options.CheckBoxPrintBarCode && !HasBarcodeError(row.PostBarCode3) && !isBlank(row.PostBarCode3);
     label.barcodeCode = row.PostBarCode3;
     label.barcodeTopLeftMm = PrintedItemPositionMm(style, StyleItem::PostBarCode);
@@ -407,8 +388,8 @@ ReportLabel ReportRenderer::labelOf(const AddressRecord &row) const
 
     label.Add1 = item(StyleItem::Add1, FontItem::Add1, add1);
     label.Add2 = item(StyleItem::Add2, FontItem::Add2, add2);
-    label.Name1 = item(StyleItem::Name1, FontItem::Name1, name1);
-    label.Name2 = item(StyleItem::Name2, FontItem::Name2, name2);
+    label.Name1 = item(StyleItem::Name1, FontItem::Name1, names.name1);
+    label.Name2 = item(StyleItem::Name2, FontItem::Name2, names.name2);
     label.CustCode = item(StyleItem::CustCode, FontItem::Custcode, row.CustCode, options.CustCodePrintCheckBox);
 
     // Vertical styles never wrap; horizontal lines wrap by their own option when they run past

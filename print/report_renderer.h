@@ -61,9 +61,6 @@ inline constexpr double CutMarkMaxMarginMm = 1.0;
 // 11.5 pt, an empty (0) value the standard 10 pt.
 double StyleBarcodePointSize(const EnvelopeStyleRecord &style);
 
-// Whether a name already ends in an honorific (様, 御中, 殿, 先生, 各位): it then prints as it is.
-bool EndsWithHonorific(const QString &name);
-
 // Everything the report reads, as values.
 struct ReportSetup
 {

@@ -1,5 +1,6 @@
 #include "style/layout_commands.h"
 
+#include "barcode/addressee.h"
 #include "common/screen_scale.h"
 #include "common/text_functions.h"
 #include "common/zip_code.h"
@@ -13,11 +14,6 @@
 #include <limits>
 
 namespace {
-
-bool isBlank(const QString &text)
-{
-    return text.trimmed().isEmpty();
-}
 
 // The two lines of a pair joined by one blank, without blanks or control characters at
 // either end: what the paper image shows for a pair printed on one line.
@@ -361,21 +357,16 @@ SampleTexts SampleTextsFor(const AddressRecord &row, const PrintOptions &options
     const bool vertical = IsVerticalWriting(horiVerti);
     texts.add1 = vertical ? VerticalAddressText(row.Add1, row.Add1Kanji, options) : row.Add1;
     texts.add2 = vertical ? VerticalAddressText(row.Add2, row.Add2Kanji, options) : row.Add2;
-    texts.name1 = row.Name1;
-    texts.name2 = row.Name2;
     texts.custCode = row.CustCode;
     if (options.AddOneLineCheckBox) {
         texts.add1 = joinedOneLine(texts.add1, texts.add2);
         texts.add2.clear();
     }
-    if (options.NameOneLineCheckBox) {
-        texts.name1 = joinedOneLine(texts.name1, texts.name2);
-        texts.name2.clear();
-    }
-    if (!isBlank(texts.name1) && isBlank(texts.name2))
-        texts.name1 += QStringLiteral("  ") + options.SamaComboBox;
-    else if (!isBlank(texts.name2))
-        texts.name2 += QStringLiteral("  ") + options.SamaComboBox;
+    // The names as the print shows them.
+    const AddresseeLines names
+        = ComposeAddressee(row.Name1, row.Name2, row.Keisho, options.SamaComboBox, options.NameOneLineCheckBox);
+    texts.name1 = names.name1;
+    texts.name2 = names.name2;
 
     const QString &digits = zip.digits();
     if (digits.size() == 7) {

@@ -13,11 +13,26 @@
 
 #include "test_support.h"
 
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(ColumnItem)
 Q_DECLARE_METATYPE(ColumnAssignment)
+
+// "名前 1行目=A+B …" in a failed comparison.
+char *toString(const ColumnAssignment &assignment)
+{
+    QStringList fields;
+    for (int f = 0; f < ColumnItemCount; ++f) {
+        QString letters;
+        for (const int column : assignment.columns(ColumnItem(f)))
+            letters += (letters.isEmpty() ? QString() : QStringLiteral("+")) + QChar(u'A' + column);
+        if (!letters.isEmpty())
+            fields << ColumnItemNames().at(f) + u'=' + letters;
+    }
+    return qstrdup(fields.join(u' ').toUtf8().constData());
+}
 
 namespace {
 
@@ -44,7 +59,7 @@ AddressImportOptions optionsFor(
     const QList<QStringList> &rows, int dataStartRow = 1, CodeFormat format = CodeFormat::Number)
 {
     AddressImportOptions options;
-    options.columns = AssignColumns(GuessColumnItems(rows));
+    options.columns = AssignColumns(GuessColumnItems(rows), GuessJoinPlaces(rows));
     options.dataStartRow = dataStartRow;
     options.codeFormat = format;
     return options;
@@ -116,29 +131,31 @@ private slots:
     {
         QTest::addColumn<QStringList>("header");
         QTest::addColumn<ColumnAssignment>("expected");
-        const auto assignment = [](int id, int name1, int name2, int zip, int add1, int add2, int bunrui) {
-            ColumnAssignment a;
-            a.CusIDCol = id;
-            a.Name1Col = name1;
-            a.Name2Col = name2;
-            a.ZipCol = zip;
-            a.Add1Col = add1;
-            a.Add2Col = add2;
-            a.BunruiCol = bunrui;
-            return a;
-        };
+        const auto assignment
+            = [](int id, int name1, int name2, int zip, int add1, int add2, int bunrui, int organisation = -1) {
+                  ColumnAssignment a;
+                  a.setColumn(ColumnItem::CustCode, id);
+                  a.setColumn(ColumnItem::Name1, name1);
+                  a.setColumn(ColumnItem::Name2, name2);
+                  a.setColumn(ColumnItem::PostCode, zip);
+                  a.setColumn(ColumnItem::Add1, add1);
+                  a.setColumn(ColumnItem::Add2, add2);
+                  a.setColumn(ColumnItem::Bunrui, bunrui);
+                  a.setColumn(ColumnItem::Organisation, organisation);
+                  return a;
+              };
         QTest::newRow("customer list") << QStringList {QStringLiteral("顧客番号"), QStringLiteral("顧客名"),
             QStringLiteral("〒"), QStringLiteral("住所"), QStringLiteral("建物名"), QStringLiteral("区分")}
                                        << assignment(0, 1, -1, 2, 3, 4, 5);
         QTest::newRow("company with person") << QStringList {QStringLiteral("会社名"), QStringLiteral("担当者"),
             QStringLiteral("ＺＩＰ"), QStringLiteral("所在地"), QStringLiteral("ビル名"), QStringLiteral("グループ")}
-                                             << assignment(-1, 0, 1, 2, 3, 4, 5);
+                                             << assignment(-1, 1, -1, 2, 3, 4, 5, 0);
         QTest::newRow("half-width kana") << QStringList {QStringLiteral("ｼﾒｲ"), QStringLiteral("ﾕｳﾋﾞﾝ"),
             QStringLiteral("ｼﾞｭｳｼｮ1"), QStringLiteral("ｼﾞｭｳｼｮ2")}
                                          << assignment(-1, 0, -1, 1, 2, 3, -1);
         QTest::newRow("addressee, department, building") << QStringList {QStringLiteral("宛名"), QStringLiteral("部署"),
             QStringLiteral("郵便"), QStringLiteral("住所"), QStringLiteral("建物"), QStringLiteral("分類")}
-                                                         << assignment(-1, 0, 1, 2, 3, 4, 5);
+                                                         << assignment(-1, 0, -1, 2, 3, 4, 5, 1);
         QTest::newRow("full-width digits, zip in lower case") << QStringList {QStringLiteral("氏名"),
             QStringLiteral("zip"), QStringLiteral("住所１"), QStringLiteral("住所２")}
                                                               << assignment(-1, 0, -1, 1, 2, 3, -1);
@@ -163,14 +180,154 @@ private slots:
             {QStringLiteral("No"), QStringLiteral("宛先"), QStringLiteral("〒"), QStringLiteral("所在地")},
             {QStringLiteral("1"), QStringLiteral("宛名 太郎"), QStringLiteral("100-0013"), QStringLiteral("住所不定")}};
         const ColumnAssignment assigned = AssignColumns(GuessColumnItems(rows));
-        QCOMPARE(assigned.Name1Col, -1);
-        QCOMPARE(assigned.ZipCol, 2);
-        QCOMPARE(assigned.Add1Col, 3);
-        QCOMPARE(assigned.CusIDCol, 0);
-        QCOMPARE(AssignColumns(GuessColumnItems({{QString(), QStringLiteral("所在地")}})).Add1Col, 1);
-        QCOMPARE(
-            AssignColumns(GuessColumnItems({{QString(), QString()}, {QString(), QStringLiteral("所在地")}})).Add1Col,
+        QCOMPARE(assigned.column(ColumnItem::Name1), -1);
+        QCOMPARE(assigned.column(ColumnItem::PostCode), 2);
+        QCOMPARE(assigned.column(ColumnItem::Add1), 3);
+        QCOMPARE(assigned.column(ColumnItem::CustCode), 0);
+        QCOMPARE(AssignColumns(GuessColumnItems({{QString(), QStringLiteral("所在地")}})).column(ColumnItem::Add1), 1);
+        QCOMPARE(AssignColumns(GuessColumnItems({{QString(), QString()}, {QString(), QStringLiteral("所在地")}}))
+                     .column(ColumnItem::Add1),
             -1);
+    }
+
+    // Header rows as offices export them: each field with its columns in join order, and the
+    // columns that hold text but feed nothing. Every column is written in the data row, so each
+    // one is either used or named as unused.
+    void officeHeaderRows_data()
+    {
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<QString>("fields"); // field=columns in join order, blank-separated
+        QTest::addColumn<QString>("unused"); // the letters of the unused columns
+        QTest::newRow("customer list with company and department")
+            << QStringList {QStringLiteral("顧客名"), QStringLiteral("郵便番号"), QStringLiteral("住所1"),
+                   QStringLiteral("住所2"), QStringLiteral("会社名"), QStringLiteral("部署")}
+            << QStringLiteral("name1=A zip=B add1=C add2=D org=EF") << QString();
+        QTest::newRow("split name and address with readings")
+            << QStringList {QStringLiteral("姓"), QStringLiteral("名"), QStringLiteral("セイ"), QStringLiteral("メイ"),
+                   QStringLiteral("〒"), QStringLiteral("都道府県"), QStringLiteral("市区町村"),
+                   QStringLiteral("町域・番地"), QStringLiteral("建物名")}
+            << QStringLiteral("name1=AB zip=E add1=FGH add2=I") << QStringLiteral("CD");
+        QTest::newRow("business contacts") << QStringList {QStringLiteral("会社名"), QStringLiteral("部署"),
+            QStringLiteral("役職"), QStringLiteral("担当者"), QStringLiteral("郵便番号(勤務先)"),
+            QStringLiteral("住所"), QStringLiteral("敬称")}
+                                           << QStringLiteral("org=AB name1=CD zip=E add1=F keisho=G") << QString();
+        QTest::newRow("parts in reverse column order")
+            << QStringList {QStringLiteral("番地"), QStringLiteral("町域"), QStringLiteral("市区町村"),
+                   QStringLiteral("都道府県"), QStringLiteral("名"), QStringLiteral("姓"),
+                   QStringLiteral("勤務先郵便番号"), QStringLiteral("所属"), QStringLiteral("勤務先")}
+            << QStringLiteral("add1=DCBA name1=FE zip=G org=IH") << QString();
+        QTest::newRow("readings, zip number, flat, workplace")
+            << QStringList {QStringLiteral("氏名フリガナ"), QStringLiteral("氏名"), QStringLiteral("〒番号"),
+                   QStringLiteral("住所"), QStringLiteral("マンション名"), QStringLiteral("勤務先名"),
+                   QStringLiteral("ﾌﾘｶﾞﾅ"), QStringLiteral("メモ")}
+            << QStringLiteral("name1=B zip=C add1=D add2=E org=F") << QStringLiteral("AGH");
+        QTest::newRow("the program's own columns") << QStringList {QStringLiteral("番号"), QStringLiteral("氏名"),
+            QStringLiteral("郵便番号"), QStringLiteral("住所1"), QStringLiteral("住所2")}
+                                                   << QStringLiteral("code=A name1=B zip=C add1=D add2=E") << QString();
+        QTest::newRow("the address CSV the program writes")
+            << QStringList {QStringLiteral("ID"), QStringLiteral("名前1"), QStringLiteral("名前2"),
+                   QStringLiteral("郵便番号"), QStringLiteral("住所1"), QStringLiteral("住所2"), QStringLiteral("分類"),
+                   QStringLiteral("印刷"), QStringLiteral("敬称")}
+            << QStringLiteral("code=A name1=B name2=C zip=D add1=E add2=F category=G print=H keisho=I") << QString();
+    }
+    void officeHeaderRows()
+    {
+        QFETCH(QStringList, header);
+        QFETCH(QString, fields);
+        QFETCH(QString, unused);
+        static const QMap<QString, ColumnItem> words
+            = {{QStringLiteral("code"), ColumnItem::CustCode}, {QStringLiteral("name1"), ColumnItem::Name1},
+                {QStringLiteral("name2"), ColumnItem::Name2}, {QStringLiteral("zip"), ColumnItem::PostCode},
+                {QStringLiteral("add1"), ColumnItem::Add1}, {QStringLiteral("add2"), ColumnItem::Add2},
+                {QStringLiteral("category"), ColumnItem::Bunrui}, {QStringLiteral("print"), ColumnItem::PrintB},
+                {QStringLiteral("org"), ColumnItem::Organisation}, {QStringLiteral("keisho"), ColumnItem::Keisho}};
+        ColumnAssignment expected;
+        for (const QString &field : fields.split(u' ')) {
+            const QStringList parts = field.split(u'=');
+            QList<int> columns;
+            for (const QChar letter : parts.at(1))
+                columns.append(letter.unicode() - u'A');
+            expected.setColumns(words.value(parts.at(0)), columns);
+        }
+
+        const QList<QStringList> rows = {header, QStringList(header.size(), QStringLiteral("値"))};
+        const QList<ColumnItem> boxes = GuessColumnItems(rows);
+        const ColumnAssignment assigned = AssignColumns(boxes, GuessJoinPlaces(rows));
+        QCOMPARE(assigned, expected);
+
+        const QStringList messages = UnusedColumnMessages(boxes, assigned, FilledColumns(rows, 1), header);
+        QString named;
+        for (const QString &message : messages)
+            named += message.at(2); // "列 X…"
+        QCOMPARE(named, unused);
+        for (int k = 0; k < header.size(); ++k)
+            QVERIFY2(assigned.uses(k) != unused.contains(QChar(u'A' + k)), qPrintable(header.at(k)));
+    }
+
+    // What the rows of an office list become: the organisation on the first name line, the person
+    // on the second, and the honorific each row takes.
+    void organisationAndPerson_data()
+    {
+        QTest::addColumn<QStringList>("cells"); // 会社名, 部署, 役職, 担当者, 郵便番号, 住所, 敬称
+        QTest::addColumn<QString>("name1");
+        QTest::addColumn<QString>("name2");
+        QTest::addColumn<QString>("keisho");
+        const QString zip = QStringLiteral("100-0001");
+        const QString address = QStringLiteral("東京都千代田区千代田1-1");
+        QTest::newRow("organisation and person")
+            << QStringList {QStringLiteral("株式会社ルメッタ"), QStringLiteral("営業部"), QStringLiteral("部長"),
+                   QStringLiteral("山田 太郎"), zip, address, QString()}
+            << QStringLiteral("株式会社ルメッタ 営業部") << QStringLiteral("部長 山田 太郎") << QString();
+        QTest::newRow("organisation alone takes 御中")
+            << QStringList {QStringLiteral("株式会社ルメッタ"), QStringLiteral("経理課"), QString(), QString(), zip,
+                   address, QString()}
+            << QStringLiteral("株式会社ルメッタ 経理課") << QString() << QStringLiteral("御中");
+        QTest::newRow("department alone")
+            << QStringList {QString(), QStringLiteral("総務部"), QString(), QString(), zip, address, QString()}
+            << QStringLiteral("総務部") << QString() << QStringLiteral("御中");
+        QTest::newRow("person alone takes the style's")
+            << QStringList {QString(), QString(), QString(), QStringLiteral("佐藤 花子"), zip, address, QString()}
+            << QStringLiteral("佐藤 花子") << QString() << QString();
+        QTest::newRow("the row's honorific wins")
+            << QStringList {QStringLiteral("ルメッタ医院"), QString(), QString(), QStringLiteral("鈴木 一郎"), zip,
+                   address, QStringLiteral(" 先生 ")}
+            << QStringLiteral("ルメッタ医院") << QStringLiteral("鈴木 一郎") << QStringLiteral("先生");
+        QTest::newRow("the row's honorific for an organisation")
+            << QStringList {QStringLiteral("ルメッタ会"), QString(), QString(), QString(), zip, address,
+                   QStringLiteral("各位")}
+            << QStringLiteral("ルメッタ会") << QString() << QStringLiteral("各位");
+    }
+    void organisationAndPerson()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(QString, name1);
+        QFETCH(QString, name2);
+        QFETCH(QString, keisho);
+        const QList<QStringList> rows
+            = {{QStringLiteral("会社名"), QStringLiteral("部署"), QStringLiteral("役職"), QStringLiteral("担当者"),
+                   QStringLiteral("郵便番号"), QStringLiteral("住所"), QStringLiteral("敬称")},
+                cells};
+        AddressImportOptions options;
+        options.columns = AssignColumns(GuessColumnItems(rows), GuessJoinPlaces(rows));
+        auto list = addressList();
+        QVERIFY(ConvertAddressRows(rows, options, *list).ok());
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(text(*list, 0, "Name1"), name1);
+        QCOMPARE(text(*list, 0, "Name2"), name2);
+        QCOMPARE(text(*list, 0, "Keisho"), keisho);
+    }
+
+    // A list of persons only: nobody gets an honorific of the row, and a second name column
+    // follows on the second line as before.
+    void listWithoutOrganisationKeepsItsNameLines()
+    {
+        const auto rows = table({{QStringLiteral("氏名"), QStringLiteral("氏名2"), QStringLiteral("住所")},
+            {QStringLiteral("山田 太郎"), QStringLiteral("山田 花子"), QStringLiteral("東京都")}});
+        auto list = addressList();
+        QVERIFY(ConvertAddressRows(rows, optionsFor(rows), *list).ok());
+        QCOMPARE(text(*list, 0, "Name1"), QStringLiteral("山田 太郎"));
+        QCOMPARE(text(*list, 0, "Name2"), QStringLiteral("山田 花子"));
+        QCOMPARE(text(*list, 0, "Keisho"), QString());
     }
 
     void headerRowAssignsTheColumnsInOrder()
@@ -185,14 +342,13 @@ private slots:
             (QList<ColumnItem> {ColumnItem::CustCode, ColumnItem::Name1, ColumnItem::PostCode, ColumnItem::Add1,
                 ColumnItem::Add2, ColumnItem::None}));
         const ColumnAssignment columns = AssignColumns(boxes);
-        QCOMPARE(columns.CusIDCol, 0);
-        QCOMPARE(columns.Name1Col, 1);
-        QCOMPARE(columns.Name2Col, -1);
-        QCOMPARE(columns.ZipCol, 2);
-        QCOMPARE(columns.Add1Col, 3);
-        QCOMPARE(columns.Add2Col, 4);
-        QCOMPARE(columns.BunruiCol, -1);
-        QCOMPARE(columns.PrintBCol, -1);
+        ColumnAssignment expected;
+        expected.setColumn(ColumnItem::CustCode, 0);
+        expected.setColumn(ColumnItem::Name1, 1);
+        expected.setColumn(ColumnItem::PostCode, 2);
+        expected.setColumn(ColumnItem::Add1, 3);
+        expected.setColumn(ColumnItem::Add2, 4);
+        QCOMPARE(columns, expected);
         QVERIFY(ColumnCheckMessages(boxes).isEmpty());
 
         auto list = addressList();
@@ -224,25 +380,35 @@ private slots:
                 ColumnItem::CustCode, ColumnItem::None, ColumnItem::PostCode, ColumnItem::Add1, ColumnItem::None}));
     }
 
-    void leftmostOfTwoBoxesWins()
+    // Two boxes of a field that joins feed it both, in column order; of a field that takes one
+    // column the leftmost wins and the other is named as unused.
+    void twoBoxesOfOneField()
     {
         const auto rows = table({{QStringLiteral("氏名"), QStringLiteral("氏名"), QStringLiteral("郵便番号"),
-                                     QStringLiteral("住所1")},
-            {QStringLiteral("山田"), QStringLiteral("太郎"), QStringLiteral("100-0001"), QStringLiteral("東京都")}});
-        const QList<ColumnItem> boxes = GuessColumnItems(rows, 4);
-        QCOMPARE(
-            boxes, (QList<ColumnItem> {ColumnItem::Name1, ColumnItem::Name1, ColumnItem::PostCode, ColumnItem::Add1}));
-        QCOMPARE(AssignColumns(boxes).Name1Col, 0);
-        QCOMPARE(AssignColumns(boxes).Name2Col, -1);
+                                     QStringLiteral("住所1"), QStringLiteral("郵便番号")},
+            {QStringLiteral("山田"), QStringLiteral("太郎"), QStringLiteral("100-0001"), QStringLiteral("東京都"),
+                QStringLiteral("530-0001")}});
+        const QList<ColumnItem> boxes = GuessColumnItems(rows, 5);
+        QCOMPARE(boxes,
+            (QList<ColumnItem> {
+                ColumnItem::Name1, ColumnItem::Name1, ColumnItem::PostCode, ColumnItem::Add1, ColumnItem::PostCode}));
+        const ColumnAssignment assigned = AssignColumns(boxes);
+        QCOMPARE(assigned.columns(ColumnItem::Name1), (QList<int> {0, 1}));
+        QCOMPARE(assigned.columns(ColumnItem::PostCode), QList<int> {2});
+        QCOMPARE(ColumnJoinTexts(assigned), QStringList {QStringLiteral("名前 1行目 = A + B")});
+        QCOMPARE(UnusedColumnMessages(boxes, assigned, FilledColumns(rows, 1, 5), rows.first()),
+            QStringList {QStringLiteral("列 E「郵便番号」は使われません（郵便番号は列 C を使います）")});
 
         auto list = addressList();
         QVERIFY(ConvertAddressRows(rows, optionsFor(rows), *list).ok());
         QCOMPARE(list->rowCount(), 1);
-        QCOMPARE(text(*list, 0, "Name1"), QStringLiteral("山田"));
+        QCOMPARE(text(*list, 0, "Name1"), QStringLiteral("山田 太郎"));
         QCOMPARE(text(*list, 0, "Name2"), QString());
+        QCOMPARE(text(*list, 0, "PostCode"), QStringLiteral("100-0001"));
         // "(無視)" and empty boxes feed nothing.
-        QCOMPARE(
-            AssignColumns({ColumnItem::Ignore, ColumnItem::None, ColumnItem::Add2}), (ColumnAssignment {.Add2Col = 2}));
+        ColumnAssignment add2Only;
+        add2Only.setColumn(ColumnItem::Add2, 2);
+        QCOMPARE(AssignColumns({ColumnItem::Ignore, ColumnItem::None, ColumnItem::Add2}), add2Only);
     }
 
     void customerCodes_data()
@@ -482,13 +648,15 @@ private slots:
             QCOMPARE(again.codePage, int(CodePageUtf8Bom));
             const QStringList lines = again.text.split(QStringLiteral("\r\n"));
             QCOMPARE(lines.at(0),
-                QStringLiteral("\"ID\",\"名前1\",\"名前2\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\""));
+                QStringLiteral(
+                    "\"ID\",\"名前1\",\"名前2\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\",\"敬称\""));
             QCOMPARE(lines.at(1),
-                QStringLiteral("\"\",\"\",\"\",\"100-0013\",\"東京都千代田区霞が関1-3-2\",\"郵便ビル\",\"\",\"Y\""));
+                QStringLiteral(
+                    "\"\",\"\",\"\",\"100-0013\",\"東京都千代田区霞が関1-3-2\",\"郵便ビル\",\"\",\"Y\",\"\""));
             const AddressCells cells = SplitAddressText(again.text);
-            QCOMPARE(GuessColumnItems(cells.rows).mid(0, 8),
+            QCOMPARE(GuessColumnItems(cells.rows).mid(0, 9),
                 (QList<ColumnItem> {ColumnItem::CustCode, ColumnItem::Name1, ColumnItem::Name2, ColumnItem::PostCode,
-                    ColumnItem::Add1, ColumnItem::Add2, ColumnItem::Bunrui, ColumnItem::PrintB}));
+                    ColumnItem::Add1, ColumnItem::Add2, ColumnItem::Bunrui, ColumnItem::PrintB, ColumnItem::Keisho}));
         }
     }
 };

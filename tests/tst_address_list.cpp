@@ -241,11 +241,11 @@ private slots:
         const QStringList lines = text.split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 4); // header, two rows, and the empty rest after the last CR LF
         QCOMPARE(lines.at(0),
-            QStringLiteral("\"ID\",\"名前1\",\"名前2\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\""));
-        QCOMPARE(lines.at(1), QStringLiteral("\"\",\"佐藤,花子\",\"\",\"100-0005\",\"\",\"\",\"A\",\"N\""));
+            QStringLiteral("\"ID\",\"名前1\",\"名前2\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\",\"敬称\""));
+        QCOMPARE(lines.at(1), QStringLiteral("\"\",\"佐藤,花子\",\"\",\"100-0005\",\"\",\"\",\"A\",\"N\",\"\""));
         QCOMPARE(lines.at(2),
             QStringLiteral("\"00012\",\"山田 \"\"タロ\"\" 太郎\",\"\",\"100-0005\","
-                           "\"東京都千代田区丸の内1-9-1\",\"\",\"B\",\"Y\""));
+                           "\"東京都千代田区丸の内1-9-1\",\"\",\"B\",\"Y\",\"\""));
         QVERIFY(lines.at(3).isEmpty());
         QVERIFY(!text.contains(u'\n') || text.count(u'\n') == text.count(QStringLiteral("\r\n")));
         QCOMPARE(list.table.value(QStringLiteral("Name1")).toString(), QStringLiteral("山田 \"タロ\" 太郎"));

@@ -136,9 +136,56 @@ private slots:
 
         // The address CSV: UTF-8 with a byte-order mark, CR LF, every field quoted.
         QCOMPARE(readAll(csv),
-            QByteArray("\xEF\xBB\xBF\"ID\",\"名前1\",\"名前2\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\"\r\n"
-                       "\"00001\",\"山田\",\"\",\"\",\"\",\"\",\"\",\"N\"\r\n"
-                       "\"00003\",\"鈴木\",\"\",\"\",\"\",\"\",\"\",\"Y\"\r\n"));
+            QByteArray("\xEF\xBB\xBF\"ID\",\"名前1\",\"名前2\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\","
+                       "\"敬称\"\r\n"
+                       "\"00001\",\"山田\",\"\",\"\",\"\",\"\",\"\",\"N\",\"\"\r\n"
+                       "\"00003\",\"鈴木\",\"\",\"\",\"\",\"\",\"\",\"Y\",\"\"\r\n"));
+    }
+
+    // Columns split as offices keep them are joined, in the order their headers name or the
+    // order --columns gives; every column that holds text and feeds nothing is named.
+    void joinedAndUnusedColumns_data()
+    {
+        QTest::addColumn<QStringList>("columns"); // the --columns option, or none
+        QTest::addColumn<QString>("joins");
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("recognised") << QStringList()
+                                    << QStringLiteral("名前 1行目 = B + C\n  joined columns: 住所 1行目 = G + F")
+                                    << QStringLiteral("山田 太郎") << QStringLiteral("東京都 千代田区千代田1-1");
+        QTest::newRow("given with places")
+            << QStringList {QStringLiteral("--columns"), QStringLiteral("org,name1:2,name1:1,,zip,add1,add1")}
+            << QStringLiteral("名前 1行目 = C + B\n  joined columns: 住所 1行目 = F + G") << QStringLiteral("太郎 山田")
+            << QStringLiteral("千代田区千代田1-1 東京都");
+    }
+    void joinedAndUnusedColumns()
+    {
+        QFETCH(QStringList, columns);
+        QFETCH(QString, joins);
+        QFETCH(QString, person);
+        QFETCH(QString, address);
+        const QString input = m_out.filePath(QStringLiteral("office.csv"));
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("会社名,姓,名,セイ,郵便番号,町域,都道府県,メモ\r\n"
+                   "株式会社ルメッタ,,,,100-0001,千代田区千代田1-1,東京都,至急\r\n"
+                   ",山田,太郎,ヤマダ,100-0001,千代田区千代田1-1,東京都,\r\n");
+        file.close();
+        const CliRun run = import(withDb(QStringList {input} + columns));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("  joined columns: ") + joins + u'\n'), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("  unused: 列 D「セイ」は使われません\n"
+                                                 "  unused: 列 H「メモ」は使われません\n")),
+            qPrintable(run.err));
+        const QJsonArray rows = rowsOf(run.outBytes);
+        QCOMPARE(rows.size(), 2);
+        const QJsonObject organisation = rows.at(0).toObject();
+        QCOMPARE(organisation.value(QStringLiteral("Name1")).toString(), QStringLiteral("株式会社ルメッタ"));
+        QCOMPARE(organisation.value(QStringLiteral("Keisho")).toString(), QStringLiteral("御中"));
+        const QJsonObject individual = rows.at(1).toObject();
+        QCOMPARE(individual.value(QStringLiteral("Name1")).toString(), person);
+        QCOMPARE(individual.value(QStringLiteral("Add1")).toString(), address);
+        QCOMPARE(individual.value(QStringLiteral("Keisho")).toString(), QString());
     }
 
     // Only commas separate cells, so a blank in an unquoted cell of a partly quoted row stays
@@ -257,6 +304,9 @@ private slots:
         QTest::newRow("thirteen columns") << QStringList {Fixtures + QStringLiteral("cp932.csv"),
             QStringLiteral("--columns"), QStringLiteral(",,,,,,,,,,,,code")}
                                           << QStringLiteral("at most 12");
+        QTest::newRow("place of a column") << QStringList {Fixtures + QStringLiteral("cp932.csv"),
+            QStringLiteral("--columns"), QStringLiteral("code,name1:0")}
+                                           << QStringLiteral("needs a place of 1 or more");
         QTest::newRow("header word") << QStringList {Fixtures + QStringLiteral("cp932.csv"), QStringLiteral("--header"),
             QStringLiteral("maybe")} << QStringLiteral("--header takes yes or no");
     }

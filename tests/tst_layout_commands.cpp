@@ -399,6 +399,9 @@ private slots:
             << QStringLiteral("ルメッタ 鈴木  御中") << QStringLiteral("");
         QTest::newRow("one line, name 1 empty") << QStringLiteral("") << QStringLiteral("鈴木") << true
                                                 << QStringLiteral("鈴木  御中") << QStringLiteral("");
+        // The sample shows what the print shows: no second honorific after one already there.
+        QTest::newRow("name ends in an honorific") << QStringLiteral("経理課 御中") << QStringLiteral("") << false
+                                                   << QStringLiteral("経理課 御中") << QStringLiteral("");
     }
     void sampleTexts()
     {

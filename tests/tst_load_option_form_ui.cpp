@@ -1,5 +1,6 @@
 #include "app/load_option_form.h"
 
+#include "app/join_order_dialog.h"
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/ini_file.h"
@@ -13,9 +14,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -132,7 +135,7 @@ private slots:
         QCOMPARE(form->result(), int(TLoadOptionForm::mrOk));
         QVERIFY(!form->isVisible());
         QCOMPARE(changed.count(), 1); // another file than the one shown when the dialog opened
-        QCOMPARE(form->Assignment.ZipCol, 2);
+        QCOMPARE(form->Assignment.column(ColumnItem::PostCode), 2);
         QCOMPARE(form->DataStartRow, 1);
         QCOMPARE(m_list->recordCount(), 3);
         QCOMPARE(
@@ -410,6 +413,60 @@ private slots:
         form->show();
         QVERIFY(m_folder->dialogs.calls.isEmpty());
         QCOMPARE(form->statusText(2), QString());
+    }
+
+    // A list split as offices keep it: the joins and the columns that feed nothing are shown
+    // under the boxes, the join order is changed in its dialog, and the import follows it.
+    void joinedColumnsAreShownAndOrdered()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("office.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("会社名,部署,姓,名,セイ,郵便番号,都道府県,市区町村,町域\r\n"
+                   "株式会社ルメッタ,営業部,山田,太郎,ヤマダ,100-0001,東京都,千代田区,千代田1-1\r\n");
+        file.close();
+        auto form = openOn(path);
+        QCOMPARE(form->ColumnNotesLabel->text(),
+            QStringLiteral("結合: 名前 1行目 = C + D、住所 1行目 = G + H + I、会社名・部署 = A + B\n"
+                           "列 E「セイ」は使われません"));
+        QVERIFY(form->ActionJoinOrder->isEnabled());
+
+        bool ordered = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            auto *dialog = form->findChild<TJoinOrderDialog *>();
+            QVERIFY(dialog);
+            QCOMPARE(
+                dialog->Fields, (QList<ColumnItem> {ColumnItem::Name1, ColumnItem::Add1, ColumnItem::Organisation}));
+            QListWidget *names = dialog->Lists.first();
+            names->setCurrentRow(1);
+            dialog->moveCurrent(names, -1);
+            dialog->moveCurrent(names, -1); // already first: stays
+            QCOMPARE(names->item(0)->text(), QStringLiteral("D  名"));
+            ordered = true;
+            dialog->accept();
+        });
+        form->ActionJoinOrder->trigger();
+        QVERIFY(ordered);
+        QVERIFY(form->ColumnNotesLabel->text().startsWith(QStringLiteral("結合: 名前 1行目 = D + C、")));
+
+        // A box set to "(無視)" names its column at once.
+        form->ComboBoxes[1]->setCurrentIndex(int(ColumnItem::Ignore));
+        QVERIFY(form->ColumnNotesLabel->text().contains(QStringLiteral("列 B「部署」は使われません")));
+        form->ComboBoxes[1]->setCurrentIndex(int(ColumnItem::Organisation));
+
+        form->ActionLoadAtena->trigger();
+        QCOMPARE(form->result(), int(TLoadOptionForm::mrOk));
+        QCOMPARE(m_list->recordCount(), 1);
+        QCOMPARE(m_list->valueAt(0, QStringLiteral("Name1")).toString(), QStringLiteral("株式会社ルメッタ 営業部"));
+        QCOMPARE(m_list->valueAt(0, QStringLiteral("Name2")).toString(), QStringLiteral("太郎 山田"));
+        QCOMPARE(m_list->valueAt(0, QStringLiteral("Add1")).toString(), QStringLiteral("東京都 千代田区 千代田1-1"));
+
+        // The same file read again comes back with the order the user chose.
+        auto again = openOn(path);
+        QVERIFY(again->statusText(2).contains(RememberedColumnsNote));
+        QVERIFY2(again->ColumnNotesLabel->text().startsWith(QStringLiteral("結合: 名前 1行目 = D + C、")),
+            qPrintable(again->ColumnNotesLabel->text()));
     }
 
     void unreadableCharactersAreCountedInTheStatusBar()

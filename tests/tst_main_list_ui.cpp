@@ -197,14 +197,14 @@ private slots:
 
         QAbstractItemModel *model = m_form->DBGrid1->model();
         QCOMPARE(model->rowCount(), 30);
-        QCOMPARE(model->columnCount(), 11);
+        QCOMPARE(model->columnCount(), 12);
         QStringList titles;
         for (int c = 0; c < model->columnCount(); ++c)
             titles << model->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(titles,
             (QStringList {QStringLiteral("行"), QStringLiteral("ｺｰﾄﾞ"), QStringLiteral("名前 1行目"),
                 QStringLiteral("名前 2行目"), QStringLiteral("郵便番号"), QStringLiteral("住所 1行目"),
-                QStringLiteral("住所 2行目"), QStringLiteral("分類"), QStringLiteral("印刷"),
+                QStringLiteral("住所 2行目"), QStringLiteral("分類"), QStringLiteral("印刷"), QStringLiteral("敬称"),
                 QStringLiteral("抽出文字列"), QStringLiteral("BarCode")}));
         QCOMPARE(m_form->DBGrid1->columnWidth(columnOf(QStringLiteral("Add1"))), 200);
         QCOMPARE(m_form->DBGrid1->columnWidth(columnOf(QStringLiteral("PostBarCode2"))), 155);
@@ -368,7 +368,7 @@ private slots:
         const QString csvPath = out.filePath(QStringLiteral("names.CSV"));
         const QByteArray bytes = readAll(csvPath);
         QVERIFY(bytes.startsWith(
-            "\xEF\xBB\xBF\"ID\",\"名前1\",\"名前2\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\"\r\n"));
+            "\xEF\xBB\xBF\"ID\",\"名前1\",\"名前2\",\"郵便番号\",\"住所1\",\"住所2\",\"分類\",\"印刷\",\"敬称\"\r\n"));
         const AddressCells cells = SplitAddressText(LoadTextWithEncoding(csvPath).text);
         QCOMPARE(cells.rows.size(), shown + 1);
         for (int r = 0; r < shown; ++r) {

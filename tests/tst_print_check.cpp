@@ -183,6 +183,7 @@ private slots:
     void beyondChecks_data();
     void beyondChecks();
     void doubledHonorificIsNotPrinted();
+    void rowWithoutAddresseeIsAFinding();
     void longestTextByCp932Bytes();
     void noRowsGiveTheClearHint();
 };
@@ -536,6 +537,25 @@ void TestPrintCheck::doubledHonorificIsNotPrinted()
     single.style.PostBarCodeLeft = 12;
     QVERIFY(!notesOf(RunPrintErrorCheck(single, {address(1)}, t.tables()), StyleFindingLineNo)
                  .contains(QStringLiteral("バーコードは郵便物の端から10mm以上離して印刷してください")));
+}
+
+// A row whose name lines are both blank (the full-width blank counts) prints no addressee.
+void TestPrintCheck::rowWithoutAddresseeIsAFinding()
+{
+    Tables t;
+    const ReportSetup setup = setupFor(labelSheet());
+    AddressRecord noName = address(1, QStringLiteral("東京都千代田区霞が関1-3-2"), QString());
+    AddressRecord blankNames = address(2, QStringLiteral("東京都千代田区霞が関1-3-2"), QStringLiteral("　"));
+    blankNames.Name2 = QStringLiteral(" ");
+    AddressRecord secondLineOnly = address(3, QStringLiteral("東京都千代田区霞が関1-3-2"), QString());
+    secondLineOnly.Name2 = QStringLiteral("山田 太郎");
+    const PrintCheckResult result
+        = RunPrintErrorCheck(setup, {noName, blankNames, secondLineOnly, address(4)}, t.tables());
+    const PrintFinding finding {1, QStringLiteral("名前1"), NoAddresseeText};
+    QVERIFY(result.findings.contains(finding));
+    QVERIFY(result.findings.contains(PrintFinding {2, finding.field, finding.Notes}));
+    QVERIFY(!notesOf(result, 3).contains(NoAddresseeText));
+    QVERIFY(!notesOf(result, 4).contains(NoAddresseeText));
 }
 
 void TestPrintCheck::longestTextByCp932Bytes()

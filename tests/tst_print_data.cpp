@@ -361,13 +361,15 @@ private slots:
             {QStringLiteral("Name1"), QStringLiteral("山田 太郎")}, {QStringLiteral("Name2"), QStringLiteral("総務部")},
             {QStringLiteral("PostCode"), QStringLiteral("100-0001")},
             {QStringLiteral("Add1"), QStringLiteral("東京都千代田区千代田1-1")},
-            {QStringLiteral("Add2"), QStringLiteral("千代田ビル3F")},
-            {QStringLiteral("Bunrui"), QStringLiteral("A")}}));
+            {QStringLiteral("Add2"), QStringLiteral("千代田ビル3F")}, {QStringLiteral("Bunrui"), QStringLiteral("A")},
+            {QStringLiteral("Keisho"), QStringLiteral("御中")}}));
         QVERIFY(ActionPrintDataSet(atena, std::nullopt).result);
         const MemTable &print = *atena.CustDataPT;
         QCOMPARE(print.rowCount(), 1);
-        for (const char *column : {"LineNo", "CustCode", "Name1", "Name2", "PostCode", "Add1", "Add2", "Bunrui"})
+        for (const char *column :
+            {"LineNo", "CustCode", "Name1", "Name2", "PostCode", "Add1", "Add2", "Bunrui", "Keisho"})
             QCOMPARE(print.value(QLatin1String(column)), list.value(QLatin1String(column)));
+        QCOMPARE(PrintRowAt(print, 0).Keisho, QStringLiteral("御中"));
         // The same rule as the address list's, so the print row carries the same barcode data.
         QCOMPARE(print.value(QStringLiteral("PostBarCode3")), list.value(QStringLiteral("PostBarCode3")));
     }

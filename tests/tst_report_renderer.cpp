@@ -267,9 +267,10 @@ private slots:
         QTest::newRow("one-line names") << QStringLiteral("株式会社ルメッタ") << QStringLiteral("総務部")
                                         << QStringLiteral("御中") << true
                                         << QStringLiteral("株式会社ルメッタ 総務部  御中") << QString();
+        // Joined as the designer's sample joins them: no blank of an empty line 2 before the two.
         QTest::newRow("one-line names, line 2 empty")
             << QStringLiteral("山田 太郎") << QString() << QStringLiteral("様") << true
-            << QStringLiteral("山田 太郎   様") << QString();
+            << QStringLiteral("山田 太郎  様") << QString();
     }
     void honorific()
     {
@@ -287,6 +288,16 @@ private slots:
         QCOMPARE(label.Name1.text, printed1);
         QCOMPARE(label.Name2.text, printed2);
         QVERIFY(label.Name1.text.count(honorific) + label.Name2.text.count(honorific) <= 1);
+    }
+
+    // The row's own honorific (an organisation's 御中) wins over the style's.
+    void rowHonorific()
+    {
+        ReportSetup setup = setupFor(labelSheet());
+        setup.options.SamaComboBox = QStringLiteral("様");
+        AddressRecord row = address(QStringLiteral("株式会社ルメッタ 経理課"));
+        row.Keisho = QStringLiteral("御中");
+        QCOMPARE(labelFor(setup, row).Name1.text, QStringLiteral("株式会社ルメッタ 経理課  御中"));
     }
 
     void addressLines()
