@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -62,6 +63,19 @@ double shiftInto(double low, double high, double min, double max)
     if (high > max)
         return max - high;
     return 0;
+}
+
+// The shift along one axis and whether it brings all of [low, high] inside [min, max]: rounded
+// out to a tenth of a millimetre unless that pushes the far end out of a close fit.
+std::pair<double, bool> fixAlong(double low, double high, double min, double max, double tolerance)
+{
+    const double shift = shiftInto(low, high, min, max);
+    if (high - low > max - min + tolerance)
+        return {roundedOut(shift), false};
+    const double rounded = roundedOut(shift);
+    if (low + rounded >= min - tolerance && high + rounded <= max + tolerance)
+        return {rounded, true};
+    return {shift, true};
 }
 
 } // namespace
@@ -171,16 +185,26 @@ PrintableAreaCheck CheckPrintableArea(const QList<PageInk> &ink, const QSizeF &p
     std::stable_sort(check.cuts.begin(), check.cuts.end(), [](const MarginCut &a, const MarginCut &b) {
         return std::tie(a.edge, a.row, a.column) < std::tie(b.edge, b.row, b.column);
     });
+    check.inkSizeMm = all.size();
+    check.areaSizeMm = area.size();
     if (!check.cuts.isEmpty()) {
-        check.fix.down = roundedOut(shiftInto(all.top(), all.bottom(), area.top(), area.bottom()));
-        check.fix.right = roundedOut(shiftInto(all.left(), all.right(), area.left(), area.right()));
+        // The shift moves every item alike, so it fits them all exactly when the extent of all
+        // the ink fits.
+        const auto [down, fitsDown] = fixAlong(all.top(), all.bottom(), area.top(), area.bottom(), Tolerance);
+        const auto [right, fitsRight] = fixAlong(all.left(), all.right(), area.left(), area.right(), Tolerance);
+        check.fix.down = down;
+        check.fix.right = right;
+        check.fixFitsAll = fitsDown && fitsRight;
     }
     return check;
 }
 
 PrintableAreaCheck CheckPrintableArea(const ReportRenderer &report, const QMarginsF &marginsMm)
 {
-    return CheckPrintableArea(InkOfPage(report, 0), report.pageSizeMm(), marginsMm);
+    QList<PageInk> ink;
+    for (int page = 0; page < report.pageCount(); ++page)
+        ink += InkOfPage(report, page);
+    return CheckPrintableArea(ink, report.pageSizeMm(), marginsMm);
 }
 
 QString UnprintableMarginMessage(
@@ -198,6 +222,12 @@ QString UnprintableMarginMessage(
                 + QStringLiteral("・") + where;
         }
         text += QStringLiteral("　%1（%2）: %3 はみ出し\r\n").arg(cut.item, where, millimetres(cut.mm));
+    }
+    if (!check.fixFitsAll) {
+        text += QStringLiteral("\r\n印字の範囲（幅 %1・高さ %2）が印刷できる範囲（幅 %3・高さ %4）より大きいため、"
+                               "位置の補正ではすべてを収められません。補正すると欠ける分を両端に振り分けます。\r\n")
+                    .arg(millimetres(check.inkSizeMm.width()), millimetres(check.inkSizeMm.height()),
+                        millimetres(check.areaSizeMm.width()), millimetres(check.areaSizeMm.height()));
     }
     text += QStringLiteral("\r\nこのまま印刷しますか？\r\n"
                            "「はい」: このまま印刷　「いいえ」: 位置を補正して印刷（下へ %1・右へ %2）"
