@@ -56,7 +56,7 @@ bool addressMatchesTowns(const ZipTowns &towns, const QString &address)
 QString overflowNotes(const QString &field, double overMm, double printedMm, double roomMm, bool vertical, bool label)
 {
     const QString piece = label ? QStringLiteral("ラベル") : QStringLiteral("用紙");
-    auto mm = [](double value) { return QString::number(value, 'f', 1) + QStringLiteral(" mm"); };
+    auto mm = [](double value) -> QString { return QString::number(value, 'f', 1) + QStringLiteral(" mm"); };
     return QStringLiteral("%1がはみ出します（%2から %3、%4 %5／%2内 %6）")
         .arg(field, piece, mm(overMm), vertical ? QStringLiteral("印字の長さ") : QStringLiteral("印字幅"),
             mm(printedMm), mm(roomMm));

@@ -70,12 +70,12 @@ QList<AddressRecord> addresses(int count)
     return rows;
 }
 
-// A list of 60 labels in which row 7 runs past its label and row 9 has a zip code that is in
-// no zip table.
+// A list of 60 labels in which row 1 runs past its label (into its neighbour, still on the
+// paper) and row 9 has a zip code that is in no zip table.
 QList<AddressRecord> listWithFindings()
 {
     QList<AddressRecord> rows = addresses(60);
-    rows[6].Add1 = QStringLiteral("東京都千代田区霞が関一丁目三番二号中央合同庁舎第六号館Ａ棟十二階");
+    rows[0].Add1 = QStringLiteral("東京都千代田区霞が関一丁目三番二号中央合同庁舎第六号館Ａ棟十二階");
     rows[8].PostCode = QStringLiteral("999-9999");
     return rows;
 }
@@ -233,7 +233,7 @@ private slots:
         QSet<QString> lineNos;
         for (int r = 0; r < list->FindingsTable->rowCount(); ++r)
             lineNos << list->FindingsTable->item(r, 0)->text();
-        QCOMPARE(lineNos, (QSet<QString> {QStringLiteral("7"), QStringLiteral("9")}));
+        QCOMPARE(lineNos, (QSet<QString> {QStringLiteral("1"), QStringLiteral("9")}));
         dialog.reject();
 
         // A list without findings says so, with nothing to list.
@@ -268,7 +268,7 @@ private slots:
         dialogs.choices.enqueue(answer);
         const PrinterJobResult result = dialog.sendToPrinter(dialogs);
 
-        QCOMPARE(dialogs.calls.size(), 1);
+        QVERIFY2(dialogs.calls.size() == 1, qPrintable(dialogs.messages().join(u'\n')));
         QCOMPARE(dialogs.calls.first().what, QStringLiteral("choose"));
         QCOMPARE(dialogs.calls.first().choices, PrintWithFindingsChoices);
         QVERIFY2(dialogs.calls.first().text.contains(FindingsLine), qPrintable(dialogs.calls.first().text));

@@ -34,14 +34,13 @@ QFont noticeFont()
 
 void PrepareFloatingNotice(QWidget *form, const QColor &background, FloatingNoticeLayer layer)
 {
-    // The tool-tip kind of window is what every platform shows on top without activating it
-    // (a tool window may still be activated where the window manager ignores the hints). A
-    // tool window stays above the window it belongs to only, under the dialogs opened later.
+    // The tool-tip kind of window is what every platform shows without activating it (a tool
+    // window may still be activated where the window manager ignores the hints). Only the
+    // notice above all asks to stay on top; the other steps aside for dialogs instead.
+    Qt::WindowFlags flags = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
     if (layer == FloatingNoticeLayer::AboveAll)
-        form->setWindowFlags(
-            Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-    else
-        form->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        flags |= Qt::WindowStaysOnTopHint;
+    form->setWindowFlags(flags);
     form->setAttribute(Qt::WA_ShowWithoutActivating);
     form->setWindowOpacity(200.0 / 255.0);
     QPalette palette = form->palette();

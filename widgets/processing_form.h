@@ -17,7 +17,7 @@ class QPushButton;
 
 enum class FloatingNoticeLayer {
     AboveAll, // topmost over every window (the idle warning)
-    BelowDialogs, // above its own window only, so a dialog opened later is never covered
+    BelowDialogs, // not kept on top: it steps aside for dialogs (TProcessingForm)
 };
 // Without title bar, semi-transparent, never taking the focus.
 void PrepareFloatingNotice(
