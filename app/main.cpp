@@ -106,6 +106,10 @@ int main(int argc, char *argv[])
     envelopeStyleSetForm.userFolderCleared = [&mainForm] { return mainForm.UserFolderCleared; };
     envelopeStyleSetForm.endProgram = [&mainForm] { mainForm.ActionTerminateOperations->trigger(); };
     envelopeStyleSetForm.printerSetup = ShowPrinterSetup;
+    // The preview runs the check before printing over its rows, with the program's zip tables.
+    SetPreviewPrintCheck([&atenaDB](const ReportSetup &setup, const QList<AddressRecord> &rows) {
+        return RunPrintErrorCheck(setup, rows, PrintCheckTables {&atenaDB.zipTowns(), &atenaDB.businessZipCodes()});
+    });
     // After a job went to the printer, the main window's status bar says so.
     SetPrintSentReporter([&mainForm](const QString &message) { mainForm.statusBar()->showMessage(message); });
     // Ending while the designer shows keeps its pending changes without asking.
@@ -224,6 +228,7 @@ int main(int argc, char *argv[])
         });
     }
     const int rc = app.exec();
+    SetPreviewPrintCheck({});
     SetAppDialogs(nullptr);
     if (!mainForm.restartProgram().isEmpty())
         QProcess::startDetached(mainForm.restartProgram(), {});

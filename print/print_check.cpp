@@ -48,6 +48,17 @@ bool addressMatchesTowns(const ZipTowns &towns, const QString &address)
     return match;
 }
 
+// "住所1がはみ出します" with how far, the printed width (or length, written vertically) and the
+// room from the line's start to the piece's edge, so each row says how much must go.
+QString overflowNotes(const QString &field, double overMm, double printedMm, double roomMm, bool vertical, bool label)
+{
+    const QString piece = label ? QStringLiteral("ラベル") : QStringLiteral("用紙");
+    auto mm = [](double value) -> QString { return QString::number(value, 'f', 1) + QStringLiteral(" mm"); };
+    return QStringLiteral("%1がはみ出します（%2から %3、%4 %5／%2内 %6）")
+        .arg(field, piece, mm(overMm), vertical ? QStringLiteral("印字の長さ") : QStringLiteral("印字幅"),
+            mm(printedMm), mm(roomMm));
+}
+
 } // namespace
 
 int Cp932Length(const QString &text)
@@ -166,10 +177,10 @@ PrintCheckResult RunPrintErrorCheck(
         if (row.LineNo == FillerLineNo || row.LineNo == SenderOnlyLineNo)
             continue;
         const qsizetype before = result.findingCount;
-        auto add = [&](const QString &field, const QString &notes) {
+        auto add = [&](const QString &field, const QString &notes, double overflowMm = 0) {
             ++result.findingCount;
             if (kept == PrintFindingsKept::All)
-                result.findings.append({row.LineNo, field, notes});
+                result.findings.append({row.LineNo, field, notes, overflowMm});
         };
 
         // Zip code: one that cannot be read prints as nothing, which is the finding; one that
@@ -210,10 +221,13 @@ PrintCheckResult RunPrintErrorCheck(
             const ReportText &text = *lines[i].text;
             if (extents[i].lineCount == 0 || text.wrapped)
                 continue;
-            const double over = text.vertical ? text.topLeftMm.y() + extents[i].sizeMm.height() - labelSize.height()
-                                              : text.topLeftMm.x() + extents[i].sizeMm.width() - labelSize.width();
+            const double printed = text.vertical ? extents[i].sizeMm.height() : extents[i].sizeMm.width();
+            const double room
+                = text.vertical ? labelSize.height() - text.topLeftMm.y() : labelSize.width() - text.topLeftMm.x();
+            const double over = printed - room;
             if (over > OverflowToleranceMm) {
-                add(lines[i].field, lines[i].field + QStringLiteral("がはみ出します"));
+                add(lines[i].field, overflowNotes(lines[i].field, over, printed, room, text.vertical, IsLabel(style)),
+                    over);
                 result.largestOverflowMm = std::max(result.largestOverflowMm, over);
             }
         }

@@ -46,6 +46,7 @@ struct PrintFinding
     qint32 LineNo = 0;
     QString field; // the item it concerns: "郵便番号", "住所1", …, "バーコード"
     QString Notes;
+    double overflowMm = 0; // how far a line runs past its piece; 0 for any other finding
     bool operator==(const PrintFinding &) const = default;
 };
 

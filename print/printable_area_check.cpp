@@ -9,12 +9,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace {
 
 constexpr double MmPerInch = 25.4;
+// Ink less than this into a margin is not cut.
+constexpr double CutTolerance = 0.005;
 
 // The report's layout resolution, where the ink is measured.
 QImage layoutDevice()
@@ -64,18 +68,35 @@ double shiftInto(double low, double high, double min, double max)
     return 0;
 }
 
-} // namespace
-
-QList<PageInk> InkOfPage(const ReportRenderer &report, int page)
+// The shift along one axis and whether it brings all of [low, high] inside [min, max]: rounded
+// out to a tenth of a millimetre unless that pushes the far end out of a close fit.
+std::pair<double, bool> fixAlong(double low, double high, double min, double max)
 {
-    QList<PageInk> ink;
-    if (page < 0 || page >= report.pageCount())
-        return ink;
+    const double shift = shiftInto(low, high, min, max);
+    if (high - low > max - min + CutTolerance)
+        return {roundedOut(shift), false};
+    const double rounded = roundedOut(shift);
+    if (low + rounded >= min - CutTolerance && high + rounded <= max + CutTolerance)
+        return {rounded, true};
+    return {shift, true};
+}
+
+// Hands each piece of ink of the report's rows [first, end) to visit, with each item's font and
+// its metrics made once for all the rows.
+void visitInk(const ReportRenderer &report, qint64 first, qint64 end, const std::function<void(PageInk)> &visit)
+{
     const ReportSetup &setup = report.setup();
     const QImage device = layoutDevice();
     const double k = ReportLayoutDpi / MmPerInch;
-    // The page's rows as the report draws them (a sheet of one column holds all its rows).
-    const auto [first, end] = report.rowsOfPage(page);
+    std::map<FontItem, std::pair<QFont, QFontMetricsF>> fonts;
+    auto fontOf = [&](FontItem item) -> const std::pair<QFont, QFontMetricsF> & {
+        auto found = fonts.find(item);
+        if (found == fonts.end()) {
+            const QFont font = ToQFont(FontOf(setup.fonts, item));
+            found = fonts.emplace(item, std::make_pair(font, QFontMetricsF(font, &device))).first;
+        }
+        return found->second;
+    };
     for (qint64 i = first; i < end; ++i) {
         const AddressRecord row = report.rowAt(i);
         if (row.LineNo == FillerLineNo)
@@ -85,19 +106,18 @@ QList<PageInk> InkOfPage(const ReportRenderer &report, int page)
         const ReportLabel label = report.labelOf(row);
         auto add = [&](const QString &item, const QRectF &box) {
             if (!box.isEmpty())
-                ink.append({item, at.row, at.column, box});
+                visit({item, at.row, at.column, box});
         };
         auto text = [&](const QString &item, const ReportText &t, FontItem fontItem) {
             if (!t.enabled || t.text.trimmed().isEmpty())
                 return;
-            const QFont font = ToQFont(FontOf(setup.fonts, fontItem));
+            const auto &[font, metrics] = fontOf(fontItem);
             const QPointF topLeft = origin + t.topLeftMm;
             if (t.vertical) {
                 const VerticalTextLayout layout(t.text, font, 0, &device);
                 add(item, QRectF(topLeft, QSizeF(layout.width() / k, layout.length() / k)));
                 return;
             }
-            const QFontMetricsF metrics(font, &device);
             if (t.wrapped) {
                 add(item, QRectF(topLeft, t.wrapBoxMm));
                 return;
@@ -135,52 +155,103 @@ QList<PageInk> InkOfPage(const ReportRenderer &report, int page)
                 QRectF(sender.FLeft, sender.FTop, sender.FWidth, sender.FHeight).translated(origin));
         }
     }
+}
+
+} // namespace
+
+QList<PageInk> InkOfPage(const ReportRenderer &report, int page)
+{
+    QList<PageInk> ink;
+    if (page < 0 || page >= report.pageCount())
+        return ink;
+    // The page's rows as the report draws them (a sheet of one column holds all its rows).
+    const auto [first, end] = report.rowsOfPage(page);
+    visitInk(report, first, end, [&ink](PageInk piece) { ink.append(std::move(piece)); });
     return ink;
 }
 
-PrintableAreaCheck CheckPrintableArea(const QList<PageInk> &ink, const QSizeF &pageSizeMm, const QMarginsF &marginsMm)
+namespace {
+
+// The cuts and the extent of ink, piece by piece.
+class InkAgainstArea
 {
-    PrintableAreaCheck check;
-    if (ink.isEmpty())
+public:
+    InkAgainstArea(const QSizeF &pageSizeMm, const QMarginsF &marginsMm)
+        : m_area(QPointF(marginsMm.left(), marginsMm.top()),
+            QPointF(pageSizeMm.width() - marginsMm.right(), pageSizeMm.height() - marginsMm.bottom()))
+    {
+    }
+
+    void add(const PageInk &piece)
+    {
+        note(piece, Qt::TopEdge, m_area.top() - piece.boxMm.top());
+        note(piece, Qt::BottomEdge, piece.boxMm.bottom() - m_area.bottom());
+        note(piece, Qt::LeftEdge, m_area.left() - piece.boxMm.left());
+        note(piece, Qt::RightEdge, piece.boxMm.right() - m_area.right());
+        m_all = m_all.isNull() ? piece.boxMm : m_all.united(piece.boxMm);
+    }
+
+    PrintableAreaCheck result() const
+    {
+        PrintableAreaCheck check;
+        if (m_all.isNull())
+            return check;
+        for (const auto &entry : m_deepest)
+            check.cuts.append(entry.second);
+        std::stable_sort(check.cuts.begin(), check.cuts.end(), [](const MarginCut &a, const MarginCut &b) {
+            return std::tie(a.edge, a.row, a.column) < std::tie(b.edge, b.row, b.column);
+        });
+        check.inkSizeMm = m_all.size();
+        check.areaSizeMm = m_area.size();
+        if (!check.cuts.isEmpty()) {
+            // The shift moves every item alike, so it fits them all exactly when the extent of
+            // all the ink fits.
+            const auto [down, fitsDown] = fixAlong(m_all.top(), m_all.bottom(), m_area.top(), m_area.bottom());
+            const auto [right, fitsRight] = fixAlong(m_all.left(), m_all.right(), m_area.left(), m_area.right());
+            check.fix.down = down;
+            check.fix.right = right;
+            check.fixFitsAll = fitsDown && fitsRight;
+        }
         return check;
-    const QRectF area(QPointF(marginsMm.left(), marginsMm.top()),
-        QPointF(pageSizeMm.width() - marginsMm.right(), pageSizeMm.height() - marginsMm.bottom()));
+    }
+
+private:
     // The deepest cut of each item on each edge; for label sheets, per row (top and bottom) or
     // per column (left and right), as the user finds them on the sheet.
-    std::map<std::tuple<int, QString, int>, MarginCut> deepest;
-    constexpr double Tolerance = 0.005;
-    auto note = [&](const PageInk &piece, Qt::Edge edge, double mm) {
-        if (mm <= Tolerance)
+    void note(const PageInk &piece, Qt::Edge edge, double mm)
+    {
+        if (mm <= CutTolerance)
             return;
         const bool across = edge == Qt::TopEdge || edge == Qt::BottomEdge;
-        const auto key = std::make_tuple(int(edge), piece.item, across ? piece.row : piece.column);
-        MarginCut &cut = deepest[key];
+        MarginCut &cut = m_deepest[std::make_tuple(int(edge), piece.item, across ? piece.row : piece.column)];
         if (mm > cut.mm)
             cut = {piece.item, piece.row, piece.column, edge, mm};
-    };
-    QRectF all;
-    for (const PageInk &piece : ink) {
-        note(piece, Qt::TopEdge, area.top() - piece.boxMm.top());
-        note(piece, Qt::BottomEdge, piece.boxMm.bottom() - area.bottom());
-        note(piece, Qt::LeftEdge, area.left() - piece.boxMm.left());
-        note(piece, Qt::RightEdge, piece.boxMm.right() - area.right());
-        all = all.isNull() ? piece.boxMm : all.united(piece.boxMm);
     }
-    for (const auto &entry : deepest)
-        check.cuts.append(entry.second);
-    std::stable_sort(check.cuts.begin(), check.cuts.end(), [](const MarginCut &a, const MarginCut &b) {
-        return std::tie(a.edge, a.row, a.column) < std::tie(b.edge, b.row, b.column);
-    });
-    if (!check.cuts.isEmpty()) {
-        check.fix.down = roundedOut(shiftInto(all.top(), all.bottom(), area.top(), area.bottom()));
-        check.fix.right = roundedOut(shiftInto(all.left(), all.right(), area.left(), area.right()));
-    }
-    return check;
+
+    QRectF m_area;
+    QRectF m_all;
+    std::map<std::tuple<int, QString, int>, MarginCut> m_deepest;
+};
+
+} // namespace
+
+PrintableAreaCheck CheckPrintableArea(const QList<PageInk> &ink, const QSizeF &pageSizeMm, const QMarginsF &marginsMm)
+{
+    InkAgainstArea check(pageSizeMm, marginsMm);
+    for (const PageInk &piece : ink)
+        check.add(piece);
+    return check.result();
 }
 
 PrintableAreaCheck CheckPrintableArea(const ReportRenderer &report, const QMarginsF &marginsMm)
 {
-    return CheckPrintableArea(InkOfPage(report, 0), report.pageSizeMm(), marginsMm);
+    InkAgainstArea check(report.pageSizeMm(), marginsMm);
+    if (report.pageCount() > 0) {
+        const qint64 first = report.rowsOfPage(0).first;
+        const qint64 end = report.rowsOfPage(report.pageCount() - 1).second;
+        visitInk(report, first, end, [&check](const PageInk &piece) { check.add(piece); });
+    }
+    return check.result();
 }
 
 QString UnprintableMarginMessage(
@@ -198,6 +269,12 @@ QString UnprintableMarginMessage(
                 + QStringLiteral("・") + where;
         }
         text += QStringLiteral("　%1（%2）: %3 はみ出し\r\n").arg(cut.item, where, millimetres(cut.mm));
+    }
+    if (!check.fixFitsAll) {
+        text += QStringLiteral("\r\n印字の範囲（幅 %1・高さ %2）が印刷できる範囲（幅 %3・高さ %4）より大きいため、"
+                               "位置の補正ではすべてを収められません。補正すると欠ける分を両端に振り分けます。\r\n")
+                    .arg(millimetres(check.inkSizeMm.width()), millimetres(check.inkSizeMm.height()),
+                        millimetres(check.areaSizeMm.width()), millimetres(check.areaSizeMm.height()));
     }
     text += QStringLiteral("\r\nこのまま印刷しますか？\r\n"
                            "「はい」: このまま印刷　「いいえ」: 位置を補正して印刷（下へ %1・右へ %2）"

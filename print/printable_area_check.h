@@ -1,7 +1,9 @@
 #pragma once
-// Before a job goes to a printer: the ink of the first page compared with the area the printer
-// can print (its unprintable margins). What would be cut is named, with how much, and the user
-// chooses to go on, to print with a correction that moves the ink inside, or not to print.
+// Before a job goes to a printer: the ink of every page (text lines, zip, barcode, sender block)
+// compared with the area the printer can print (its unprintable margins). What would be cut is
+// named, with how much, and the user chooses to go on, to print with a correction that moves the
+// ink inside, or not to print. When the ink is larger than the printable area no shift brings it
+// all inside, and the warning says so.
 
 #include "print/report_renderer.h"
 
@@ -38,11 +40,15 @@ struct PrintableAreaCheck
 {
     QList<MarginCut> cuts; // one per item and edge, the deepest one of each kind
     PrintCorrectionMm fix; // the correction that brings the ink inside (or centres it when it cannot fit)
+    bool fixFitsAll = true; // fix brings every listed item inside; false when no shift can
+    QSizeF inkSizeMm; // the extent of all the ink, and of the printable area
+    QSizeF areaSizeMm;
     bool fits() const { return cuts.isEmpty(); }
 };
 
-// The page's ink against the printable area of a page of pageSizeMm with these margins.
+// The ink against the printable area of a page of pageSizeMm with these margins.
 PrintableAreaCheck CheckPrintableArea(const QList<PageInk> &ink, const QSizeF &pageSizeMm, const QMarginsF &marginsMm);
+// Over every page of the report: each address's own lines are where they may run out.
 PrintableAreaCheck CheckPrintableArea(const ReportRenderer &report, const QMarginsF &marginsMm);
 
 // The warning: the printer, its margins, and each cut item with its depth.

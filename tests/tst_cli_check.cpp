@@ -122,7 +122,7 @@ private slots:
                 continue;
             const QStringList fields = line.split(u'\t');
             QCOMPARE(fields.size(), 3);
-            if (fields[2].endsWith(QStringLiteral("がはみ出します")))
+            if (fields[2].contains(QStringLiteral("がはみ出します（")))
                 flagged.insert(fields[0].toInt());
         }
         QVERIFY(check.out.contains(QStringLiteral("# 住所、氏名の印刷エラーが ")));
@@ -172,7 +172,7 @@ private slots:
         QSet<int> flagged;
         for (const QString &line : check.out.split(u'\n', Qt::SkipEmptyParts)) {
             const QStringList fields = line.split(u'\t');
-            if (fields.size() == 3 && fields[2].endsWith(QStringLiteral("がはみ出します")))
+            if (fields.size() == 3 && fields[2].contains(QStringLiteral("がはみ出します（")))
                 flagged.insert(fields[0].toInt());
         }
         QCOMPARE(flagged, tooLong);

@@ -1,4 +1,5 @@
 #include "print/print_check.h"
+#include "print/print_findings_summary.h"
 
 #include "common/processing.h"
 #include "common/text_functions.h"
@@ -121,6 +122,18 @@ QStringList notesOf(const PrintCheckResult &result, qint32 lineNo)
     return notes;
 }
 
+// The notes of a row without the width an overflow finding adds in brackets.
+QStringList headsOf(const PrintCheckResult &result, qint32 lineNo)
+{
+    const QString overflow = QStringLiteral("がはみ出します");
+    QStringList heads;
+    for (const QString &notes : notesOf(result, lineNo)) {
+        const qsizetype at = notes.indexOf(overflow + u'（');
+        heads << (at < 0 ? notes : notes.left(at + overflow.size()));
+    }
+    return heads;
+}
+
 // The furthest any word of the page reaches right (horizontal) or down (vertical), in mm, and
 // how often a character is found on the page (a glyph past the paper's edge is not).
 struct PaperReach
@@ -186,6 +199,9 @@ private slots:
     void rowWithoutAddresseeIsAFinding();
     void longestTextByCp932Bytes();
     void noRowsGiveTheClearHint();
+    void overflowFindingShowsTheWidth_data();
+    void overflowFindingShowsTheWidth();
+    void findingsSummaryCountsEachRowOnce();
 };
 
 void TestPrintCheck::threeRowsWithAFindingEachAndTheSummary()
@@ -203,7 +219,7 @@ void TestPrintCheck::threeRowsWithAFindingEachAndTheSummary()
         = RunPrintErrorCheck(setup, {unknownZip, longAddress, address(3), longName}, t.tables());
 
     QCOMPARE(notesOf(result, 1), QStringList {QStringLiteral("'999-9999' は郵便番号簿にありません")});
-    QCOMPARE(notesOf(result, 2), QStringList {QStringLiteral("住所1がはみ出します")});
+    QCOMPARE(headsOf(result, 2), QStringList {QStringLiteral("住所1がはみ出します")});
     QCOMPARE(notesOf(result, 3), QStringList {});
     QCOMPARE(notesOf(result, 4), QStringList {QStringLiteral("名前1が3行以上です")});
     QCOMPARE(result.rowsWithFindings, 3);
@@ -347,8 +363,8 @@ void TestPrintCheck::condensedLinesFitOrAreStillReported()
     const AddressRecord tooLong
         = address(2, QStringLiteral("千代田区") + QString(int(room * 1.8 / unitMm) - 4, unit.at(0)));
     PrintCheckResult result = RunPrintErrorCheck(setup, {narrowed, tooLong}, t.tables());
-    QCOMPARE(notesOf(result, 1), QStringList {QStringLiteral("住所1がはみ出します")});
-    QCOMPARE(notesOf(result, 2), QStringList {QStringLiteral("住所1がはみ出します")});
+    QCOMPARE(headsOf(result, 1), QStringList {QStringLiteral("住所1がはみ出します")});
+    QCOMPARE(headsOf(result, 2), QStringList {QStringLiteral("住所1がはみ出します")});
 
     setup.options.CondenseOverflowCheckBox = true;
     report.setUp(setup, {});
@@ -358,7 +374,7 @@ void TestPrintCheck::condensedLinesFitOrAreStillReported()
     QCOMPARE(report.labelOf(address(3)).Add1.scale, 1.0);
     result = RunPrintErrorCheck(setup, {narrowed, tooLong}, t.tables());
     QCOMPARE(notesOf(result, 1), QStringList {});
-    QCOMPARE(notesOf(result, 2), QStringList {QStringLiteral("住所1がはみ出します")});
+    QCOMPARE(headsOf(result, 2), QStringList {QStringLiteral("住所1がはみ出します")});
 }
 
 // A pair printed on one line ends in its joining blank when the second line is empty; that
@@ -385,7 +401,7 @@ void TestPrintCheck::blanksAtALineEndPutNoInk()
     Tables t;
     ReportSetup setup = setupFor(labelSheet());
     auto overflows = [&](const AddressRecord &row) {
-        return notesOf(RunPrintErrorCheck(setup, {row}, t.tables()), 1).contains(QStringLiteral("住所1がはみ出します"));
+        return headsOf(RunPrintErrorCheck(setup, {row}, t.tables()), 1).contains(QStringLiteral("住所1がはみ出します"));
     };
     QString text = QStringLiteral("東京都千代田区霞が関");
     while (!overflows(address(1, text + u'1')))
@@ -433,7 +449,7 @@ void TestPrintCheck::checkAgreesWithThePaper()
     const QString unit = vertical ? QStringLiteral("東") : QStringLiteral("1");
     QString text = QStringLiteral("東京都千代田区霞が関");
     auto overflows = [&](const QString &add1) {
-        return notesOf(RunPrintErrorCheck(setup, {address(1, add1)}, t.tables()), 1)
+        return headsOf(RunPrintErrorCheck(setup, {address(1, add1)}, t.tables()), 1)
             .contains(QStringLiteral("住所1がはみ出します"));
     };
     while (!overflows(text + unit))
@@ -582,6 +598,74 @@ void TestPrintCheck::noRowsGiveTheClearHint()
     QCOMPARE(result.hintColour, QColor(231, 255, 200));
     QVERIFY(result.showHintTab);
     QCOMPARE(result.firstLineNo, std::nullopt);
+}
+
+// A line that runs over says by how much, how wide it prints and how much room its piece has
+// from the line's start: the three figures agree with each other and with the style.
+void TestPrintCheck::overflowFindingShowsTheWidth_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<QString>("expectedPiece");
+    QTest::newRow("label sheet, across") << false << QStringLiteral("ラベル");
+    QTest::newRow("postcard, written down") << true << QStringLiteral("用紙");
+}
+
+void TestPrintCheck::overflowFindingShowsTheWidth()
+{
+    QFETCH(bool, vertical);
+    QFETCH(QString, expectedPiece);
+    Tables t;
+    const ReportSetup setup = setupFor(vertical ? verticalPostcard() : labelSheet());
+    const QString add1
+        = QStringLiteral("東京都千代田区霞が関一丁目三番二号中央合同庁舎第六号館Ａ棟十二階東西南北東西南北");
+    const PrintCheckResult result = RunPrintErrorCheck(setup, {address(1, add1)}, t.tables());
+    const QStringList notes = notesOf(result, 1);
+    QCOMPARE(notes.size(), 1);
+
+    static const QRegularExpression figures(QStringLiteral(
+        "^住所1がはみ出します（(\\S+)から ([0-9.]+) mm、(印字幅|印字の長さ) ([0-9.]+) mm／(\\S+)内 ([0-9.]+) mm）$"));
+    const QRegularExpressionMatch match = figures.match(notes.first());
+    QVERIFY2(match.hasMatch(), qPrintable(notes.first()));
+    QCOMPARE(match.captured(1), expectedPiece);
+    QCOMPARE(match.captured(5), expectedPiece);
+    QCOMPARE(match.captured(3), vertical ? QStringLiteral("印字の長さ") : QStringLiteral("印字幅"));
+    const double over = match.captured(2).toDouble();
+    const double printed = match.captured(4).toDouble();
+    const double room = match.captured(6).toDouble();
+    const QSizeF piece = LabelSizeMm(setup.style);
+    const double expectedRoom = vertical ? piece.height() - setup.style.Add1Top : piece.width() - setup.style.Add1Left;
+    QVERIFY2(qAbs(room - expectedRoom) <= 0.05, qPrintable(notes.first()));
+    QVERIFY(over > 0);
+    QVERIFY2(qAbs(printed - room - over) <= 0.1, qPrintable(notes.first()));
+    // The finding carries the overflow, the largest of which the hint reports.
+    QCOMPARE(result.findings.first().overflowMm, result.largestOverflowMm);
+    QVERIFY(qAbs(result.largestOverflowMm - over) <= 0.05);
+}
+
+// The preview's count: rows with findings, each address once however many copies it prints,
+// by kind.
+void TestPrintCheck::findingsSummaryCountsEachRowOnce()
+{
+    Tables t;
+    const ReportSetup setup = setupFor(labelSheet());
+    const QString tooLong = QStringLiteral("東京都千代田区霞が関一丁目三番二号中央合同庁舎第六号館Ａ棟十二階");
+    AddressRecord unknownZip = address(1);
+    unknownZip.PostCode = QStringLiteral("999-9999");
+    const AddressRecord longAddress = address(2, tooLong);
+    AddressRecord both = address(4, tooLong);
+    both.PostCode = QStringLiteral("999-9999");
+    const PrintCheckResult result
+        = RunPrintErrorCheck(setup, {unknownZip, longAddress, longAddress, address(3), both}, t.tables());
+    const PrintFindingsSummary summary = SummarizePrintFindings(result);
+    QVERIFY(summary.any());
+    QCOMPARE(summary.rows, 3);
+    QCOMPARE(summary.overflowRows, 2);
+    QCOMPARE(summary.zipRows, 2);
+    QCOMPARE(PrintFindingsLine(summary), QStringLiteral("問題のある行: 3行（はみ出し 2、郵便番号 2）"));
+
+    const PrintFindingsSummary clear = SummarizePrintFindings(RunPrintErrorCheck(setup, {address(3)}, t.tables()));
+    QVERIFY(!clear.any());
+    QCOMPARE(PrintFindingsLine(clear), QStringLiteral("問題のある行はありません"));
 }
 
 QTEST_MAIN(TestPrintCheck)

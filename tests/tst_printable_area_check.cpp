@@ -5,6 +5,7 @@
 #include "common/font_substitution.h"
 #include "common/screen_scale.h"
 #include "common/text_functions.h"
+#include "print/printer_setup.h"
 #include "report_test_fonts.h"
 #include "style/style_fonts.h"
 
@@ -54,6 +55,24 @@ AddressRecord address(int n)
     row.Name1 = QStringLiteral("宛名%1").arg(n);
     row.PostBarCode3 = QStringLiteral("10000131-3-2");
     return row;
+}
+
+// An envelope 120 mm wide whose items all start 20 mm from its left edge.
+EnvelopeStyleRecord envelope()
+{
+    EnvelopeStyleRecord style;
+    style.EnvelopeName = QStringLiteral("長形3号");
+    style.EnveloWidth = 120;
+    style.EnveloHeight = 235;
+    style.PostTop = 12;
+    style.PostLeft = 20;
+    style.Add1Top = 30;
+    style.Add1Left = 20;
+    style.Name1Top = 60;
+    style.Name1Left = 20;
+    style.PostBarCodeTop = 45;
+    style.PostBarCodeLeft = 20;
+    return style;
 }
 
 } // namespace
@@ -117,6 +136,58 @@ private slots:
             QVERIFY(std::abs(ink.boxMm.height() - geometry.height()) < 1e-6);
         }
         QCOMPARE(found, 1);
+    }
+
+    // The second address's line runs into the right margin (5 mm) of its own page: the warning
+    // finds it on that page, and its correction moves every item of every page inside, or says
+    // plainly that the ink is wider than the printable area.
+    void correctionOverTextLines_data()
+    {
+        QTest::addColumn<double>("lineWidthMm");
+        QTest::addColumn<bool>("canFit");
+        QTest::newRow("ends 2 mm past the printable area") << 97.0 << true;
+        QTest::newRow("wider than the printable area") << 114.0 << false;
+    }
+
+    void correctionOverTextLines()
+    {
+        QFETCH(double, lineWidthMm);
+        QFETCH(bool, canFit);
+        ReportSetup setup = setupFor(envelope());
+        ReportRenderer report;
+        QVERIFY(report.setUp(setup, {}));
+        ReportText one;
+        one.enabled = true;
+        one.text = QStringLiteral("東");
+        const double unitMm = report.printedExtentMm(one, FontItem::Add1).sizeMm.width();
+        AddressRecord long2 = address(2);
+        long2.Add1 = QString(int(std::lround(lineWidthMm / unitMm)), u'東');
+        long2.Add1Kanji = long2.Add1;
+        const QList<AddressRecord> rows {address(1), long2};
+        QVERIFY(report.setUp(setup, rows));
+        QCOMPARE(report.pageCount(), 2);
+
+        const QMarginsF margins(5, 5, 5, 5);
+        const PrintableAreaCheck check = CheckPrintableArea(report, margins);
+        QVERIFY(std::any_of(check.cuts.cbegin(), check.cuts.cend(),
+            [](const MarginCut &cut) { return cut.item == QStringLiteral("住所1") && cut.edge == Qt::RightEdge; }));
+        QCOMPARE(check.fixFitsAll, canFit);
+        const QString message = UnprintableMarginMessage(QStringLiteral("事務所"), margins, check, false);
+        QCOMPARE(message.contains(QStringLiteral("すべてを収められません")), !canFit);
+
+        // Printed with the correction: nothing is cut when it can fit; else the cut is shared
+        // between both sides.
+        setup.correction = CombinedCorrection(setup.correction, check.fix);
+        QVERIFY(report.setUp(setup, rows));
+        const PrintableAreaCheck corrected = CheckPrintableArea(report, margins);
+        if (canFit) {
+            QVERIFY2(corrected.fits(), qPrintable(UnprintableMarginMessage({}, margins, corrected, false)));
+        } else {
+            QSet<Qt::Edge> edges;
+            for (const MarginCut &cut : corrected.cuts)
+                edges << cut.edge;
+            QCOMPARE(edges, (QSet<Qt::Edge> {Qt::LeftEdge, Qt::RightEdge}));
+        }
     }
 };
 

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -201,7 +202,8 @@ private slots:
         TProcessingForm form;
         QCOMPARE(form.palette().color(QPalette::Window), QColor(251, 249, 162));
         QVERIFY(qAbs(form.windowOpacity() - 200.0 / 255.0) < 0.01);
-        QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        // Above its own window only: a dialog opened later is not covered.
+        QVERIFY(!form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(form.windowFlags().testFlag(Qt::FramelessWindowHint));
         QCOMPARE(form.MessageLabel->font().pixelSize(), 19);
 
@@ -236,6 +238,33 @@ private slots:
             form.closeProgress();
         }
         QVERIFY(places.size() > 1);
+    }
+
+    // A message box shown while the processing window is up is not covered: the window steps
+    // aside until the box closes, and comes back while its loop still runs.
+    void processingWindowStepsAsideForADialog()
+    {
+        TProcessingForm form;
+        ShowProcessing(QStringLiteral("300件の印刷レイアウトを作成中！！"), 300, false);
+        QVERIFY(form.isVisible());
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("確認"), QStringLiteral("このまま印刷しますか？"),
+            QMessageBox::Yes | QMessageBox::No);
+        box.open();
+        QVERIFY(box.isVisible());
+        QVERIFY(!form.isVisible());
+        StepProcessing(); // the loop goes on under the question
+        QVERIFY(!form.isVisible());
+        box.done(QMessageBox::Yes);
+        QTRY_VERIFY(form.isVisible());
+        QCOMPARE(ProcessingPosition(), 1);
+
+        // Closed while a dialog is up, it stays closed after.
+        box.open();
+        QVERIFY(!form.isVisible());
+        CloseProcessing();
+        box.done(QMessageBox::No);
+        QTest::qWait(20);
+        QVERIFY(!form.isVisible());
     }
 
     void abortButtonStopsALoop()

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -30,12 +32,15 @@ QFont noticeFont()
 
 } // namespace
 
-void PrepareFloatingNotice(QWidget *form, const QColor &background)
+void PrepareFloatingNotice(QWidget *form, const QColor &background, FloatingNoticeLayer layer)
 {
-    // The tool-tip kind of window is what every platform shows on top without activating it
-    // (a tool window may still be activated where the window manager ignores the hints).
-    form->setWindowFlags(
-        Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    // The tool-tip kind of window is what every platform shows without activating it (a tool
+    // window may still be activated where the window manager ignores the hints). Only the
+    // notice above all asks to stay on top; the other steps aside for dialogs instead.
+    Qt::WindowFlags flags = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+    if (layer == FloatingNoticeLayer::AboveAll)
+        flags |= Qt::WindowStaysOnTopHint;
+    form->setWindowFlags(flags);
     form->setAttribute(Qt::WA_ShowWithoutActivating);
     form->setWindowOpacity(200.0 / 255.0);
     QPalette palette = form->palette();
@@ -80,7 +85,7 @@ TProcessingForm::TProcessingForm(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ProcessingForm"));
-    PrepareFloatingNotice(this, QColor(251, 249, 162));
+    PrepareFloatingNotice(this, QColor(251, 249, 162), FloatingNoticeLayer::BelowDialogs);
 
     MessageLabel = new QLabel(defaultMessage(), this);
     MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
@@ -98,6 +103,8 @@ TProcessingForm::TProcessingForm(QWidget *parent)
 
     resize(MinimumLabelWidth + 30, HeightWithoutProgress);
     SetProcessingView(this);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
 }
 
 TProcessingForm::~TProcessingForm()
@@ -117,6 +124,7 @@ void TProcessingForm::showProgress(const QString &message, int maximum, bool abo
     ProgressBar1->setRange(0, std::max(maximum, 0));
     ProgressBar1->setValue(0);
     FormShow();
+    m_showing = true;
     ShowFloatingNotice(this);
 }
 
@@ -141,7 +149,32 @@ void TProcessingForm::setPosition(int position)
 
 void TProcessingForm::closeProgress()
 {
+    m_showing = false;
+    m_setAsideFor.clear();
     hide();
+}
+
+bool TProcessingForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+        return QWidget::eventFilter(watched, event);
+    auto *window = qobject_cast<QWidget *>(watched);
+    if (!window || window == this || !window->isWindow() || !(qobject_cast<QDialog *>(window) || window->isModal()))
+        return QWidget::eventFilter(watched, event);
+    m_setAsideFor.removeAll(nullptr);
+    if (event->type() == QEvent::Show) {
+        if (m_showing && !m_setAsideFor.contains(window)) {
+            m_setAsideFor.append(window);
+            hide();
+        }
+    } else if (m_setAsideFor.removeAll(window) > 0 && m_setAsideFor.isEmpty() && m_showing) {
+        // Once the dialog has left the modal stack, so the window belongs to the one below it.
+        QTimer::singleShot(0, this, [this] {
+            if (m_showing && m_setAsideFor.isEmpty() && !isVisible())
+                ShowFloatingNotice(this);
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TProcessingForm::AbortBitBtnClick()

@@ -6,6 +6,8 @@
 #include "common/processing.h"
 
 #include <QColor>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QAbstractButton;
@@ -13,8 +15,13 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-// Topmost, without title bar, semi-transparent, never taking the focus.
-void PrepareFloatingNotice(QWidget *form, const QColor &background);
+enum class FloatingNoticeLayer {
+    AboveAll, // topmost over every window (the idle warning)
+    BelowDialogs, // not kept on top: it steps aside for dialogs (TProcessingForm)
+};
+// Without title bar, semi-transparent, never taking the focus.
+void PrepareFloatingNotice(
+    QWidget *form, const QColor &background, FloatingNoticeLayer layer = FloatingNoticeLayer::AboveAll);
 // Shows the notice without activating it, above a modal window that may be open.
 void ShowFloatingNotice(QWidget *form);
 // Width := label width + 30; centred on the primary screen with a random offset of -100 to 99
@@ -44,7 +51,15 @@ public:
 
     static QString defaultMessage();
 
+protected:
+    // A dialog shown while the window is up sets it aside until the dialog closes: a question,
+    // the printer dialog or the preview is never covered.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void FormShow();
     void AbortBitBtnClick();
+
+    bool m_showing = false; // between showProgress and closeProgress
+    QList<QPointer<QWidget>> m_setAsideFor; // the dialogs open since the window was set aside
 };

@@ -3,18 +3,24 @@
 #include "common/app_paths.h"
 #include "common/dialogs.h"
 #include "common/ini_file.h"
+#include "common/processing.h"
 #include "widgets/master_fm0_form.h"
+#include "widgets/print_findings_dialog.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolBar>
 
@@ -24,6 +30,12 @@ std::function<void(const QString &)> &printSentReporter()
 {
     static std::function<void(const QString &)> reporter;
     return reporter;
+}
+
+PreviewPrintCheck &previewPrintCheck()
+{
+    static PreviewPrintCheck check;
+    return check;
 }
 
 // The printer last used for this kind of piece, when it still exists.
@@ -39,6 +51,11 @@ void choosePrinterFor(QPrinter &printer, PieceKind kind)
 void SetPrintSentReporter(std::function<void(const QString &)> reporter)
 {
     printSentReporter() = std::move(reporter);
+}
+
+void SetPreviewPrintCheck(PreviewPrintCheck check)
+{
+    previewPrintCheck() = std::move(check);
 }
 
 void SetPrinterToReport(QPrinter &printer, const ReportRenderer &report, const QString &paperName)
@@ -112,6 +129,7 @@ TReportPreviewDialog::TReportPreviewDialog(const ReportSetup &setup, const QList
         toolBar->addSeparator();
         toolBar->addAction(m_pdfAction);
     }
+    runPrintCheck();
     // As tall as the screen less 70 pixels, 800 wide near its right edge; then as the user left it.
     WindowGeometry::Read(*this, IniFile(IniFilePath()), ReportPreviewSection, DefaultPreviewGeometry());
 }
@@ -131,6 +149,56 @@ void TReportPreviewDialog::done(int result)
 }
 
 TReportPreviewDialog::~TReportPreviewDialog() = default;
+
+// The same check as "エラーチェック", over the rows and set-up of this run; its count stays in
+// view above the pages.
+void TReportPreviewDialog::runPrintCheck()
+{
+    const PreviewPrintCheck &check = previewPrintCheck();
+    if (!check || !m_status)
+        return;
+    m_check = check(m_setup, m_rows);
+    m_summary = SummarizePrintFindings(m_check);
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("FindingsBar"));
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, m_summary.any() ? HintFindingsColour : HintClearColour);
+    bar->setPalette(palette);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 4, 8, 4);
+    m_findingsLabel = new QLabel(PrintFindingsLine(m_summary), bar);
+    m_findingsLabel->setObjectName(QStringLiteral("FindingsLabel"));
+    row->addWidget(m_findingsLabel, 1);
+    m_findingsButton = new QPushButton(QStringLiteral("問題の行を表示"), bar);
+    m_findingsButton->setObjectName(QStringLiteral("FindingsButton"));
+    m_findingsButton->setVisible(m_summary.any());
+    connect(m_findingsButton, &QPushButton::clicked, this, &TReportPreviewDialog::showFindings);
+    row->addWidget(m_findingsButton);
+    // Between the tool bar and the pages.
+    if (auto *box = qobject_cast<QBoxLayout *>(layout()))
+        box->insertWidget(1, bar);
+}
+
+void TReportPreviewDialog::showFindings()
+{
+    if (!m_findingsList)
+        m_findingsList = new TPrintFindingsDialog(PrintFindingsLine(m_summary), m_check.findings, m_rows, this);
+    m_findingsList->show();
+    m_findingsList->raise();
+}
+
+TPrintFindingsDialog *TReportPreviewDialog::findingsList() const
+{
+    return m_findingsList;
+}
+
+void TReportPreviewDialog::showEvent(QShowEvent *event)
+{
+    CloseProcessing();
+    QPrintPreviewDialog::showEvent(event);
+}
 
 bool TReportPreviewDialog::exportPdf(const QString &path, QString *error)
 {
@@ -154,13 +222,42 @@ void TReportPreviewDialog::askPdfFile()
 
 void TReportPreviewDialog::askPrinterAndPrint()
 {
+    // The findings are asked about before the printer is chosen.
+    if (!goOnDespiteFindings(AppDialogs()))
+        return;
     QPrintDialog dialog(printer(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    sendToPrinter(AppDialogs());
+    sendJob(AppDialogs());
+}
+
+bool TReportPreviewDialog::goOnDespiteFindings(Dialogs &dialogs)
+{
+    if (!m_summary.any())
+        return true;
+    switch (AskPrintWithFindings(dialogs, m_summary)) {
+    case FindingsAnswer::GoOn:
+        return true;
+    case FindingsAnswer::ShowRows:
+        showFindings();
+        return false;
+    case FindingsAnswer::Cancel:
+        break;
+    }
+    return false;
 }
 
 PrinterJobResult TReportPreviewDialog::sendToPrinter(Dialogs &dialogs)
+{
+    if (!goOnDespiteFindings(dialogs)) {
+        PrinterJobResult cancelled;
+        cancelled.outcome = PrinterJobResult::Outcome::Cancelled;
+        return cancelled;
+    }
+    return sendJob(dialogs);
+}
+
+PrinterJobResult TReportPreviewDialog::sendJob(Dialogs &dialogs)
 {
     IniFile ini(IniFilePath());
     const QString name = printer()->printerName();

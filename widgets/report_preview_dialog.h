@@ -3,8 +3,12 @@
 // printer set to the style's paper, full page, with an extra "PDF" command that writes the
 // pages to a PDF file. Its print command opens the printer dialog on the printer last used for
 // this kind of piece with the style's paper selected, checks the printer's unprintable margins,
-// sends the job titled "STYLE - FILE" and remembers the printer and its correction.
+// sends the job titled "STYLE - FILE" and remembers the printer and its correction. As it opens
+// it runs the check before printing over its rows and shows the findings' count above the pages;
+// printing with findings asks first.
 
+#include "print/print_check.h"
+#include "print/print_findings_summary.h"
 #include "print/printer_device.h"
 #include "print/printer_setup.h"
 #include "print/report_renderer.h"
@@ -12,6 +16,7 @@
 #include <functional>
 
 #include <QList>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRect>
@@ -22,10 +27,18 @@ inline const QString ReportPreviewSection = QStringLiteral("印刷プレビュ�
 
 class Dialogs;
 class QAction;
+class QLabel;
+class QPushButton;
 class QWidget;
+class TPrintFindingsDialog;
 
 // The line shown after a job was sent (the program shows it in the main window's status bar).
 void SetPrintSentReporter(std::function<void(const QString &)> reporter);
+
+// The check before printing that the preview runs over its rows as it opens (the program wires
+// it to the check with the data module's zip tables). Without one the preview checks nothing.
+using PreviewPrintCheck = std::function<PrintCheckResult(const ReportSetup &, const QList<AddressRecord> &)>;
+void SetPreviewPrintCheck(PreviewPrintCheck check);
 
 // The printer set to the report's paper: the exact page size in millimetres (a wide paper as
 // its upright size turned), full page, no margins.
@@ -48,10 +61,22 @@ public:
     // The preview's own print command, which runs askPrinterAndPrint().
     QAction *printAction() const { return m_printAction; }
 
-    // Sends the job to the printer now chosen on printer(): the printer is remembered for this
-    // kind of piece, its remembered correction goes under the run's, the paper and the margins
-    // are checked (questions through dialogs), and after sending the correction used is
-    // remembered for the printer and the dialog accepts itself. The result says what happened.
+    // The findings of the check run as the preview opened, summed up in the bar above the pages
+    // (findingsLabel, with findingsButton listing the rows).
+    const PrintCheckResult &printCheck() const { return m_check; }
+    const PrintFindingsSummary &findingsSummary() const { return m_summary; }
+    QLabel *findingsLabel() const { return m_findingsLabel; }
+    QPushButton *findingsButton() const { return m_findingsButton; }
+    // Lists the rows with findings beside the preview; the list, once shown.
+    void showFindings();
+    TPrintFindingsDialog *findingsList() const;
+
+    // Sends the job to the printer now chosen on printer(). With findings of the check the user
+    // is asked first: go on, list the rows or cancel (nothing is sent but for go on). The printer
+    // is remembered for this kind of piece, its remembered correction goes under the run's, the
+    // paper and the margins are checked (questions through dialogs), and after sending the
+    // correction used is remembered for the printer and the dialog accepts itself. The result
+    // says what happened.
     PrinterJobResult sendToPrinter(Dialogs &dialogs);
 
     // "PDF": writes every page to the file; false (and the reason in *error) when it could not.
@@ -63,7 +88,16 @@ public:
     // Remembers the place and size the user left the preview at.
     void done(int result) override;
 
+protected:
+    // The processing window of the run closes as the preview opens: it never covers the page.
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void runPrintCheck();
+    // With findings, asks whether to print all the same; true to go on.
+    bool goOnDespiteFindings(Dialogs &dialogs);
+    // The job on the chosen printer, without the question about findings.
+    PrinterJobResult sendJob(Dialogs &dialogs);
     void askPdfFile();
     void askPrinterAndPrint();
     // The report set up with the correction of the printer now chosen under the run's.
@@ -76,6 +110,11 @@ private:
     PieceKind m_kind = PieceKind::Envelope;
     QAction *m_pdfAction = nullptr;
     QAction *m_printAction = nullptr;
+    PrintCheckResult m_check;
+    PrintFindingsSummary m_summary;
+    QLabel *m_findingsLabel = nullptr;
+    QPushButton *m_findingsButton = nullptr;
+    QPointer<TPrintFindingsDialog> m_findingsList;
 };
 
 // "プリンター設定": the printer dialog for the report's paper. The chosen printer is remembered
