@@ -185,8 +185,8 @@ int main(int argc, char *argv[])
     mainForm.setProgramUpdate(&programUpdate);
 
     UnixSignalWatcher signalWatcher;
-    QObject::connect(&signalWatcher, &UnixSignalWatcher::terminationRequested, &mainForm,
-        [&mainForm] { mainForm.ActionTerminateOperations->trigger(); });
+    // A logout or kill leaves nobody to answer a question.
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::terminationRequested, &mainForm, &TMainForm::EndUnattended);
 
     mainForm.show();
     const QString startFile = parser.positionalArguments().isEmpty()
