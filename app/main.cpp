@@ -104,15 +104,10 @@ int main(int argc, char *argv[])
         = [&envelopeStyleSetForm](bool senderOnly) { envelopeStyleSetForm.ShowFor(senderOnly); };
     envelopeStyleSetForm.takeDataChanged = [&mainForm] { return std::exchange(mainForm.DataChanged, false); };
     envelopeStyleSetForm.userFolderCleared = [&mainForm] { return mainForm.UserFolderCleared; };
-    envelopeStyleSetForm.endProgram = [&mainForm] { mainForm.ActionTerminateOperations->trigger(); };
     envelopeStyleSetForm.printerSetup = ShowPrinterSetup;
     // After a job went to the printer, the main window's status bar says so.
     SetPrintSentReporter([&mainForm](const QString &message) { mainForm.statusBar()->showMessage(message); });
-    // Ending while the designer shows keeps its pending changes without asking.
-    mainForm.beforeTermination = [&envelopeStyleSetForm] {
-        if (envelopeStyleSetForm.isVisible())
-            envelopeStyleSetForm.ActionForcedTermination();
-    };
+    ConnectDesignerToProgramEnd(envelopeStyleSetForm, mainForm);
     // The remaining long-lived windows in their order; the processing dialog is last.
     TOptionSetForm optionSetForm(&mainForm); // reads the colour settings
     envelopeStyleSetForm.showColorSettings = [&optionSetForm] { optionSetForm.exec(); };

@@ -1168,9 +1168,17 @@ void ConnectPrintDataWindow(TEnvelopeStyleSetForm &designer, TMainForm &mainForm
         if (mainForm.setUpPostZipCodes)
             mainForm.setUpPostZipCodes();
     };
-    // Corrections written back count as edits of the list; the designer's 終了 asks about them.
     designer.printEditsWrittenBack = [&mainForm](int) { mainForm.ListEditedElsewhere(); };
+}
+
+void ConnectDesignerToProgramEnd(TEnvelopeStyleSetForm &designer, TMainForm &mainForm)
+{
     designer.mayEndProgram = [&mainForm] { return mainForm.mayEndProgram(); };
+    designer.endProgram = [&mainForm] { mainForm.ActionTerminateOperations->trigger(); };
+    mainForm.beforeTermination = [&designer] {
+        if (designer.isVisible())
+            designer.ActionForcedTermination();
+    };
 }
 
 void TMainForm::createMaintenanceActions()

@@ -54,9 +54,13 @@ void ShowDesignerAtStart(TEnvelopeStyleSetForm &designer, const QString &styleNa
 class TMainForm;
 // The designer's "宛名リスト" reaches the main window: the files it saves enter the used-file
 // history, its "Jsonで保存" is the main window's JSON export of the print data, its silent
-// zip set-up is the main window's (setUpPostZipCodes), its corrections written back count as
-// unsaved edits of the list, and the designer's 終了 asks the main window's question about them.
+// zip set-up is the main window's (setUpPostZipCodes), and its corrections written back count
+// as unsaved edits of the list.
 void ConnectPrintDataWindow(TEnvelopeStyleSetForm &designer, TMainForm &mainForm);
+// The ends of the program through the designer: its 終了 asks the main window's question and
+// runs the main window's end; an end while the designer shows (the idle shutdown, a logout)
+// first keeps the designer's pending changes without asking.
+void ConnectDesignerToProgramEnd(TEnvelopeStyleSetForm &designer, TMainForm &mainForm);
 
 class TMainForm : public QMainWindow
 {

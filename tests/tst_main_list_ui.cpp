@@ -144,6 +144,25 @@ private:
         QCOMPARE(list().rowCount(), 30);
     }
 
+    // Thirty-one minutes without a key or a click, as the idle watch sees them.
+    void idleForHalfAnHour()
+    {
+        QDateTime clock = QDateTime::currentDateTime();
+        m_form->idleWatch().setClock([&clock] { return clock; });
+        m_form->idleWatch().resetActivity();
+        clock = clock.addSecs(31 * 60);
+        m_form->idleWatch().tick();
+        m_form->idleWatch().setClock({});
+    }
+
+    // The one recovery file in the per-user Json folder.
+    static QString recoveryFile()
+    {
+        const QFileInfoList files = QDir(UserFolder() + QStringLiteral("/Json"))
+                                        .entryInfoList({QStringLiteral("未保存の宛名データ_*.json")}, QDir::Files);
+        return files.size() == 1 ? files.first().absoluteFilePath() : QString();
+    }
+
 private slots:
     void init()
     {
@@ -601,6 +620,7 @@ private slots:
         StyleRules rules(*m_atena);
         TEnvelopeStyleSetForm designer(*m_atena, rules);
         ConnectPrintDataWindow(designer, *m_form);
+        ConnectDesignerToProgramEnd(designer, *m_form);
         bool ended = false;
         designer.endProgram = [&ended] { ended = true; };
         QVERIFY(designer.PrepareShow(false));
@@ -652,6 +672,7 @@ private slots:
         QCOMPARE(listName(), QStringLiteral("もう一度直した"));
         QVERIFY(!ended);
         QVERIFY(m_atena->IsConnected());
+        m_form->beforeTermination = nullptr; // the designer goes first
     }
 
     // Menu 終了 asks the close box's question about unsaved edits: Cancel keeps the program
@@ -697,17 +718,10 @@ private slots:
         openFirstTestData();
         const int name1 = columnOf(QStringLiteral("Name1"));
         QVERIFY(m_form->gridModel()->setData(m_form->gridModel()->index(3, name1), QStringLiteral("放置前の編集")));
-        QDateTime clock = QDateTime::currentDateTime();
-        m_form->idleWatch().setClock([&clock] { return clock; });
-        m_form->idleWatch().resetActivity();
-        clock = clock.addSecs(31 * 60);
-        m_form->idleWatch().tick();
+        idleForHalfAnHour();
         QVERIFY(m_folder->dialogs.calls.isEmpty());
         QVERIFY(!m_atena->IsConnected());
-        const QFileInfoList files = QDir(UserFolder() + QStringLiteral("/Json"))
-                                        .entryInfoList({QStringLiteral("未保存の宛名データ_*.json")}, QDir::Files);
-        QCOMPARE(files.size(), 1);
-        const QString recovery = files.first().absoluteFilePath();
+        const QString recovery = recoveryFile();
         MemTable kept;
         QVERIFY(kept.load(recovery));
         QCOMPARE(kept.rowCount(), 30);
@@ -727,6 +741,36 @@ private slots:
         QCOMPARE(list().valueAt(3, QStringLiteral("Name1")).toString(), QStringLiteral("放置前の編集"));
         QCOMPARE(m_form->statusPanel(2)->text(), recovery);
         QVERIFY(TakeRecoveryFile().isEmpty());
+    }
+
+    // The idle shutdown while the designer shows: its corrections of 宛名リスト go back to the
+    // list without a question and reach the recovery file.
+    void idleShutdownInTheDesignerKeepsItsCorrections()
+    {
+        openFirstTestData();
+        QVERIFY(ActionPrintDataSet(*m_atena, std::nullopt).result);
+        StyleRules rules(*m_atena);
+        TEnvelopeStyleSetForm designer(*m_atena, rules);
+        ConnectPrintDataWindow(designer, *m_form);
+        ConnectDesignerToProgramEnd(designer, *m_form);
+        QVERIFY(designer.PrepareShow(false));
+        designer.show();
+        MemTable &print = *m_atena->CustDataPT;
+        const int lineNo = print.valueAt(0, QStringLiteral("LineNo")).toInt();
+        QVERIFY(print.first());
+        QVERIFY(print.edit());
+        QVERIFY(print.setValue(QStringLiteral("Add2"), QStringLiteral("放置中の修正")));
+        QVERIFY(print.post());
+
+        idleForHalfAnHour();
+        m_form->beforeTermination = nullptr; // the designer goes first
+        QVERIFY(m_folder->dialogs.calls.isEmpty());
+        QVERIFY(!designer.isVisible());
+        QVERIFY(!m_atena->IsConnected());
+        MemTable kept;
+        QVERIFY(kept.load(recoveryFile()));
+        QVERIFY(kept.locate(QStringLiteral("LineNo"), lineNo));
+        QCOMPARE(kept.value(QStringLiteral("Add2")).toString(), QStringLiteral("放置中の修正"));
     }
 
     void pastedTextBecomesTheClipboardFile()
