@@ -104,7 +104,6 @@ int main(int argc, char *argv[])
         = [&envelopeStyleSetForm](bool senderOnly) { envelopeStyleSetForm.ShowFor(senderOnly); };
     envelopeStyleSetForm.takeDataChanged = [&mainForm] { return std::exchange(mainForm.DataChanged, false); };
     envelopeStyleSetForm.userFolderCleared = [&mainForm] { return mainForm.UserFolderCleared; };
-    envelopeStyleSetForm.endProgram = [&mainForm] { mainForm.ActionTerminateOperations->trigger(); };
     envelopeStyleSetForm.printerSetup = ShowPrinterSetup;
     // The preview runs the check before printing over its rows, with the program's zip tables.
     SetPreviewPrintCheck([&atenaDB](const ReportSetup &setup, const QList<AddressRecord> &rows) {
@@ -112,11 +111,7 @@ int main(int argc, char *argv[])
     });
     // After a job went to the printer, the main window's status bar says so.
     SetPrintSentReporter([&mainForm](const QString &message) { mainForm.statusBar()->showMessage(message); });
-    // Ending while the designer shows keeps its pending changes without asking.
-    mainForm.beforeTermination = [&envelopeStyleSetForm] {
-        if (envelopeStyleSetForm.isVisible())
-            envelopeStyleSetForm.ActionForcedTermination();
-    };
+    ConnectDesignerToProgramEnd(envelopeStyleSetForm, mainForm);
     // The remaining long-lived windows in their order; the processing dialog is last.
     TOptionSetForm optionSetForm(&mainForm); // reads the colour settings
     envelopeStyleSetForm.showColorSettings = [&optionSetForm] { optionSetForm.exec(); };
@@ -189,8 +184,8 @@ int main(int argc, char *argv[])
     mainForm.setProgramUpdate(&programUpdate);
 
     UnixSignalWatcher signalWatcher;
-    QObject::connect(&signalWatcher, &UnixSignalWatcher::terminationRequested, &mainForm,
-        [&mainForm] { mainForm.ActionTerminateOperations->trigger(); });
+    // A logout or kill leaves nobody to answer a question.
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::terminationRequested, &mainForm, &TMainForm::EndUnattended);
 
     mainForm.show();
     const QString startFile = parser.positionalArguments().isEmpty()

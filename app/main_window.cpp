@@ -2,6 +2,7 @@
 
 #include "app/address_grid_model.h"
 #include "app/program_update_flow.h"
+#include "app/unsaved_list_recovery.h"
 #include "app/used_file_history.h"
 #include "app/used_file_history_form.h"
 #include "common/app_paths.h"
@@ -30,6 +31,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -157,7 +159,7 @@ TMainForm::TMainForm(QWidget *parent)
         &m_idleWatch, &IdleWatch::idleTextChanged, this, [this](const QString &text) { m_panels[3]->setText(text); });
     connect(&m_idleWatch, &IdleWatch::warningRequested, this, &TMainForm::showIdleWarning);
     connect(&m_idleWatch, &IdleWatch::warningDismissed, this, &TMainForm::hideIdleWarning);
-    connect(&m_idleWatch, &IdleWatch::terminateRequested, this, [this] { ActionTerminateOperations->trigger(); });
+    connect(&m_idleWatch, &IdleWatch::terminateRequested, this, &TMainForm::EndUnattended);
     qApp->installEventFilter(this);
 }
 
@@ -509,6 +511,17 @@ void TMainForm::FormShow()
     ActionFileListMenuSet();
     m_idleWatch.start();
     m_panels[3]->setText(IdleWatch::formatIdle(0));
+    offerRecoveryFile();
+}
+
+// The last run ended unattended with unsaved edits: the user learns where they went.
+void TMainForm::offerRecoveryFile()
+{
+    const QString recovery = TakeRecoveryFile();
+    if (!recovery.isEmpty()
+        && AppDialogs().message(MsgKind::Information, RecoveryFileNotice(recovery), MsgButton::Yes | MsgButton::No)
+            == MsgButton::Yes)
+        OpenAddressFile(recovery, 0);
 }
 
 // The last address file comes back when it is unchanged and was used in the last ten days.
@@ -671,25 +684,52 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    // Closing would lose the edits of the list as surely as opening another one.
-    if (!m_ending && !mayReplaceEditedList()) {
-        event->ignore();
-        return;
-    }
     if (!m_ending)
         terminateOperations();
-    event->accept();
+    // Kept open when the user chose to keep the unsaved list.
+    event->setAccepted(m_ending);
+}
+
+bool TMainForm::mayEndProgram()
+{
+    if (!m_listEdited)
+        return true;
+    if (!m_unattendedEnd)
+        return mayReplaceEditedList();
+    // Nobody is there to answer: the list goes to a recovery file that the next start names.
+    if (m_atenaDB && SaveRecoveryFile(*m_atenaDB->CustDataMT, QDateTime::currentDateTime()))
+        m_listEdited = false;
+    return true;
+}
+
+void TMainForm::EndUnattended()
+{
+    if (m_ending)
+        return;
+    m_unattendedEnd = true;
+    terminateOperations();
+}
+
+void TMainForm::ListEditedElsewhere()
+{
+    m_listEdited = true;
+    refreshListCounts();
 }
 
 void TMainForm::terminateOperations()
 {
     if (m_ending)
         return;
-    if (auto hook = std::exchange(beforeTermination, nullptr)) {
-        hook();
+    // The designer, when it shows, settles its own changes and comes back through here.
+    if (beforeTermination && !m_inBeforeTermination) {
+        const QScopedValueRollback guard(m_inBeforeTermination, true);
+        beforeTermination();
         if (m_ending)
             return;
     }
+    // A question still open when the idle shutdown came is answered by then.
+    if (!mayEndProgram() || m_ending)
+        return;
     m_ending = true;
     m_idleWatch.stop();
     if (!UserFolderCleared) {
@@ -716,6 +756,8 @@ void TMainForm::initializeAndFinish()
                            "よろしいですか？"),
             MsgButton::Yes | MsgButton::No, MsgButton::No)
         != MsgButton::Yes)
+        return;
+    if (!mayEndProgram() || m_ending)
         return;
     m_ending = true;
     m_idleWatch.stop();
@@ -1126,6 +1168,17 @@ void ConnectPrintDataWindow(TEnvelopeStyleSetForm &designer, TMainForm &mainForm
         if (mainForm.setUpPostZipCodes)
             mainForm.setUpPostZipCodes();
     };
+    designer.printEditsWrittenBack = [&mainForm](int) { mainForm.ListEditedElsewhere(); };
+}
+
+void ConnectDesignerToProgramEnd(TEnvelopeStyleSetForm &designer, TMainForm &mainForm)
+{
+    designer.mayEndProgram = [&mainForm] { return mainForm.mayEndProgram(); };
+    designer.endProgram = [&mainForm] { mainForm.ActionTerminateOperations->trigger(); };
+    mainForm.beforeTermination = [&designer] {
+        if (designer.isVisible())
+            designer.ActionForcedTermination();
+    };
 }
 
 void TMainForm::createMaintenanceActions()
@@ -1220,4 +1273,7 @@ void TMainForm::RestartProgram(const QString &program)
         return;
     m_restartProgram = program;
     terminateOperations();
+    // The user kept the program running for an unsaved list: no restart later either.
+    if (!m_ending)
+        m_restartProgram.clear();
 }

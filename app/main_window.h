@@ -53,9 +53,14 @@ void ShowDesignerAtStart(TEnvelopeStyleSetForm &designer, const QString &styleNa
 
 class TMainForm;
 // The designer's "宛名リスト" reaches the main window: the files it saves enter the used-file
-// history, its "Jsonで保存" is the main window's JSON export of the print data, and its silent
-// zip set-up is the main window's (setUpPostZipCodes).
+// history, its "Jsonで保存" is the main window's JSON export of the print data, its silent
+// zip set-up is the main window's (setUpPostZipCodes), and its corrections written back count
+// as unsaved edits of the list.
 void ConnectPrintDataWindow(TEnvelopeStyleSetForm &designer, TMainForm &mainForm);
+// The ends of the program through the designer: its 終了 asks the main window's question and
+// runs the main window's end; an end while the designer shows (the idle shutdown, a logout)
+// first keeps the designer's pending changes without asking.
+void ConnectDesignerToProgramEnd(TEnvelopeStyleSetForm &designer, TMainForm &mainForm);
 
 class TMainForm : public QMainWindow
 {
@@ -171,8 +176,18 @@ public:
     const AddressList::TitleSort &titleSort() const { return m_titleSort; }
 
     bool DataChanged = false;
-    // Runs once before the program ends (the designer keeps its pending changes).
+    // Runs before the program ends (the designer, when it shows, keeps its pending changes).
     std::function<void()> beforeTermination;
+    // The one decision of every way out (menu 終了, the close box, the designer's 終了, the idle
+    // shutdown): true when the program may end. Unsaved list edits are saved, let go or kept as
+    // the user answers the close box's question; when the end is unattended they go to a
+    // recovery file without a question.
+    bool mayEndProgram();
+    // The end with nobody there to answer (the idle watch, a logout or kill).
+    void EndUnattended();
+    // The list was changed from outside the grid (corrections written back from 宛名リスト):
+    // it counts as unsaved edits.
+    void ListEditedElsewhere();
     bool UserFolderCleared = false;
 
     // Drops history entries whose file is gone and refreshes the history and test-data entries
@@ -244,6 +259,7 @@ private:
     void showIdleWarning(const QString &message);
     void hideIdleWarning();
     void reopenLastFile();
+    void offerRecoveryFile();
     void openUsedFileEntry(int index);
     void showFullHistory();
     void deleteUsedHistory();
@@ -282,6 +298,8 @@ private:
     QTimer *m_countsTimer = nullptr;
     bool m_listEdited = false; // cells were changed since the list was opened or saved
     bool m_ending = false;
+    bool m_unattendedEnd = false;
+    bool m_inBeforeTermination = false;
     ProgramUpdateFlow *m_update = nullptr;
     QString m_restartProgram;
 };

@@ -24,6 +24,7 @@
 #include "designer/sender_tab_widget.h"
 #include "designer/style_rename_dialog.h"
 #include "maintenance/database_maintenance.h"
+#include "print/print_data_write_back.h"
 #include "print/print_job.h"
 #include "print/print_option_store.h"
 #include "print/printer_setup.h"
@@ -1277,6 +1278,7 @@ void TEnvelopeStyleSetForm::closeEvent(QCloseEvent *event)
         storeOptions();
         if (m_fontForm)
             m_fontForm->close();
+        offerPrintEditsBack(true);
     }
     if (m_printCustGrid)
         m_printCustGrid->close();
@@ -1286,15 +1288,30 @@ void TEnvelopeStyleSetForm::closeEvent(QCloseEvent *event)
 
 void TEnvelopeStyleSetForm::ActionCloseCheckExecute()
 {
-    if (settlePendingEdits())
-        endProgramFromDesigner();
+    if (!settlePendingEdits())
+        return;
+    offerPrintEditsBack(true);
+    // Kept open when the user keeps the program running for the unsaved list.
+    if (mayEndProgram && !mayEndProgram())
+        return;
+    endProgramFromDesigner();
 }
 
 void TEnvelopeStyleSetForm::ActionForcedTermination()
 {
     if (anythingBeingEdited())
         postPending();
+    offerPrintEditsBack(false);
     endProgramFromDesigner();
+}
+
+void TEnvelopeStyleSetForm::offerPrintEditsBack(bool ask)
+{
+    const PrintEditsWriteBack back = OfferPrintEditsBack(m_atena, AppDialogs(), ask);
+    if (!back.result && !back.result.message.isEmpty())
+        AppDialogs().error(back.result.message);
+    if (back.rows > 0 && printEditsWrittenBack)
+        printEditsWrittenBack(back.rows);
 }
 
 void TEnvelopeStyleSetForm::endProgramFromDesigner()

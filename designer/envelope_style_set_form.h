@@ -80,6 +80,11 @@ public:
     std::function<bool()> takeDataChanged;
     // The main window's end command ("終了" and the forced end continue with it).
     std::function<void()> endProgram;
+    // The main window's question about its unsaved list, asked by "終了" before the designer
+    // goes; false keeps the program (and the designer) open.
+    std::function<bool()> mayEndProgram;
+    // Corrections of 宛名リスト were written back into the address list (that many rows).
+    std::function<void(int rows)> printEditsWrittenBack;
     // True when the per-user folder was deleted in this run: nothing is written to it then.
     std::function<bool()> userFolderCleared;
     // The register dialog (TStyleRenameForm unless a test puts another in): Ok, Retry or Cancel.
@@ -255,6 +260,9 @@ private:
     void closeDatasets();
     // What "終了" and the forced end share once the pending changes are settled.
     void endProgramFromDesigner();
+    // As the designer closes: the corrections of 宛名リスト go back to the address list, asked
+    // with their count unless nobody is there to answer.
+    void offerPrintEditsBack(bool ask);
     void runPrint(bool testMode);
     void loadStyleList(int index);
     QList<AddressRecord> printRows() const;

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/address_grid_model.h"
+#include "app/unsaved_list_recovery.h"
 #include "barcode/address_record.h"
 #include "common/app_paths.h"
 #include "common/dialogs.h"
@@ -11,6 +12,7 @@
 #include "import/address_text.h"
 #include "print/print_data.h"
 #include "style/style_rules.h"
+#include "widgets/db_edit_widget.h"
 #include "widgets/print_cust_grid_form.h"
 
 #include "test_support.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QMimeData>
@@ -139,6 +142,25 @@ private:
     {
         m_form->ActionTestData0->trigger();
         QCOMPARE(list().rowCount(), 30);
+    }
+
+    // Thirty-one minutes without a key or a click, as the idle watch sees them.
+    void idleForHalfAnHour()
+    {
+        QDateTime clock = QDateTime::currentDateTime();
+        m_form->idleWatch().setClock([&clock] { return clock; });
+        m_form->idleWatch().resetActivity();
+        clock = clock.addSecs(31 * 60);
+        m_form->idleWatch().tick();
+        m_form->idleWatch().setClock({});
+    }
+
+    // The one recovery file in the per-user Json folder.
+    static QString recoveryFile()
+    {
+        const QFileInfoList files = QDir(UserFolder() + QStringLiteral("/Json"))
+                                        .entryInfoList({QStringLiteral("未保存の宛名データ_*.json")}, QDir::Files);
+        return files.size() == 1 ? files.first().absoluteFilePath() : QString();
     }
 
 private slots:
@@ -586,6 +608,169 @@ private slots:
             QStringList {QStringLiteral("宛名リストの編集が保存されていません。\r\n保存しますか？")});
         QVERIFY(m_form->isVisible());
         QCOMPARE(list().valueAt(0, QStringLiteral("Name1")).toString(), QStringLiteral("編集済み"));
+    }
+
+    // A correction in 宛名リスト reaches the list when the designer closes (asked with the count),
+    // then its JSON export; the designer's 終了 asks the list's question, and Cancel keeps the
+    // program and the designer.
+    void printDataCorrectionsReachTheListAndItsExport()
+    {
+        openFirstTestData();
+        QVERIFY(ActionPrintDataSet(*m_atena, std::nullopt).result);
+        StyleRules rules(*m_atena);
+        TEnvelopeStyleSetForm designer(*m_atena, rules);
+        ConnectPrintDataWindow(designer, *m_form);
+        ConnectDesignerToProgramEnd(designer, *m_form);
+        bool ended = false;
+        designer.endProgram = [&ended] { ended = true; };
+        QVERIFY(designer.PrepareShow(false));
+        designer.ActionPrintCustGrid->trigger();
+        TPrintCustGridForm *grid = designer.PrintCustGridForm();
+        MemTable &print = *m_atena->CustDataPT;
+        auto correct = [&](const QString &name) {
+            if (!grid->isVisible())
+                designer.ActionPrintCustGrid->trigger();
+            QVERIFY(print.first());
+            grid->Name1DBLabeledEdit->setFocus();
+            grid->Name1DBLabeledEdit->setText(name);
+            QTest::keyClick(grid->Name1DBLabeledEdit, Qt::Key_Return);
+            QCOMPARE(print.valueAt(0, QStringLiteral("Name1")).toString(), name);
+        };
+        const int lineNo = print.valueAt(0, QStringLiteral("LineNo")).toInt();
+        auto listName = [&] {
+            const int pos = list().findRow([&](const RecordRef &row) {
+                return row.value(list().fieldIndex(QStringLiteral("LineNo"))).toInt() == lineNo;
+            });
+            return list().valueAt(pos, QStringLiteral("Name1")).toString();
+        };
+        correct(QStringLiteral("宛名を直した"));
+
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+        designer.close();
+        QCOMPARE(m_folder->dialogs.messages(),
+            QStringList {QStringLiteral("宛名リストで修正した 1 件を宛名データに反映しますか？")});
+        QCOMPARE(listName(), QStringLiteral("宛名を直した"));
+
+        QTemporaryDir out;
+        const QString json = out.filePath(QStringLiteral("直した.Json"));
+        m_folder->dialogs.values.enqueue(json);
+        m_form->ActionSaveJson->trigger();
+        MemTable saved;
+        QVERIFY(saved.load(json));
+        QVERIFY(saved.locate(QStringLiteral("LineNo"), lineNo));
+        QCOMPARE(saved.value(QStringLiteral("Name1")).toString(), QStringLiteral("宛名を直した"));
+        QCOMPARE(m_recorded.last(), json);
+
+        // Saved, nothing is asked; a further correction written back by the designer's 終了 is.
+        correct(QStringLiteral("もう一度直した"));
+        m_folder->dialogs.calls.clear();
+        m_folder->dialogs.answers << MsgButton::Yes << MsgButton::Cancel;
+        designer.ActionCloseCheck->trigger();
+        QCOMPARE(m_folder->dialogs.messages(),
+            (QStringList {QStringLiteral("宛名リストで修正した 1 件を宛名データに反映しますか？"),
+                QStringLiteral("宛名リストの編集が保存されていません。\r\n保存しますか？")}));
+        QCOMPARE(listName(), QStringLiteral("もう一度直した"));
+        QVERIFY(!ended);
+        QVERIFY(m_atena->IsConnected());
+        m_form->beforeTermination = nullptr; // the designer goes first
+    }
+
+    // Menu 終了 asks the close box's question about unsaved edits: Cancel keeps the program
+    // running, No ends it without the edits, Yes saves them first.
+    void menuEndAsksAboutUnsavedEdits_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("ends");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("Cancel") << int(MsgButton::Cancel) << false << false;
+        QTest::newRow("No") << int(MsgButton::No) << true << false;
+        QTest::newRow("Yes") << int(MsgButton::Yes) << true << true;
+    }
+    void menuEndAsksAboutUnsavedEdits()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, ends);
+        QFETCH(bool, saved);
+        openFirstTestData();
+        const int name1 = columnOf(QStringLiteral("Name1"));
+        QVERIFY(m_form->gridModel()->setData(m_form->gridModel()->index(0, name1), QStringLiteral("編集済み")));
+        QTemporaryDir out;
+        const QString json = out.filePath(QStringLiteral("終了前.Json"));
+        m_folder->dialogs.answers.enqueue(MsgButton(answer));
+        m_folder->dialogs.values.enqueue(json);
+        m_form->ActionTerminateOperations->trigger();
+        QCOMPARE(m_folder->dialogs.messages(),
+            QStringList {QStringLiteral("宛名リストの編集が保存されていません。\r\n保存しますか？")});
+        QCOMPARE(m_atena->IsConnected(), !ends);
+        QCOMPARE(m_form->idleWatch().isRunning(), !ends);
+        QCOMPARE(QFileInfo::exists(json), saved);
+        if (saved) {
+            MemTable back;
+            QVERIFY(back.load(json));
+            QCOMPARE(back.valueAt(0, QStringLiteral("Name1")).toString(), QStringLiteral("編集済み"));
+        }
+    }
+
+    // The idle shutdown asks nothing: the unsaved list goes to a recovery file, and the next
+    // start names it and opens it on request, once.
+    void idleShutdownKeepsEditsInARecoveryFile()
+    {
+        openFirstTestData();
+        const int name1 = columnOf(QStringLiteral("Name1"));
+        QVERIFY(m_form->gridModel()->setData(m_form->gridModel()->index(3, name1), QStringLiteral("放置前の編集")));
+        idleForHalfAnHour();
+        QVERIFY(m_folder->dialogs.calls.isEmpty());
+        QVERIFY(!m_atena->IsConnected());
+        const QString recovery = recoveryFile();
+        MemTable kept;
+        QVERIFY(kept.load(recovery));
+        QCOMPARE(kept.rowCount(), 30);
+        QCOMPARE(kept.valueAt(3, QStringLiteral("Name1")).toString(), QStringLiteral("放置前の編集"));
+
+        // The next start.
+        m_form.reset();
+        m_atena.reset();
+        m_form = std::make_unique<TMainForm>();
+        m_atena = std::make_unique<TAtenaDB>();
+        QVERIFY(m_atena->StartUp());
+        m_form->setDataModule(m_atena.get());
+        m_folder->dialogs.answers.enqueue(MsgButton::Yes);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QCOMPARE(m_folder->dialogs.messages(), QStringList {RecoveryFileNotice(recovery)});
+        QCOMPARE(list().valueAt(3, QStringLiteral("Name1")).toString(), QStringLiteral("放置前の編集"));
+        QCOMPARE(m_form->statusPanel(2)->text(), recovery);
+        QVERIFY(TakeRecoveryFile().isEmpty());
+    }
+
+    // The idle shutdown while the designer shows: its corrections of 宛名リスト go back to the
+    // list without a question and reach the recovery file.
+    void idleShutdownInTheDesignerKeepsItsCorrections()
+    {
+        openFirstTestData();
+        QVERIFY(ActionPrintDataSet(*m_atena, std::nullopt).result);
+        StyleRules rules(*m_atena);
+        TEnvelopeStyleSetForm designer(*m_atena, rules);
+        ConnectPrintDataWindow(designer, *m_form);
+        ConnectDesignerToProgramEnd(designer, *m_form);
+        QVERIFY(designer.PrepareShow(false));
+        designer.show();
+        MemTable &print = *m_atena->CustDataPT;
+        const int lineNo = print.valueAt(0, QStringLiteral("LineNo")).toInt();
+        QVERIFY(print.first());
+        QVERIFY(print.edit());
+        QVERIFY(print.setValue(QStringLiteral("Add2"), QStringLiteral("放置中の修正")));
+        QVERIFY(print.post());
+
+        idleForHalfAnHour();
+        m_form->beforeTermination = nullptr; // the designer goes first
+        QVERIFY(m_folder->dialogs.calls.isEmpty());
+        QVERIFY(!designer.isVisible());
+        QVERIFY(!m_atena->IsConnected());
+        MemTable kept;
+        QVERIFY(kept.load(recoveryFile()));
+        QVERIFY(kept.locate(QStringLiteral("LineNo"), lineNo));
+        QCOMPARE(kept.value(QStringLiteral("Add2")).toString(), QStringLiteral("放置中の修正"));
     }
 
     void pastedTextBecomesTheClipboardFile()
