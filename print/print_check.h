@@ -9,6 +9,7 @@
 // Findings about the style (the barcode's place on the piece) carry LineNo 99999.
 
 #include "barcode/address_record.h"
+#include "barcode/customer_barcode_symbol.h" // BarcodeClearZoneMm, BarcodePieceEdgeMm
 #include "print/report_renderer.h"
 
 #include <QColor>
@@ -30,9 +31,6 @@ inline const QColor ErrorRowColour = QColor(254, 218, 251);
 inline const QColor ErrorRowSelectedColour = QColor(255, 147, 201);
 inline const QString NoFindingsHint = QStringLiteral("◎ エラーの発生はない見込みです。");
 inline const QString ZipAddressMismatchText = QStringLiteral("郵便番号と住所が一致しません");
-// Japan Post's rules for the barcode discount.
-inline constexpr double BarcodeClearZoneMm = 2.0;
-inline constexpr double BarcodePieceEdgeMm = 10.0;
 // A line over its edge by no more than this prints as inside: far below any printer's dot.
 inline constexpr double OverflowToleranceMm = 0.01;
 

@@ -147,13 +147,6 @@ struct ReportRenderer::Canvas
     QPointF at(const QPointF &mmPoint) const { return {mmPoint.x() * kx, mmPoint.y() * ky}; }
 };
 
-double StyleBarcodePointSize(const EnvelopeStyleRecord &style)
-{
-    if (!(style.PostBarCodeSize > 0))
-        return 10.0;
-    return qBound(8.0, style.PostBarCodeSize, 11.5);
-}
-
 bool EndsWithHonorific(const QString &name)
 {
     const QString trimmed = name.trimmed();

@@ -57,10 +57,6 @@ inline constexpr double CutMarkLengthMm = 4.0;
 // Cut marks are left out when the labels start further than this from the paper's edges.
 inline constexpr double CutMarkMaxMarginMm = 1.0;
 
-// The barcode's point size a style prints at: its PostBarCodeSize within Japan Post's 8 to
-// 11.5 pt, an empty (0) value the standard 10 pt.
-double StyleBarcodePointSize(const EnvelopeStyleRecord &style);
-
 // Whether a name already ends in an honorific (様, 御中, 殿, 先生, 各位): it then prints as it is.
 bool EndsWithHonorific(const QString &name);
 
