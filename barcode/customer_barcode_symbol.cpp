@@ -188,6 +188,15 @@ QList<BarKind> CustomerBarcodeBars(QStringView code)
     return BarcodeBars(BarcodeSymbolCharacters(code));
 }
 
+QRectF BarcodeSymbolRectMm(const QPointF &topLeft, const BarcodeGeometry &geometry, qsizetype barCount, int angle)
+{
+    const double width = geometry.width(barCount);
+    const double lead = geometry.pitch - geometry.barWidth;
+    const bool turned = angle == 90 || angle == 270;
+    const QPointF at = topLeft + (angle == 90 ? QPointF(0, lead) : QPointF(lead, 0));
+    return turned ? QRectF(at, QSizeF(geometry.height(), width)) : QRectF(at, QSizeF(width, geometry.height()));
+}
+
 BarcodeGeometry BarcodeGeometryForPointSize(double pointSize)
 {
     const double a = qBound(8.0, pointSize, 11.5);

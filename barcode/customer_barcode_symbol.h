@@ -70,6 +70,16 @@ struct BarcodeGeometry
 
 // Point sizes outside 8–11.5 are taken as the nearest allowed one.
 BarcodeGeometry BarcodeGeometryForPointSize(double pointSize = 10.0);
+
+// Japan Post's rules for the barcode discount: at least 2 mm blank all round the symbol, and on
+// a single piece at least 10 mm from its edges.
+inline constexpr double BarcodeClearZoneMm = 2.0;
+inline constexpr double BarcodePieceEdgeMm = 10.0;
+// A full symbol: start, 20 data characters, the check character and stop.
+inline constexpr qsizetype FullSymbolBarCount = 67;
+// The drawn symbol of barCount bars whose picture has its corner at topLeft: the picture's first
+// pitch begins with the space before the first bar. Angle 90 or 270 turns it upright.
+QRectF BarcodeSymbolRectMm(const QPointF &topLeft, const BarcodeGeometry &geometry, qsizetype barCount, int angle);
 // Each bar's rectangle in millimetres, from the top-left corner of the first bar.
 QList<QRectF> BarcodeBarRects(const QList<BarKind> &bars, const BarcodeGeometry &geometry);
 // Draws the bars on a painter whose units are millimetres, the bounding box of the drawn

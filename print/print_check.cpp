@@ -103,12 +103,8 @@ std::optional<qint32> LongestTextLineNo(const QList<AddressRecord> &rows, const 
 
 QRectF PrintedBarcodeRectMm(const ReportLabel &label)
 {
-    const BarcodeGeometry geometry = BarcodeGeometryForPointSize(label.barcodePointSize);
-    const double width = geometry.width(CustomerBarcodeBars(label.barcodeCode).size());
-    const double lead = geometry.pitch - geometry.barWidth;
-    const bool turned = label.barcodeAngle == 90 || label.barcodeAngle == 270;
-    const QPointF at = label.barcodeTopLeftMm + (label.barcodeAngle == 90 ? QPointF(0, lead) : QPointF(lead, 0));
-    return turned ? QRectF(at, QSizeF(geometry.height(), width)) : QRectF(at, QSizeF(width, geometry.height()));
+    return BarcodeSymbolRectMm(label.barcodeTopLeftMm, BarcodeGeometryForPointSize(label.barcodePointSize),
+        CustomerBarcodeBars(label.barcodeCode).size(), label.barcodeAngle);
 }
 
 bool StorePrintFindings(MemTable &printErrorT, const QList<PrintFinding> &findings)

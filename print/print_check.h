@@ -10,6 +10,7 @@
 // Findings about the style (the barcode's place on the piece) carry LineNo 99999.
 
 #include "barcode/address_record.h"
+#include "barcode/customer_barcode_symbol.h" // BarcodeClearZoneMm, BarcodePieceEdgeMm
 #include "print/report_renderer.h"
 
 #include <QColor>
@@ -35,9 +36,6 @@ inline const QString NoAddresseeText = QStringLiteral("宛名がないため印�
 inline const QString ZipAddressMismatchText = QStringLiteral("郵便番号と住所が一致しません");
 inline const QString MissingZipText = QStringLiteral("郵便番号がないため印字されません");
 inline const QString UnreadableZipText = QStringLiteral("郵便番号が読めないため印字されません");
-// Japan Post's rules for the barcode discount.
-inline constexpr double BarcodeClearZoneMm = 2.0;
-inline constexpr double BarcodePieceEdgeMm = 10.0;
 // A line over its edge by no more than this prints as inside: far below any printer's dot.
 inline constexpr double OverflowToleranceMm = 0.01;
 

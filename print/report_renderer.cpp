@@ -149,13 +149,6 @@ struct ReportRenderer::Canvas
     QPointF at(const QPointF &mmPoint) const { return {mmPoint.x() * kx, mmPoint.y() * ky}; }
 };
 
-double StyleBarcodePointSize(const EnvelopeStyleRecord &style)
-{
-    if (!(style.PostBarCodeSize > 0))
-        return 10.0;
-    return qBound(8.0, style.PostBarCodeSize, 11.5);
-}
-
 ReportRenderer::ReportRenderer() = default;
 ReportRenderer::~ReportRenderer() = default;
 

@@ -57,10 +57,6 @@ inline constexpr double CutMarkLengthMm = 4.0;
 // Cut marks are left out when the labels start further than this from the paper's edges.
 inline constexpr double CutMarkMaxMarginMm = 1.0;
 
-// The barcode's point size a style prints at: its PostBarCodeSize within Japan Post's 8 to
-// 11.5 pt, an empty (0) value the standard 10 pt.
-double StyleBarcodePointSize(const EnvelopeStyleRecord &style);
-
 // Everything the report reads, as values.
 struct ReportSetup
 {

@@ -222,9 +222,11 @@ INSERT INTO ConstDef (Class1, Class2, S1, NI1) VALUES
     ('署名フレーム', 'PenStyle', '二点鎖線', 4),
     ('署名フレーム', 'PenStyle', '線なし', 5);
 
--- A sample sender block, shared by everybody: the sender's address in a small size and the
--- name in a large bold one, in the lower left corner of a postcard or an envelope.  The text
--- is Qt rich text (the HTML that QTextDocument writes).
+-- A sample sender block, shared by everybody: the sender's address in two small lines and the
+-- name in a bold one, in a frame narrow enough for the lower left of every starter piece: left of
+-- the names of the upright postcard and envelope, below the barcode of the horizontal postcard,
+-- and left of the lines of the horizontal envelopes, whose paper it keeps within.  The text is Qt
+-- rich text (the HTML that QTextDocument writes).
 INSERT INTO Signature (Title, SignatureImage, FTop, FWidth, FHeight, FLeft, FPrint, FPenStyle,
         FPenWidth, FRoundRect, TTop, TLeft, Fixed, UserName, Private, RegisteredDate) VALUES
     ('見本_差出人', '<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.0//EN" "http://www.w3.org/TR/REC-html40/strict.dtd">
@@ -234,17 +236,19 @@ hr { height: 1px; border-width: 0; }
 li.unchecked::marker { content: "\2610"; }
 li.checked::marker { content: "\2612"; }
 </style></head><body style=" font-family:''ＭＳ 明朝''; font-size:10.5pt; font-weight:400; font-style:normal;">
-<p style=" margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;"><span style=" font-size:9pt;">〒100-0001 東京都千代田区千代田1-1</span></p>
-<p style=" margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;"><span style=" font-size:24pt; font-weight:700;">見本 太郎</span></p></body></html>',
-        100, 62, 30, 8, 1, 0,
-        1, 1, 3, 4, 0, NULL, 0, '2026-01-01 00:00:00.000');
+<p style=" margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;"><span style=" font-size:8pt;">〒100-0001<br />東京都千代田区千代田1-1</span></p>
+<p style=" margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;"><span style=" font-size:16pt; font-weight:700;">見本 太郎</span></p></body></html>',
+        92, 35, 20, 4, 1, 0,
+        1, 1, 2, 1, 0, NULL, 0, '2026-01-01 00:00:00.000');
 
 -- Starter styles, shared by everybody (no creator).  The postcards carry the zip-box
--- geometry of official postcards and the horizontal one the はがき標準 layout; the upright
--- 長形3号 prints into the envelope's boxes, which end 8 mm from its right edge like a
--- postcard's.  Every barcode keeps 2 mm clear of its label's edges and of the other items, and
--- on a single piece 10 mm from its edges: 9.5 pt on the horizontal postcard, and 8 pt (63.8 mm)
--- centred on the 70 mm labels of the 24面 sheet.
+-- geometry of official postcards; the upright 長形3号 prints into the envelope's boxes, which
+-- end 8 mm from its right edge like a postcard's.  Every barcode keeps 2 mm clear of its label's
+-- edges and of the other items, and on a single piece 10 mm from its edges: 9.5 pt on the
+-- horizontal postcard, and 8 pt (63.8 mm) centred on the 70 mm labels of the 24面 sheet.  The
+-- lower left of every single piece stays free for the sample sender block: the horizontal
+-- postcard's lines and barcode stand higher than the はがき標準 layout, and the customer codes
+-- of the horizontal pieces print at the right.
 INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, HoriVerti,
         PostTop, PostLeft, Add1Top, Add1Left, Add2Top, Add2Left,
         Name1Top, Name1Left, Name2Top, Name2Left,
@@ -264,7 +268,7 @@ INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, HoriVerti,
     ('長形3号 横書き', 120, 235, 0,
         20, 90, 40, 90, 50, 90,
         62, 100, 72, 100,
-        92, 90, 105, 10,
+        92, 90, 105, 180,
         1, 0, 0, 0,
         NULL, NULL, NULL, NULL, NULL,
         0, 0, 0, 0, 1, 1, 0,
@@ -272,15 +276,15 @@ INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, HoriVerti,
     ('洋形2号 横書き', 114, 162, 0,
         15, 45, 32, 45, 42, 45,
         58, 50, 68, 50,
-        85, 45, 100, 10,
+        85, 45, 100, 130,
         1, 0, 0, 0,
         NULL, NULL, NULL, NULL, NULL,
         0, 0, 0, 0, 1, 1, 0,
         0, NULL, 0, 10),
     ('はがき 横書き', 148, 100, 0,
-        14, 45, 45, 20, 55, 20,
-        65, 20, 75, 20,
-        100, 12, 85, 30,
+        14, 45, 42, 20, 51, 20,
+        61, 20, 70, 20,
+        81, 12, 95, 60,
         1, 1, 0, 0,
         12.0, 44.3, 19.7, 21.6, 47.7,
         0, 0, 0, 0, 1, 1, 0,
@@ -288,7 +292,7 @@ INSERT INTO EnvelopeStyle (EnvelopeName, EnveloHeight, EnveloWidth, HoriVerti,
     ('はがき 縦書き', 148, 100, 1,
         14, 45, 30, 78, 40, 70,
         40, 50, 40, 42,
-        30, 86, 105, 5,
+        30, 86, 40, 5,
         1, 1, 0, 0,
         12.0, 44.3, 19.7, 21.6, 47.7,
         0, 0, 0, 0, 1, 1, 0,

@@ -1,5 +1,7 @@
 #include "style/label_sheet_catalog.h"
 
+#include "style/style_geometry.h"
+
 #include <cmath>
 
 namespace {
@@ -46,6 +48,23 @@ QString LabelSheet::description() const
     return text + u'）';
 }
 
+std::optional<double> LabelSheet::barcodePointSize() const
+{
+    for (double size = 10; size >= 8; size -= 0.5) {
+        if (BarcodeFitsWidth(size, labelWidth))
+            return size;
+    }
+    return std::nullopt;
+}
+
+QString LabelTooSmallForBarcodeMessage(const LabelSheet &sheet)
+{
+    return QStringLiteral("「%1」のラベルは幅 %2 mm で、バーコード（最小の8ポイント）と周囲2mmの余白が入りません。\r\n"
+                          "このラベルではバーコードを印刷できないため、バーコードなしで配置しました。\r\n"
+                          "印刷するときは「バーコード印刷」を外してください。")
+        .arg(sheet.name(), millimetres(sheet.labelWidth));
+}
+
 const QList<LabelSheet> &LabelSheetCatalog()
 {
     // columns, rows, label width and height, top and left margins, space between columns
@@ -74,4 +93,6 @@ void ApplyLabelSheet(EnvelopeStyleRecord &style, const LabelSheet &sheet)
     style.LeftMargin = sheet.leftMargin;
     style.RightMargin = sheet.rightMargin();
     style.ColumnSpace = sheet.columnGap;
+    if (const std::optional<double> size = sheet.barcodePointSize())
+        style.PostBarCodeSize = *size;
 }

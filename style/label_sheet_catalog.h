@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 struct LabelSheet
 {
     int columns = 1;
@@ -28,10 +30,17 @@ struct LabelSheet
     QString name() const;
     // The line the chooser shows: the name, the arrangement and the margins.
     QString description() const;
+    // The largest barcode size, in half points from 10 down to Japan Post's smallest 8, whose
+    // symbol keeps its clear zone inside the label; none when the label is too narrow even for 8.
+    std::optional<double> barcodePointSize() const;
 };
+
+// Said when a new style is made for a sheet whose labels cannot take the barcode.
+QString LabelTooSmallForBarcodeMessage(const LabelSheet &sheet);
 
 // The sheets, by number of labels.
 const QList<LabelSheet> &LabelSheetCatalog();
 
-// The style's paper, arrangement and margins for this sheet; the other values as they were.
+// The style's paper, arrangement, margins and barcode size for this sheet (the barcode size
+// stays as it was when the labels cannot take one); the other values as they were.
 void ApplyLabelSheet(EnvelopeStyleRecord &style, const LabelSheet &sheet);

@@ -1,6 +1,7 @@
 #include "style/layout_commands.h"
 
 #include "barcode/addressee.h"
+#include "barcode/customer_barcode_symbol.h"
 #include "common/screen_scale.h"
 #include "common/text_functions.h"
 #include "common/zip_code.h"
@@ -96,18 +97,42 @@ ColumnValues LabelArrangeValues(const EnvelopeStyleRecord &style, const ItemSize
     const auto h = [&sizes](StyleItem item) { return sizes.of(item).height(); };
     const double lines
         = h(StyleItem::PostCode) + h(StyleItem::Add1) + h(StyleItem::Add2) + h(StyleItem::Name1) + h(StyleItem::Name2);
-    const double g = barcodeOption ? (L - lines - h(StyleItem::PostBarCode) - 3) / 11 : (L - lines) / 9;
+    // A label too narrow for the symbol and its clear zone is laid out as without the barcode:
+    // the lines get the room, and the check before printing says that the barcode runs over.
+    const double pointSize = StyleBarcodePointSize(style);
+    const bool barcode = barcodeOption && BarcodeFitsWidth(pointSize, W);
+    const BarcodeGeometry geometry = BarcodeGeometryForPointSize(pointSize);
+    double g = barcode ? (L - lines - h(StyleItem::PostBarCode) - 3) / 11 : (L - lines) / 9;
 
     const double custTop = std::max(g, 1.0);
-    const double postTop = std::max(g, 3.0);
+    double postTop = std::max(g, 3.0);
+    if (barcode) {
+        // On a low label the gaps between the lines shrink first, then the top margin down to
+        // 1 mm, so that the barcode and its clear zones still fit below the lines (with a
+        // millimetre for rounding each to a whole millimetre).
+        const double room = L - geometry.height() - 2 * BarcodeClearZoneMm - 2.5 - lines;
+        if (postTop + 5.8 * g > room) {
+            g = std::clamp((room - 1) / 5.8, 0.0, std::max(g, 0.0));
+            postTop = std::max(1.0, room - 5.8 * g);
+        }
+    }
     const double add1Top = postTop + h(StyleItem::PostCode) + 1.8 * g;
     const double add2Top = add1Top + h(StyleItem::Add1) + g;
     const double name1Top = add2Top + h(StyleItem::Add2) + 2 * g;
     const double name2Top = name1Top + h(StyleItem::Name1) + g;
-    const double barTop = barcodeOption ? std::max(L - 7, name2Top + std::max(h(StyleItem::Name2) + 2 * g, 2.0))
-                                        : L - h(StyleItem::PostBarCode);
     const double custLeft = std::trunc(W - sizes.of(StyleItem::CustCode).width() - 5);
-    const double barLeft = barcodeOption ? std::max((W - 72) / 2, 5.0) : 0.0;
+    double barTop = L - h(StyleItem::PostBarCode);
+    double barLeft = 0;
+    if (barcode) {
+        // At the bottom, 3.4 mm above the edge, and at least the clear zone below the second
+        // name line as both print (on whole millimetres); centred across the label.
+        const double lead = geometry.pitch - geometry.barWidth;
+        const double belowName
+            = std::ceil(PrintedMm(name2Top) + h(StyleItem::Name2) + std::max(2 * g, BarcodeClearZoneMm));
+        barTop = std::max(PrintedMm(L - geometry.height() - 3.4), belowName);
+        barLeft = std::max(
+            PrintedMm((W - geometry.width(FullSymbolBarCount)) / 2 - lead), std::ceil(BarcodeClearZoneMm - lead));
+    }
 
     return {
         {ItemTopColumn(StyleItem::CustCode), custTop},
@@ -129,26 +154,62 @@ ColumnValues LabelArrangeValues(const EnvelopeStyleRecord &style, const ItemSize
 
 ColumnValues SinglePieceAlignValues(const EnvelopeStyleRecord &style, const ItemSizesMm &sizes)
 {
+    if (IsVerticalWriting(style.HoriVerti))
+        return VerticalPieceArrangeValues(style, sizes);
     // The items after the zip code, in the order they are stacked.
     constexpr std::array<StyleItem, 6> stacked = {StyleItem::Add1, StyleItem::Add2, StyleItem::Name1, StyleItem::Name2,
         StyleItem::CustCode, StyleItem::PostBarCode};
-    const QSizeF add1 = sizes.of(StyleItem::Add1);
+    const double p = std::trunc(sizes.of(StyleItem::Add1).height()) + 5;
     ColumnValues out {{ItemTopColumn(StyleItem::PostCode), 20.0}};
-    if (!IsVerticalWriting(style.HoriVerti)) {
-        const double p = std::trunc(add1.height()) + 5;
-        for (size_t n = 0; n < stacked.size(); ++n)
-            out.append({ItemTopColumn(stacked[n]), 20 + double(n + 1) * p});
-        for (StyleItem item : AllStyleItems)
-            out.append({ItemLeftColumn(item), 20.0});
-        return out;
-    }
-    const double p = std::trunc(add1.width()) + 5;
-    const double a = std::trunc(double(RoundHalfEven(style.EnveloWidth)) / 5 * 4);
-    for (StyleItem item : stacked)
-        out.append({ItemTopColumn(item), 40.0});
     for (size_t n = 0; n < stacked.size(); ++n)
-        out.append({ItemLeftColumn(stacked[n]), a - double(n + 1) * p});
+        out.append({ItemTopColumn(stacked[n]), 20 + double(n + 1) * p});
+    for (StyleItem item : AllStyleItems)
+        out.append({ItemLeftColumn(item), 20.0});
     return out;
+}
+
+ColumnValues VerticalPieceArrangeValues(const EnvelopeStyleRecord &style, const ItemSizesMm &sizes)
+{
+    // The starter vertical postcard (100 × 148 mm) scaled to the paper: its tops as fractions of
+    // the height; across, the columns follow each other from the barcode leftwards by their widths.
+    const double W = double(RoundHalfEven(style.EnveloWidth));
+    const double H = double(RoundHalfEven(style.EnveloHeight));
+    const auto w = [&sizes](StyleItem item) { return sizes.of(item).width(); };
+    const auto ofHeight = [H](double mmOnPostcard) { return std::round(H * mmOnPostcard / 148); };
+    constexpr double columnGap = 3;
+
+    const BarcodeGeometry geometry = BarcodeGeometryForPointSize(StyleBarcodePointSize(style));
+    const double lead = geometry.pitch - geometry.barWidth;
+    const double symbolLength = lead + geometry.width(FullSymbolBarCount);
+    // Upright at the right, 10 mm from the edges, level with the first address line.
+    const double barLeft = std::floor(W - BarcodePieceEdgeMm - geometry.height());
+    const double barTop
+        = std::max(BarcodePieceEdgeMm, std::min(ofHeight(30), std::floor(H - BarcodePieceEdgeMm - symbolLength)));
+    const double add1Left = std::floor(barLeft - BarcodeClearZoneMm - 1 - w(StyleItem::Add1));
+    const double add2Left = std::floor(add1Left - columnGap - w(StyleItem::Add2));
+    // The name in the middle, unless the address columns reach past it.
+    const double name1Left = std::min(std::floor(W / 2), std::floor(add2Left - columnGap - w(StyleItem::Name1)));
+    const double name2Left = std::floor(name1Left - 2 - w(StyleItem::Name2));
+    const double add2Top = barTop + ofHeight(10);
+    const double postLeft
+        = std::min(std::round(W * 45 / 100), std::floor(W - BarcodePieceEdgeMm - w(StyleItem::PostCode)));
+
+    return {
+        {ItemTopColumn(StyleItem::PostCode), ofHeight(14)},
+        {ItemTopColumn(StyleItem::Add1), barTop},
+        {ItemTopColumn(StyleItem::Add2), add2Top},
+        {ItemTopColumn(StyleItem::Name1), add2Top},
+        {ItemTopColumn(StyleItem::Name2), add2Top},
+        {ItemTopColumn(StyleItem::CustCode), add2Top},
+        {ItemTopColumn(StyleItem::PostBarCode), barTop},
+        {ItemLeftColumn(StyleItem::PostCode), postLeft},
+        {ItemLeftColumn(StyleItem::Add1), add1Left},
+        {ItemLeftColumn(StyleItem::Add2), add2Left},
+        {ItemLeftColumn(StyleItem::Name1), name1Left},
+        {ItemLeftColumn(StyleItem::Name2), name2Left},
+        {ItemLeftColumn(StyleItem::CustCode), 5.0},
+        {ItemLeftColumn(StyleItem::PostBarCode), barLeft},
+    };
 }
 
 LayoutCommands::LayoutCommands(RecordSet &styles, StyleRules &rules)
@@ -174,9 +235,14 @@ DataResult LayoutCommands::ActionLabelAlign(const ItemSizesMm &sizes, bool barco
     const EnvelopeStyleRecord style = m_rules.CurrentStyle();
     if (IsLabel(style))
         return ActionLabelArrange(sizes, barcodeOption);
-    if (PaperNameFor(m_rules.paperSizes(), style.EnveloHeight, style.EnveloWidth) == HagakiPaperName)
+    const bool vertical = IsVerticalWriting(style.HoriVerti);
+    if (!vertical && PaperNameFor(m_rules.paperSizes(), style.EnveloHeight, style.EnveloWidth) == HagakiPaperName)
         return m_rules.ActionHagakiStandard();
-    return WriteStyleColumns(m_styles, SinglePieceAlignValues(style, sizes));
+    const DataResult written = WriteStyleColumns(m_styles, SinglePieceAlignValues(style, sizes));
+    // A postcard printed into its zip boxes keeps the boxes of official postcards.
+    if (written && vertical && style.Hagaki)
+        return m_rules.ActionHagakiPostFrameStandard();
+    return written;
 }
 
 DataResult LayoutCommands::ActionLabelArrange(const ItemSizesMm &sizes, bool barcodeOption)

@@ -60,11 +60,15 @@ struct ItemSizesMm
 // 1), zip code at g (at least 3), the lines below it with a double gap before the names, the
 // barcode at the bottom.
 ColumnValues LabelArrangeValues(const EnvelopeStyleRecord &style, const ItemSizesMm &sizes, bool barcodeOption);
-// "整列" for a single piece that is not a postcard: the items stacked from 20 mm in horizontal
-// writing, or set in columns from four fifths of the paper width leftwards in vertical writing.
-// The step is the address line 1 image's height (horizontal) or width (vertical) in whole
-// millimetres, plus 5.
+// "整列" for a single piece that is not a horizontal postcard: in horizontal writing the items
+// stacked from 20 mm in steps of the address line 1 image's height in whole millimetres plus 5;
+// in vertical writing VerticalPieceArrangeValues.
 ColumnValues SinglePieceAlignValues(const EnvelopeStyleRecord &style, const ItemSizesMm &sizes);
+// A vertical piece (postcard or envelope) as the starter vertical postcard is laid out, scaled to
+// the paper: the barcode upright at the right, 10 mm from the edges; the address columns from it
+// leftwards, each clear of the next by the item images' widths; the names in the middle; the zip
+// line at the top right and the customer code at the left edge. Whole millimetres.
+ColumnValues VerticalPieceArrangeValues(const EnvelopeStyleRecord &style, const ItemSizesMm &sizes);
 
 // --- Commands on the current style of atena's EnvelopeStyleQ ---
 
@@ -75,8 +79,9 @@ public:
 
     // A button at its bound is refused without a message and changes nothing.
     DataResult ActionMoveLayout(MoveDirection direction);
-    // Label sheets: the label arrangement; a single piece on the paper "はがき": the postcard
-    // preset; other single pieces: SinglePieceAlignValues.
+    // Label sheets: the label arrangement; a horizontal piece on the paper "はがき": the postcard
+    // preset; other single pieces: SinglePieceAlignValues (with the postcard zip boxes on a
+    // vertical postcard).
     DataResult ActionLabelAlign(const ItemSizesMm &sizes, bool barcodeOption);
     DataResult ActionLabelArrange(const ItemSizesMm &sizes, bool barcodeOption);
 

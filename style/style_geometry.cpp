@@ -1,5 +1,8 @@
 #include "style/style_geometry.h"
 
+#include "barcode/customer_barcode_symbol.h"
+#include "style/style_fonts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -286,4 +289,24 @@ QPointF PrintedItemOnPageMm(
     const EnvelopeStyleRecord &style, StyleItem item, int column, int row, const PrintCorrectionMm &correction)
 {
     return PrintedLabelOriginMm(style, column, row, correction) + PrintedItemPositionMm(style, item);
+}
+
+double StyleBarcodePointSize(const EnvelopeStyleRecord &style)
+{
+    if (!(style.PostBarCodeSize > 0))
+        return 10.0;
+    return qBound(8.0, style.PostBarCodeSize, 11.5);
+}
+
+QRectF StyleBarcodeRectMm(const EnvelopeStyleRecord &style)
+{
+    return BarcodeSymbolRectMm(PrintedItemPositionMm(style, StyleItem::PostBarCode),
+        BarcodeGeometryForPointSize(StyleBarcodePointSize(style)), FullSymbolBarCount, BarcodeAngle(style.HoriVerti));
+}
+
+bool BarcodeFitsWidth(double pointSize, double widthMm)
+{
+    const BarcodeGeometry geometry = BarcodeGeometryForPointSize(pointSize);
+    const double lead = geometry.pitch - geometry.barWidth;
+    return lead + geometry.width(FullSymbolBarCount) + 2 * BarcodeClearZoneMm + 1 <= widthMm;
 }

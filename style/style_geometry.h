@@ -179,6 +179,16 @@ qint64 PrintedReportPixels(double mm, double reportPixelsPerMm);
 // The page: R(EnveloWidth) × R(EnveloHeight).
 QSizeF PrintedPageSizeMm(const EnvelopeStyleRecord &style);
 
+// The barcode's point size a style prints at: its PostBarCodeSize within Japan Post's 8 to
+// 11.5 pt, an empty (0) value the standard 10 pt.
+double StyleBarcodePointSize(const EnvelopeStyleRecord &style);
+// A full barcode symbol as the style prints it, from the label corner: at the barcode's whole
+// millimetre place, in the style's size, upright in vertical writing.
+QRectF StyleBarcodeRectMm(const EnvelopeStyleRecord &style);
+// Whether a full symbol of this size with its clear zone on both sides fits a label this wide,
+// wherever the whole-millimetre rounding of its place puts it.
+bool BarcodeFitsWidth(double pointSize, double widthMm);
+
 // The temporary print-position correction: moves the whole print area down and right.
 struct PrintCorrectionMm
 {

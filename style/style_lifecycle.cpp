@@ -312,8 +312,12 @@ DataResult StyleLifecycle::ActionLabelAppend(const LabelSheet &sheet)
             {QStringLiteral("LeftMargin"), style.LeftMargin},
             {QStringLiteral("RightMargin"), style.RightMargin},
             {QStringLiteral("ColumnSpace"), style.ColumnSpace},
+            {QStringLiteral("PostBarCodeSize"), style.PostBarCodeSize},
             {QStringLiteral("EnvelopeName"), m_rules.MakeNewStyleName(sheet.name())},
         });
+    // Said now rather than only by the check before printing; the arrangement leaves it out.
+    if (result && !sheet.barcodePointSize())
+        m_dialogs.message(MsgKind::Information, LabelTooSmallForBarcodeMessage(sheet), MsgButton::Ok);
     return arrangeNewLabel(result);
 }
 

@@ -59,8 +59,8 @@ private slots:
         QCOMPARE(sample.value(0), QStringLiteral("見本_差出人"));
         QCOMPARE(sample.mid(1, 4),
             (QStringList {
-                QStringLiteral("100.0"), QStringLiteral("8.0"), QStringLiteral("62.0"), QStringLiteral("30.0")}));
-        QCOMPARE(sample.value(9), QStringLiteral("〒100-0001 東京都千代田区千代田1-1 / 見本 太郎"));
+                QStringLiteral("92.0"), QStringLiteral("4.0"), QStringLiteral("35.0"), QStringLiteral("20.0")}));
+        QCOMPARE(sample.value(9), QStringLiteral("〒100-0001 / 東京都千代田区千代田1-1 / 見本 太郎"));
 
         // Newest first, with the creator and the two flags. (Private blocks of others are left out
         // only in the run that upgraded the database, as in the designer.)

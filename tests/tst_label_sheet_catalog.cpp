@@ -1,8 +1,14 @@
 // The catalog of A4 label sheets: every sheet fits its paper, and a style made from one has the
-// sheet's labels.
+// sheet's labels and a barcode that Japan Post's placement rules accept.
 #include "style/label_sheet_catalog.h"
+
+#include "common/font_substitution.h"
+#include "print/print_check.h"
 #include "style/style_geometry.h"
 #include "style/style_record.h"
+
+#include "printed_layout.h"
+#include "report_test_fonts.h"
 
 #include <QTest>
 
@@ -12,6 +18,12 @@ class TestLabelSheetCatalog : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        InstallFontSubstitutions();
+        SetScreenScale(PrintImageScale(96));
+    }
+
     void everySheetFitsA4_data()
     {
         QTest::addColumn<int>("index");
@@ -41,6 +53,67 @@ private slots:
         QVERIFY(std::abs(last.right() - (210 - sheet.rightMargin())) < 0.01);
         QVERIFY(std::abs(last.bottom() - (297 - sheet.bottomMargin())) < 0.01);
         QVERIFY(last.right() <= 210 + 1e-9 && last.bottom() <= 297 + 1e-9);
+    }
+
+    // A new style of each sheet, arranged as "デフォルトセット" arranges it with the barcode
+    // option on, prints a long row with no barcode finding of the check and nothing within the
+    // barcode's clear zone; a sheet too small for the smallest barcode says so and prints
+    // without one.
+    void newStyleBarcodePassesTheCheck_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("takesBarcode");
+        for (int i = 0; i < LabelSheetCatalog().size(); ++i) {
+            const LabelSheet &sheet = LabelSheetCatalog().at(i);
+            // Japan Post's smallest symbol (8 pt) is 63.84 mm long, 68.3 mm with its clear zone.
+            QTest::newRow(qPrintable(sheet.name())) << i << (sheet.labelWidth >= 68.3 + 1);
+        }
+    }
+    void newStyleBarcodePassesTheCheck()
+    {
+        QFETCH(int, index);
+        QFETCH(bool, takesBarcode);
+        const LabelSheet &sheet = LabelSheetCatalog().at(index);
+        EnvelopeStyleRecord style;
+        style.EnvelopeName = sheet.name();
+        ApplyLabelSheet(style, sheet);
+        const std::optional<double> pointSize = sheet.barcodePointSize();
+        QCOMPARE(pointSize.has_value(), takesBarcode);
+
+        ReportSetup setup;
+        setup.style = style;
+        setup.fonts = ReportTestFonts(style);
+        setup.options.CheckBoxPrintBarCode = true;
+        setup.options.CustCodePrintCheckBox = true;
+        const AddressRecord row = LongAddressRow();
+        ItemSizesMm sizes;
+        {
+            ReportRenderer report;
+            QVERIFY(report.setUp(setup, {row}));
+            sizes = PrintedItemSizes(report, row);
+        }
+        setup.style = WithColumns(style, LabelArrangeValues(style, sizes, true));
+        if (pointSize) {
+            QCOMPARE(setup.style.PostBarCodeSize, *pointSize);
+            QVERIFY(*pointSize >= 8 && *pointSize <= 10);
+        } else {
+            QVERIFY(LabelTooSmallForBarcodeMessage(sheet).contains(sheet.name()));
+            setup.options.CheckBoxPrintBarCode = false;
+        }
+
+        const PrintCheckResult checked = RunPrintErrorCheck(setup, {row}, {});
+        QStringList barcodeFindings;
+        for (const PrintFinding &finding : checked.findings) {
+            if (finding.field == QStringLiteral("バーコード"))
+                barcodeFindings << finding.Notes;
+        }
+        QVERIFY2(barcodeFindings.isEmpty(), qPrintable(barcodeFindings.join(u'\n')));
+        ReportRenderer report;
+        QVERIFY(report.setUp(setup, {row}));
+        const QList<PrintedItemRect> printed = PrintedItemRects(report, row);
+        QCOMPARE(printed.last().name == QStringLiteral("バーコード"), takesBarcode);
+        // The narrowest labels set the customer code beside the zip line: not the barcode's concern.
+        QCOMPARE(FirstOverlap(printed, QStringLiteral("バーコード")), QString());
     }
 
     // The common sheets: 10 to 44 labels, and both 12-label sheets of 42.3 mm.
@@ -86,5 +159,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLabelSheetCatalog)
+QTEST_MAIN(TestLabelSheetCatalog)
 #include "tst_label_sheet_catalog.moc"

@@ -1,9 +1,12 @@
 #include "style/layout_commands.h"
 
+#include "common/font_substitution.h"
 #include "data/dataset.h"
 #include "data/schema.h"
 #include "datamodule/atena_db.h"
+#include "printed_layout.h"
 #include "style/style_geometry.h"
+#include "style/style_lifecycle.h"
 #include "style/style_rules.h"
 #include "style_test_support.h"
 #include "zip_written_forms.h"
@@ -137,32 +140,40 @@ private slots:
 
     void labelArrangementOnASmallLabel()
     {
-        // 3 × 8 on A4: labels 70 × 37.125 mm.
+        // 3 × 8 on A4: labels 70 × 37.125 mm, with an 8 pt barcode (63.84 mm).
         QVERIFY(openStyle(merged(layoutColumns(10, 10),
             {{QStringLiteral("EnveloHeight"), 297}, {QStringLiteral("EnveloWidth"), 210},
-                {QStringLiteral("ColCount"), 3}, {QStringLiteral("RowCount"), 8}})));
+                {QStringLiteral("ColCount"), 3}, {QStringLiteral("RowCount"), 8},
+                {QStringLiteral("PostBarCodeSize"), 8}})));
         ItemSizesMm sizes;
         for (StyleItem item : AllStyleItems)
             sizes.of(item) = QSizeF(20, 5);
-        // g = (37.125 − 6 × 5 − 3) ÷ 11 = 0.375: below 1.
+        // g = (37.125 − 6 × 5 − 3) ÷ 11 = 0.375: below 1. The lines and the barcode with its
+        // clear zones leave 37.125 − 2.88 − 4 − 2.5 − 25 = 2.745 mm for the top margin and the
+        // five gaps: the gaps shrink to (2.745 − 1) ÷ 5.8 and the zip line goes up to 1 mm.
+        const double g = (2.745 - 1) / 5.8;
         LayoutCommands commands(styles(), *m_rules);
         QVERIFY(commands.ActionLabelAlign(sizes, true));
         QCOMPARE(value(QStringLiteral("CustCodeTop")), 1.0);
-        QCOMPARE(value(QStringLiteral("PostTop")), 3.0);
-        QCOMPARE(value(QStringLiteral("Add1Top")), 3 + 5 + 1.8 * 0.375);
-        QCOMPARE(value(QStringLiteral("Name1Top")), 3 + 5 + 1.8 * 0.375 + 5 + 0.375 + 5 + 0.75);
-        // Name2Top + name 2 height + 2g passes L − 7.
-        QCOMPARE(
-            value(QStringLiteral("PostBarCodeTop")), 3 + 5 + 1.8 * 0.375 + 5 + 0.375 + 5 + 0.75 + 5 + 0.375 + 5 + 0.75);
+        QCOMPARE(value(QStringLiteral("PostTop")), 1.0);
+        QCOMPARE(value(QStringLiteral("Add1Top")), 1 + 5 + 1.8 * g);
+        QCOMPARE(value(QStringLiteral("Name2Top")), 1 + 5 + 1.8 * g + 5 + g + 5 + 2 * g + 5 + g);
+        // At R(37.125 − 2.88 − 3.4) = 31, 2 mm below the second name line printed at 23.
+        QCOMPARE(value(QStringLiteral("PostBarCodeTop")), 31.0);
         QCOMPARE(value(QStringLiteral("CustCodeLeft")), 45.0); // trunc(70 − 20 − 5)
         QCOMPARE(value(QStringLiteral("Name2Left")), 3.0);
-        QCOMPARE(value(QStringLiteral("PostBarCodeLeft")), 5.0); // (70 − 72) ÷ 2 is below 5
+        // Centred: R((70 − 63.84) ÷ 2 − 0.48) = 3.
+        QCOMPARE(value(QStringLiteral("PostBarCodeLeft")), 3.0);
 
-        // Without the barcode: nine gaps and the barcode at the bottom edge, left 0.
-        QVERIFY(commands.ActionLabelArrange(sizes, false));
-        QCOMPARE(value(QStringLiteral("CustCodeTop")), (37.125 - 25) / 9);
-        QCOMPARE(value(QStringLiteral("PostBarCodeTop")), 37.125 - 5);
-        QCOMPARE(value(QStringLiteral("PostBarCodeLeft")), 0.0);
+        // Without the barcode, or with one too long for the label (10 pt): nine gaps and the
+        // barcode at the bottom edge, left 0.
+        for (const bool option : {false, true}) {
+            QVERIFY(styles().setValue(QStringLiteral("PostBarCodeSize"), option ? 10 : 8));
+            QVERIFY(commands.ActionLabelArrange(sizes, option));
+            QCOMPARE(value(QStringLiteral("CustCodeTop")), (37.125 - 25) / 9);
+            QCOMPARE(value(QStringLiteral("PostBarCodeTop")), 37.125 - 5);
+            QCOMPARE(value(QStringLiteral("PostBarCodeLeft")), 0.0);
+        }
     }
 
     void alignSinglePieces()
@@ -193,17 +204,89 @@ private slots:
         QCOMPARE(value(QStringLiteral("PostLeft")), 20.0);
         QVERIFY(styles().post());
 
-        // Vertical: columns from trunc(120 ÷ 5 × 4) = 96 leftwards in steps of trunc(7.9) + 5;
-        // the zip code keeps its left.
+        // Vertical, as the starter vertical postcard scaled to 120 × 235: the barcode upright
+        // 10 mm from the right edge (120 − 10 − 3.6), level with the first address column at
+        // R(235 × 30 ÷ 148); the columns leftwards by their widths; the names in the middle.
         QVERIFY(openStyle(merged(layoutColumns(30, 30),
             {{QStringLiteral("EnveloHeight"), 235}, {QStringLiteral("EnveloWidth"), 120},
                 {QStringLiteral("HoriVerti"), 1}})));
         QVERIFY(commands.ActionLabelAlign(sizes, true));
-        QCOMPARE(value(QStringLiteral("PostTop")), 20.0);
-        QCOMPARE(value(QStringLiteral("Name2Top")), 40.0);
-        QCOMPARE(value(QStringLiteral("Add1Left")), 96.0 - 12);
-        QCOMPARE(value(QStringLiteral("PostBarCodeLeft")), 96.0 - 6 * 12);
-        QCOMPARE(value(QStringLiteral("PostLeft")), 30.0);
+        QCOMPARE(value(QStringLiteral("PostBarCodeLeft")), 106.0);
+        QCOMPARE(value(QStringLiteral("PostBarCodeTop")), 48.0);
+        QCOMPARE(value(QStringLiteral("Add1Top")), 48.0);
+        QCOMPARE(value(QStringLiteral("Add1Left")), 95.0); // 106 − 3 − 7.9
+        QCOMPARE(value(QStringLiteral("Add2Left")), 84.0);
+        QCOMPARE(value(QStringLiteral("Name1Left")), 60.0);
+        QCOMPARE(value(QStringLiteral("Name2Left")), 50.0);
+    }
+
+    // A new vertical piece, and "整列" on it, print a row with long lines without two items
+    // touching (the barcode with its 2 mm clear zone, the postcard's zip boxes included) and
+    // without a barcode finding of the check, the 10 mm from the piece's edges included. The
+    // postcard is made as the designer makes it: "新規ハガキ", then "縦書き", which arranges.
+    void verticalPiecesKeepTheirItemsApart_data()
+    {
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("newHagaki");
+        QTest::newRow("新規ハガキ") << 148.0 << 100.0 << true;
+        QTest::newRow("長形3号") << 235.0 << 120.0 << false;
+        QTest::newRow("長形4号") << 205.0 << 90.0 << false;
+        QTest::newRow("洋形2号") << 162.0 << 114.0 << false;
+        QTest::newRow("角形2号") << 332.0 << 240.0 << false;
+    }
+    void verticalPiecesKeepTheirItemsApart()
+    {
+        QFETCH(double, height);
+        QFETCH(double, width);
+        QFETCH(bool, newHagaki);
+        InstallFontSubstitutions();
+        if (newHagaki) {
+            QVERIFY(styles().open());
+            StyleLifecycle lifecycle(*m_atena, *m_rules, m_folder->dialogs);
+            QVERIFY(lifecycle.ActionNewHagaki());
+            QVERIFY(styles().setValue(QStringLiteral("Hagaki"), true));
+            QVERIFY(styles().setValue(QStringLiteral("HoriVerti"), 1));
+        } else {
+            QVERIFY(openStyle(merged(layoutColumns(30, 30),
+                {{QStringLiteral("EnveloHeight"), height}, {QStringLiteral("EnveloWidth"), width},
+                    {QStringLiteral("HoriVerti"), 1}})));
+        }
+        const EnvelopeStyleRecord before = m_rules->CurrentStyle();
+        QCOMPARE(before.EnveloHeight, height);
+
+        // The designer's fonts: the defaults, the lines turned upright, the zip line not.
+        ReportSetup setup;
+        setup.fonts = LoadItemFonts(std::nullopt, 0, {}).fonts;
+        ApplyDefaultFonts(setup.fonts, before);
+        ApplyWritingDirection(setup.fonts, 1);
+        setup.options.CustCodePrintCheckBox = true;
+        const AddressRecord row = LongAddressRow();
+        setup.style = before;
+        ItemSizesMm sizes;
+        {
+            ReportRenderer report;
+            QVERIFY(report.setUp(setup, {row}));
+            sizes = PrintedItemSizes(report, row);
+        }
+        LayoutCommands commands(styles(), *m_rules);
+        QVERIFY(commands.ActionLabelAlign(sizes, true));
+        setup.style = m_rules->CurrentStyle();
+        QCOMPARE(setup.style.Hagaki, newHagaki);
+
+        ReportRenderer report;
+        QVERIFY(report.setUp(setup, {row}));
+        const QList<PrintedItemRect> printed = PrintedItemRects(report, row);
+        QCOMPARE(printed.last().name, QStringLiteral("バーコード"));
+        QCOMPARE(FirstOverlap(printed), QString());
+        const QRectF paper(QPointF(0, 0), QSizeF(width, height));
+        for (const PrintedItemRect &item : printed) {
+            // The long address may run past the bottom (the check says so); nothing leaves the sides.
+            QVERIFY2(item.rect.left() >= 0 && item.rect.right() <= width, qPrintable(item.name));
+        }
+        QVERIFY(paper.adjusted(10, 10, -10, -10).contains(printed.last().rect));
+        for (const PrintFinding &finding : RunPrintErrorCheck(setup, {row}, {}).findings)
+            QVERIFY2(finding.field != QStringLiteral("バーコード"), qPrintable(finding.Notes));
     }
 
     void wholeLayoutDragOfAPostcardKeepsTheZipLine()
@@ -522,5 +605,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLayoutCommands)
+// The vertical pieces are measured in their fonts: the GUI application's font database.
+QTEST_MAIN(TestLayoutCommands)
 #include "tst_layout_commands.moc"

@@ -8,6 +8,7 @@
 #include "data/schema.h"
 #include "datamodule/atena_db.h"
 #include "print/report_renderer.h"
+#include "printed_layout.h"
 #include "scoped_time_zone.h"
 #include "signature/rtf_reader.h"
 #include "signature/sender_block.h"
@@ -15,6 +16,7 @@
 #include "style/style_geometry.h"
 #include "test_support.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -28,8 +30,10 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -273,8 +277,8 @@ private slots:
         QCOMPARE(document.blockCount(), 2);
         const QTextCharFormat address = fragmentsOf(document.firstBlock()).first().charFormat();
         const QTextCharFormat name = fragmentsOf(document.lastBlock()).first().charFormat();
-        QCOMPARE(address.font().pointSizeF(), 9.0);
-        QCOMPARE(name.font().pointSizeF(), 24.0);
+        QCOMPARE(address.font().pointSizeF(), 8.0);
+        QCOMPARE(name.font().pointSizeF(), 16.0);
         QCOMPARE(name.font().weight(), QFont::Bold);
 
         // The block as the report takes it: the round factor of the settings with it.
@@ -285,7 +289,59 @@ private slots:
         AppColors::instance().setSignRoundFactor(DefaultSignRoundFactor);
         QCOMPARE(block.RoundFactor, 0.25);
         QVERIFY(block.FRoundRect);
-        QCOMPARE(block.FTop, 100.0);
+        QCOMPARE(block.FTop, 92.0);
+    }
+
+    // The sample block printed with each starter style of a single piece stays on the paper and
+    // clear of every item printed (the barcode with its clear zone) for a row with long lines;
+    // its text stays inside its frame.
+    void starterBlockClearOfTheStarterStyles()
+    {
+        InstallFontSubstitutions();
+        SetScreenScale(PrintImageScale(96));
+        QVERIFY(signatures().open());
+        QVERIFY(signatures().locate(QStringLiteral("Title"), QStringLiteral("見本_差出人")));
+        const SenderBlock block = CurrentSenderBlock(signatures());
+        const QRectF frame(block.FLeft, block.FTop, block.FWidth, block.FHeight);
+        QSqlQuery styles = m_atena->db().select(
+            QStringLiteral("SELECT * FROM EnvelopeStyle WHERE ColCount = 1 AND RowCount = 1 AND UserName IS NULL"));
+        QStringList checked;
+        while (styles.next()) {
+            ReportSetup setup;
+            setup.style = EnvelopeStyleRecord::FromSqlRecord(styles.record());
+            QSqlQuery font = m_atena->db().select(
+                QStringLiteral("SELECT * FROM EnvFont WHERE EnvID = :id"), {{QStringLiteral("id"), setup.style.ID}});
+            QVERIFY(font.next());
+            setup.fonts = LoadItemFonts(EnvFontRecord::FromSqlRecord(font.record()), setup.style.HoriVerti, {}).fonts;
+            setup.options.SignPrintRadioGroup = qint32(PrintContent::AddressAndSender);
+            setup.sender = block;
+            ReportRenderer report;
+            QVERIFY(report.setUp(setup, {LongAddressRow()}));
+            const QString name = setup.style.EnvelopeName;
+            QVERIFY2(QRectF(QPointF(0, 0), LabelSizeMm(setup.style)).contains(frame), qPrintable(name));
+            for (const PrintedItemRect &item : PrintedItemRects(report, LongAddressRow())) {
+                const QString overlap = FirstOverlap({item, {QStringLiteral("署名"), frame}});
+                QVERIFY2(overlap.isEmpty(), qPrintable(name + u' ' + overlap));
+            }
+            checked << name;
+        }
+        QCOMPARE(checked.size(), 5);
+
+        // Laid out as the report lays it out: at 1200 dpi, in the frame less its text margins.
+        QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const double pxPerMm = 1200 / 25.4;
+        device.setDotsPerMeterX(int(std::lround(pxPerMm * 1000)));
+        device.setDotsPerMeterY(int(std::lround(pxPerMm * 1000)));
+        QTextDocument text;
+        text.documentLayout()->setPaintDevice(&device);
+        text.setDocumentMargin(0);
+        text.setHtml(block.Html);
+        text.setTextWidth((block.FWidth - 2 * block.TLeft) * pxPerMm);
+        const double textHeightMm = text.size().height() / pxPerMm;
+        QVERIFY2(block.TTop + textHeightMm <= block.FHeight, qPrintable(QString::number(textHeightMm)));
+        // Two address lines, broken where the text breaks them, and the name on one line.
+        QCOMPARE(text.firstBlock().layout()->lineCount(), 2);
+        QCOMPARE(text.lastBlock().layout()->lineCount(), 1);
     }
 
     void newBlockGeometry_data()

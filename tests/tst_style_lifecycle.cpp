@@ -4,6 +4,7 @@
 #include "common/app_paths.h"
 #include "data/schema.h"
 #include "datamodule/atena_db.h"
+#include "style/label_sheet_catalog.h"
 #include "style/style_rules.h"
 #include "style_test_support.h"
 
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -425,6 +427,37 @@ private slots:
         QCOMPARE(styles().value(QStringLiteral("PrintCustCode")).toBool(), true);
         for (const char *hook : {"gridOff", "defaultSet", "oneLineOff", "changeEnvSize", "focusName", "margins"})
             QVERIFY2(m_hookCalls.contains(QString::fromLatin1(hook)), hook);
+    }
+
+    // A sheet of the catalog gives its style the barcode size its labels hold; labels too narrow
+    // for the smallest barcode say so before they are arranged.
+    void newLabelSheetBarcode_data()
+    {
+        QTest::addColumn<int>("labels");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("pointSize"); // 0: none fits
+        QTest::newRow("86.4 mm: 10 pt") << 12 << 86.4 << 10.0;
+        QTest::newRow("83.8 mm: 9.5 pt") << 12 << 83.8 << 9.5;
+        QTest::newRow("70 mm: 8 pt") << 24 << 70.0 << 8.0;
+        QTest::newRow("48.3 mm: none") << 44 << 48.3 << 0.0;
+    }
+    void newLabelSheetBarcode()
+    {
+        QFETCH(int, labels);
+        QFETCH(double, width);
+        QFETCH(double, pointSize);
+        const auto sheet = std::find_if(LabelSheetCatalog().cbegin(), LabelSheetCatalog().cend(),
+            [&](const LabelSheet &s) { return s.labels() == labels && s.labelWidth == width; });
+        QVERIFY(sheet != LabelSheetCatalog().cend());
+        QVERIFY(m_life->ActionLabelAppend(*sheet));
+        QVERIFY(m_hookCalls.contains(QStringLiteral("defaultSet")));
+        if (pointSize > 0) {
+            QCOMPARE(styles().value(QStringLiteral("PostBarCodeSize")).toDouble(), pointSize);
+            QVERIFY(dialogs().messages().isEmpty());
+        } else {
+            QCOMPARE(dialogs().messages(), QStringList {LabelTooSmallForBarcodeMessage(*sheet)});
+            QVERIFY(dialogs().messages().first().contains(QStringLiteral("48.3 mm")));
+        }
     }
 
     void newEnvelopeNeedsAPaper()
