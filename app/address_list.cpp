@@ -1,6 +1,7 @@
 #include "app/address_list.h"
 
 #include "barcode/address_record.h"
+#include "common/save_file.h"
 #include "data/mem_table.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -55,12 +55,8 @@ QByteArray utf8WithBom(const QString &text)
 
 DataResult writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return DataResult::failure(QStringLiteral("%1 に書き込めません: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return DataResult::failure(QStringLiteral("%1 に書き込めません: %2").arg(path, file.errorString()));
-    return DataResult::success();
+    const SaveResult saved = SaveFileBytes(path, bytes);
+    return saved ? DataResult::success() : DataResult::failure(saved.message);
 }
 
 QString withExtension(const QString &chosen, const QString &extension)

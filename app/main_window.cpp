@@ -9,6 +9,7 @@
 #include "common/dialogs.h"
 #include "common/ini_file.h"
 #include "common/platform.h"
+#include "common/save_file.h"
 #include "common/shell.h"
 #include "datamodule/atena_db.h"
 #include "designer/envelope_style_set_form.h"
@@ -468,10 +469,11 @@ void TMainForm::readGeometry()
         QRect(100, 100, std::min(DesignedWidth, screen.width() - 10), std::min(DesignedHeight, screen.height() - 80)));
 }
 
-void TMainForm::writeGeometry()
+void TMainForm::writeGeometry(bool tellFailure)
 {
     IniFile ini(IniFilePath());
-    WindowGeometry::Write(*this, ini, MainFormSection);
+    if (!WindowGeometry::Write(*this, ini, MainFormSection) && tellFailure)
+        AppDialogs().message(MsgKind::Warning, UnsavedAtEndText({ini.saveError()}), MsgButton::Ok);
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -735,7 +737,7 @@ void TMainForm::terminateOperations()
     if (!UserFolderCleared) {
         if (m_atenaDB)
             m_atenaDB->SaveUserHistoryFiles();
-        writeGeometry();
+        writeGeometry(true);
     }
     if (m_atenaDB) {
         m_atenaDB->CompleteSessionRow(m_atenaDB->PastRecordID, QDateTime::currentDateTime());

@@ -252,7 +252,8 @@ private:
     void hideProgress();
     bool hiddenKey(const QKeyEvent *event);
     void readGeometry();
-    void writeGeometry();
+    // tellFailure: the user is told when the settings file could not be saved (at the end of a run).
+    void writeGeometry(bool tellFailure = false);
     void terminateOperations();
     void initializeAndFinish();
     void endApplication();

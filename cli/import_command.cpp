@@ -5,6 +5,7 @@
 
 #include "barcode/address_record.h"
 #include "common/dialogs.h"
+#include "common/save_file.h"
 #include "data/mem_table.h"
 #include "datamodule/atena_db.h"
 #include "import/address_csv.h"
@@ -323,8 +324,10 @@ int RunImportCommand(const QStringList &args)
     if (outName.isEmpty()) {
         out.flush();
         QFile stdOut;
-        if (!stdOut.open(stdout, QIODevice::WriteOnly) || stdOut.write(atena.CustDataMT->toJson()) < 0) {
-            err << "import: cannot write to standard output" << Qt::endl;
+        // The last of the list leaves QFile's buffer only at the flush, which may fail too.
+        if (!stdOut.open(stdout, QIODevice::WriteOnly) || stdOut.write(atena.CustDataMT->toJson()) < 0
+            || !stdOut.flush()) {
+            err << "import: cannot write to standard output: " << WriteErrorCauseOf(stdOut) << Qt::endl;
             return 2;
         }
     } else if (outName.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {

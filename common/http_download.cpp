@@ -1,6 +1,7 @@
 #include "common/http_download.h"
 
 #include "common/processing.h"
+#include "common/save_file.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -113,12 +114,14 @@ DownloadResult DownloadUrlToFile(const QUrl &url, const QString &file, int timeo
     result = transfer(url, target, timeoutMs, progressText);
     if (result.status == DownloadResult::Status::FileError)
         result.error = QStringLiteral("%1: %2").arg(file, result.error);
-    if (result.ok() && !target.commit()) {
-        result.status = DownloadResult::Status::FileError;
-        result.error = QStringLiteral("%1: %2").arg(file, target.errorString());
-    }
-    if (!result.ok())
+    if (!result.ok()) {
         target.cancelWriting();
+        return result;
+    }
+    if (const SaveResult saved = CommitSaveFile(target); !saved) {
+        result.status = DownloadResult::Status::FileError;
+        result.error = saved.message;
+    }
     return result;
 }
 

@@ -1,7 +1,8 @@
 #include "common/ini_file.h"
 
+#include "common/save_file.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 IniFile::IniFile(const QString &path)
     : m_path(path)
@@ -167,9 +168,7 @@ bool IniFile::save() const
             text += entry.first + u'=' + entry.second + QStringLiteral("\r\n");
         text += QStringLiteral("\r\n");
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    const SaveResult saved = SaveFileBytes(m_path, text.toUtf8());
+    m_saveError = saved.message;
+    return saved.ok;
 }

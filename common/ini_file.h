@@ -35,6 +35,8 @@ public:
     // last hold is released (see IniWriteBatch).
     void holdSaves() { ++m_holds; }
     bool releaseSaves();
+    // Why the last save failed (the file, the cause, the earlier file kept); empty after a save.
+    QString saveError() const { return m_saveError; }
 
     static int colorToInt(const QColor &color);
     static QColor intToColor(int value);
@@ -53,6 +55,7 @@ private:
     QList<Section> m_sections;
     int m_holds = 0;
     bool m_unsaved = false;
+    mutable QString m_saveError;
 };
 
 // Several keys written with one save of the file: writes inside the batch report success and

@@ -2,6 +2,7 @@
 
 #include "common/app_paths.h"
 #include "common/ini_file.h"
+#include "common/save_file.h"
 
 #include <QDeadlineTimer>
 #include <QDesktopServices>
@@ -13,7 +14,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
-#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -208,11 +208,7 @@ QString CreateShortcut(const QString &targetPath, const QString &shortcutName, Q
     const QString text
         = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nPath=%3\nTerminal=false\n")
               .arg(flatten(shortcutName), quoteExecArgument(target.absoluteFilePath()), flatten(target.absolutePath()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write(text.toUtf8());
-    if (!file.commit())
+    if (!SaveFileBytes(path, text.toUtf8()))
         return QString();
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     return path;

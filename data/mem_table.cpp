@@ -1,5 +1,7 @@
 #include "data/mem_table.h"
 
+#include "common/save_file.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
@@ -231,9 +233,12 @@ DataResult MemTable::save(const QString &path)
     if (!posted)
         return posted;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !writeJson(file) || !file.commit())
-        return DataResult::failure(QStringLiteral("%1 に書き込めません: %2").arg(path, file.errorString()));
-    return DataResult::success();
+    if (!file.open(QIODevice::WriteOnly))
+        return DataResult::failure(SaveFileOpenFailure(file).message);
+    if (!writeJson(file) && file.error() == QFileDevice::NoError)
+        file.cancelWriting();
+    const SaveResult saved = CommitSaveFile(file);
+    return saved ? DataResult::success() : DataResult::failure(saved.message);
 }
 
 DataResult MemTable::load(const QString &path)

@@ -1,6 +1,7 @@
 #include "data/schema.h"
 
 #include "common/platform.h"
+#include "common/save_file.h"
 #include "common/shell.h"
 
 #include "data/database.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -59,12 +59,10 @@ QByteArray readResource(const QString &path)
 
 bool writeFile(const QString &path, const QByteArray &content, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        setError(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
+    const SaveResult saved = SaveFileBytes(path, content);
+    if (!saved)
+        setError(error, saved.message);
+    return saved.ok;
 }
 
 bool writeMissing(const QString &dir, const QList<ShippedFile> &files, QString *error)

@@ -5,6 +5,7 @@
 #include "common/dialogs.h"
 #include "common/ini_file.h"
 #include "common/platform.h"
+#include "common/save_file.h"
 #include "common/text_functions.h"
 #include "data/compaction.h"
 #include "data/schema.h"
@@ -349,13 +350,20 @@ void TAtenaDB::keepDamagedHistoryFile(const QString &path, const QString &error)
 
 bool TAtenaDB::SaveUserHistoryFiles()
 {
-    auto save = [this](MemTable *table, const QString &name) {
+    QStringList failures;
+    auto save = [this, &failures](MemTable *table, const QString &name) {
         const QString path = UserJsonPath(name);
-        return m_keptHistoryFiles.contains(path) || table->save(path).ok();
+        if (m_keptHistoryFiles.contains(path))
+            return;
+        if (const DataResult saved = table->save(path); !saved)
+            failures << saved.message;
     };
-    const bool history = save(UsedFileListMemT, UsedFileListJsonName());
-    const bool options = save(PrintOptionMemT, PrintOptionJsonName());
-    return history && options;
+    save(UsedFileListMemT, UsedFileListJsonName());
+    save(PrintOptionMemT, PrintOptionJsonName());
+    // Saved at the end of the run: the user is told now, or never.
+    if (!failures.isEmpty())
+        AppDialogs().message(MsgKind::Warning, UnsavedAtEndText(failures), MsgButton::Ok);
+    return failures.isEmpty();
 }
 
 TAtenaDB::~TAtenaDB()

@@ -107,7 +107,8 @@ public:
     static QString PrintOptionJsonName() { return QStringLiteral("PrintOption.Json"); }
     // Loads the per-user history files into their tables (missing files leave them empty).
     void LoadUserHistoryFiles();
-    // Saves them back; false when a file could not be written.
+    // Saves them back; false when a file could not be written, which the user is told (the
+    // earlier file stays).
     bool SaveUserHistoryFiles();
 
     // The zip tables held in memory for the barcode builder; reload after a table changed.

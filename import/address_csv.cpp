@@ -1,8 +1,7 @@
 #include "import/address_csv.h"
 
+#include "common/save_file.h"
 #include "data/record_set.h"
-
-#include <QSaveFile>
 
 namespace {
 
@@ -48,11 +47,5 @@ QByteArray AddressCsvBytes(const RecordSet &table)
 
 QString SaveAddressCsv(const RecordSet &table, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    const QByteArray bytes = AddressCsvBytes(table);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
-    return QString();
+    return SaveFileBytes(path, AddressCsvBytes(table)).message;
 }

@@ -18,6 +18,11 @@
 
 namespace {
 
+// No label holds more characters on one line at any size the program prints (a half-width
+// character of the smallest font is still 0.1 mm wide), so a longer line is flagged without
+// being measured whole.
+constexpr qsizetype LongestPrintableLine = 10000;
+
 struct CheckedLine
 {
     const ReportText *text;
@@ -210,8 +215,19 @@ PrintCheckResult RunPrintErrorCheck(
             {&label.Name1, FontItem::Name1, QStringLiteral("名前1")},
             {&label.Name2, FontItem::Name2, QStringLiteral("名前2")}};
         std::array<ReportRenderer::PrintedExtent, 4> extents;
-        for (size_t i = 0; i < 4; ++i)
-            extents[i] = report.printedExtentMm(*lines[i].text, lines[i].font);
+        std::array<bool, 4> tooLong {};
+        for (size_t i = 0; i < 4; ++i) {
+            const ReportText &text = *lines[i].text;
+            tooLong[i] = text.enabled && text.text.size() > LongestPrintableLine;
+            if (!tooLong[i]) {
+                extents[i] = report.printedExtentMm(text, lines[i].font);
+                continue;
+            }
+            // Its start stands in for it in the other checks.
+            ReportText start = text;
+            start.text.truncate(LongestPrintableLine);
+            extents[i] = report.printedExtentMm(start, lines[i].font);
+        }
 
         for (size_t i = 0; i < 4; ++i) {
             const ReportText &text = *lines[i].text;
@@ -221,14 +237,14 @@ PrintCheckResult RunPrintErrorCheck(
             const double room
                 = text.vertical ? labelSize.height() - text.topLeftMm.y() : labelSize.width() - text.topLeftMm.x();
             const double over = printed - room;
-            if (over > OverflowToleranceMm) {
+            if (over > OverflowToleranceMm || tooLong[i]) {
                 add(lines[i].field, overflowNotes(lines[i].field, over, printed, room, text.vertical, IsLabel(style)),
                     over);
                 result.largestOverflowMm = std::max(result.largestOverflowMm, over);
             }
         }
         for (size_t i = 0; i < 4; ++i) {
-            if (lines[i].text->wrapped && extents[i].lineCount >= 3)
+            if (lines[i].text->wrapped && (extents[i].lineCount >= 3 || tooLong[i]))
                 add(lines[i].field, lines[i].field + QStringLiteral("が3行以上です"));
         }
         // A wrapped block running into an item that starts below its top.

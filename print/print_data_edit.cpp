@@ -2,6 +2,7 @@
 
 #include "common/app_paths.h"
 #include "common/dialogs.h"
+#include "common/save_file.h"
 #include "data/mem_table.h"
 #include "datamodule/atena_db.h"
 #include "postal/zip_town_lookup.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <utility>
 
@@ -183,15 +183,11 @@ QString SavePrintDataCsv(TAtenaDB &atena, Dialogs &dialogs, const std::function<
     if (!path.isEmpty()) {
         if (path.right(4).compare(QStringLiteral(".CSV"), Qt::CaseInsensitive) != 0)
             path += QStringLiteral(".CSV");
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write("\xEF\xBB\xBF");
-            file.write(csv.toUtf8());
-            if (file.commit())
-                written = path;
-        }
+        const SaveResult saved = SaveFileBytes(path, QByteArray("\xEF\xBB\xBF") + csv.toUtf8());
+        if (saved)
+            written = path;
         if (written.isEmpty())
-            dialogs.error(QStringLiteral("%1 に書き込めません").arg(path));
+            dialogs.error(saved.message);
         else if (remember)
             remember(written);
     }

@@ -4,6 +4,7 @@
 #include "common/dialogs.h"
 #include "common/platform.h"
 #include "common/processing.h"
+#include "common/save_file.h"
 #include "data/dataset.h"
 #include "data/mem_table.h"
 #include "datamodule/atena_db.h"
@@ -29,8 +30,7 @@ LastPrintRecorder &lastPrintRecorder()
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return SaveFileBytes(path, bytes).ok;
 }
 
 QVariantMap storedValues(const RecordSet &set, int pos)
@@ -362,9 +362,12 @@ PrintJobResult ActionPrintFromSpool(TAtenaDB &atena, const PrintOptions &options
     // Saved as printed: copies, fillers and the sender-only row included.
     appendMessage(out.message, keepLastPrint(atena, options, [&spool](const QString &path) {
         QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && spool.writeJson(file) && file.commit())
-            return DataResult::success();
-        return DataResult::failure(QStringLiteral("%1 に書き込めません: %2").arg(path, file.errorString()));
+        if (!file.open(QIODevice::WriteOnly))
+            return DataResult::failure(SaveFileOpenFailure(file).message);
+        if (!spool.writeJson(file) && file.error() == QFileDevice::NoError)
+            file.cancelWriting();
+        const SaveResult saved = CommitSaveFile(file);
+        return saved ? DataResult::success() : DataResult::failure(saved.message);
     }));
     appendMessage(out.message, RecordPrint(atena, content, QDateTime::currentDateTime()));
     return out;

@@ -1,5 +1,7 @@
 #include "print/report_renderer.h"
+#include "common/save_file.h"
 #include "print/report_pdf_progress.h"
+#include "print/text_advance.h"
 
 #include "barcode/addressee.h"
 #include "barcode/customer_barcode_symbol.h"
@@ -274,7 +276,7 @@ QPointF ReportRenderer::labelOriginMm(int rowIndex) const
 
 double ReportRenderer::lineMeasurePx(const QString &text, FontItem font) const
 {
-    return m_measureMetrics[size_t(font)].horizontalAdvance(text) + WrapAllowancePx;
+    return TextAdvance(m_measureMetrics[size_t(font)], text) + WrapAllowancePx;
 }
 
 ReportRenderer::PrintedExtent ReportRenderer::printedExtentMm(const ReportText &item, FontItem font) const
@@ -297,7 +299,7 @@ ReportRenderer::PrintedExtent ReportRenderer::printedExtentMm(const ReportText &
         return extent;
     }
     if (!item.wrapped) {
-        extent.sizeMm = QSizeF(metrics.horizontalAdvance(inked) * item.scale / k, metrics.height() / k);
+        extent.sizeMm = QSizeF(TextAdvance(metrics, inked) * item.scale / k, metrics.height() / k);
         extent.lineCount = 1;
         return extent;
     }
@@ -667,7 +669,7 @@ ReportStatus RenderToPdfWithProgress(
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return ReportStatus::failure(QStringLiteral("%1 に書き込めません").arg(path), file.errorString());
+        return ReportStatus::failure(SaveFileOpenFailure(file).message, QString());
 
     QPdfWriter writer(&file);
     writer.setTitle(ReportTitle);
@@ -686,8 +688,8 @@ ReportStatus RenderToPdfWithProgress(
             QStringLiteral("%1 に書き込めません").arg(path), QStringLiteral("cannot paint on the PDF writer"));
     const int pages = DrawReportPages(painter, writer, report, progress);
     painter.end();
-    if (!file.commit())
-        return ReportStatus::failure(QStringLiteral("%1 に書き込めません").arg(path), file.errorString());
+    if (const SaveResult saved = CommitSaveFile(file); !saved)
+        return ReportStatus::failure(saved.message, QString());
     status.pages = pages;
     return status;
 }

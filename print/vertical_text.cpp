@@ -1,5 +1,7 @@
 #include "print/vertical_text.h"
 
+#include "print/text_advance.h"
+
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -501,7 +503,7 @@ VerticalTextFont::VerticalTextFont(const QFont &font, const QPaintDevice *device
 qreal VerticalTextFont::advance(const QString &text)
 {
     if (text.size() > KeptPieceLength)
-        return m_metrics.horizontalAdvance(text);
+        return TextAdvance(m_metrics, text);
     const auto kept = m_advances.constFind(text);
     if (kept != m_advances.cend())
         return *kept;

@@ -6,6 +6,7 @@
 #include "common/platform.h"
 #include "datamodule/atena_db.h"
 
+#include "full_disk.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -17,7 +18,15 @@
 
 #include <csignal>
 
+using namespace Qt::StringLiterals;
+
 namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 struct SessionRow
 {
@@ -149,6 +158,43 @@ private slots:
         QVERIFY(!QFileInfo::exists(UserFolder()));
         const SessionRow row = lastSession(m_folder->path());
         QVERIFY(row.close.isEmpty()); // the session stays open in this case
+    }
+
+    // Ending the program on a full disk keeps the settings and the history as they were, and
+    // the user is told which files could not be saved.
+    void endingOnAFullDiskKeepsTheEarlierFiles()
+    {
+        TMainForm form;
+        TAtenaDB atena;
+        QVERIFY(atena.StartUp());
+        form.setDataModule(&atena);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(IniFile(IniFilePath()).writeString(QStringLiteral("MainForm"), QStringLiteral("Width"), u"777"_s));
+        const QString history = UserJsonPath(TAtenaDB::UsedFileListJsonName());
+        QVERIFY(atena.UsedFileListMemT->save(history));
+        const QByteArray iniBefore = readAll(IniFilePath());
+        const QByteArray historyBefore = readAll(history);
+        QVERIFY(!iniBefore.isEmpty() && !historyBefore.isEmpty());
+
+        FullDisk disk(UserFolder());
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.error()));
+        QVERIFY(disk.fill());
+        m_folder->dialogs.calls.clear();
+        form.resize(900, 600);
+        form.close();
+        QCOMPARE(readAll(IniFilePath()), iniBefore);
+        QCOMPARE(readAll(history), historyBefore);
+        QString told;
+        for (const auto &call : std::as_const(m_folder->dialogs.calls)) {
+            if (call.kind == MsgKind::Warning)
+                told += call.text;
+        }
+        for (const QString &path : {IniFilePath(), history})
+            QVERIFY2(told.contains(path), qPrintable(told));
+        QVERIFY2(told.contains(u"ディスクの空きが足りません"_s), qPrintable(told));
+        QVERIFY2(told.contains(u"元のファイルはそのまま残っています"_s), qPrintable(told));
     }
 
     // A kill, a logout or a closed terminal ends the program through its normal shutdown: the

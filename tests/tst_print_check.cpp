@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 EnvelopeStyleRecord labelSheet()
@@ -202,6 +204,8 @@ private slots:
     void overflowFindingShowsTheWidth_data();
     void overflowFindingShowsTheWidth();
     void findingsSummaryCountsEachRowOnce();
+    void extremelyLongLinesAreFound_data();
+    void extremelyLongLinesAreFound();
 };
 
 void TestPrintCheck::threeRowsWithAFindingEachAndTheSummary()
@@ -666,6 +670,32 @@ void TestPrintCheck::findingsSummaryCountsEachRowOnce()
     const PrintFindingsSummary clear = SummarizePrintFindings(RunPrintErrorCheck(setup, {address(3)}, t.tables()));
     QVERIFY(!clear.any());
     QCOMPARE(PrintFindingsLine(clear), QStringLiteral("問題のある行はありません"));
+}
+
+// Lines far past any label: their width must not wrap around into a short or negative one.
+void TestPrintCheck::extremelyLongLinesAreFound_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("wrapped");
+    for (int length : {2000, 20000, 200000, 2000000}) {
+        QTest::addRow("%d characters", length) << length << false;
+        QTest::addRow("%d characters, wrapped", length) << length << true;
+    }
+}
+
+void TestPrintCheck::extremelyLongLinesAreFound()
+{
+    QFETCH(int, length);
+    QFETCH(bool, wrapped);
+    Tables t;
+    ReportSetup setup = setupFor(labelSheet());
+    setup.options.CheckBoxName1WordWrap = wrapped;
+    const PrintCheckResult result = RunPrintErrorCheck(
+        setup, {address(1, QStringLiteral("東京都千代田区霞が関1-3-2"), QString(length, u'山'))}, t.tables());
+    QCOMPARE(result.rowsWithFindings, 1);
+    QVERIFY(std::any_of(result.findings.cbegin(), result.findings.cend(),
+        [](const PrintFinding &finding) { return finding.field == QStringLiteral("名前1"); }));
+    QVERIFY(!result.hint.contains(NoFindingsHint));
 }
 
 QTEST_MAIN(TestPrintCheck)

@@ -601,6 +601,30 @@ private slots:
             QVERIFY(text->text.trimmed().isEmpty());
     }
 
+    // A line's width grows with its length however long it is (Qt's own sum wraps around).
+    void longLinesMeasureInProportion_data()
+    {
+        QTest::addColumn<int>("length");
+        for (int length : {20000, 200000, 2000000})
+            QTest::addRow("%d characters", length) << length;
+    }
+    void longLinesMeasureInProportion()
+    {
+        QFETCH(int, length);
+        ReportRenderer report;
+        QVERIFY(report.setUp(setupFor(labelSheet()), {}));
+        const double em = report.lineMeasurePx(QStringLiteral("東"), FontItem::Add1) - WrapAllowancePx;
+        const double measure = report.lineMeasurePx(QString(length, u'東'), FontItem::Add1) - WrapAllowancePx;
+        QVERIFY2(std::abs(measure / (length * em) - 1) < 0.001, qPrintable(QString::number(measure / em)));
+        ReportText line;
+        line.enabled = true;
+        line.text = QStringLiteral("東");
+        const double emMm = report.printedExtentMm(line, FontItem::Add1).sizeMm.width();
+        line.text = QString(length, u'東');
+        const double widthMm = report.printedExtentMm(line, FontItem::Add1).sizeMm.width();
+        QVERIFY2(std::abs(widthMm / (length * emMm) - 1) < 0.001, qPrintable(QString::number(widthMm / emMm)));
+    }
+
     void wrapping()
     {
         ReportSetup setup = setupFor(labelSheet());

@@ -62,7 +62,7 @@ void Read(QWidget &window, const IniFile &ini, const QString &section, const QRe
         ini.readInteger(section, QStringLiteral("Top"), defaults.top()));
 }
 
-void Write(const QWidget &window, IniFile &ini, const QString &section)
+bool Write(const QWidget &window, IniFile &ini, const QString &section)
 {
     const QRect frame = window.frameGeometry();
     IniWriteBatch batch(ini);
@@ -70,6 +70,7 @@ void Write(const QWidget &window, IniFile &ini, const QString &section)
     ini.writeInteger(section, QStringLiteral("Height"), window.height());
     ini.writeInteger(section, QStringLiteral("Left"), frame.left());
     ini.writeInteger(section, QStringLiteral("Top"), frame.top());
+    return batch.commit();
 }
 
 } // namespace WindowGeometry

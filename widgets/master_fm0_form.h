@@ -45,7 +45,7 @@ namespace WindowGeometry {
 // Places the window as remembered; each value missing from the file comes from defaults.
 void Read(QWidget &window, const IniFile &ini, const QString &section, const QRect &defaults);
 // Writes the window's place and size; the caller may batch it with other keys of the section.
-void Write(const QWidget &window, IniFile &ini, const QString &section);
+bool Write(const QWidget &window, IniFile &ini, const QString &section);
 
 } // namespace WindowGeometry
 
