@@ -305,10 +305,14 @@ private slots:
         const QRectF frame(block.FLeft, block.FTop, block.FWidth, block.FHeight);
         QSqlQuery styles = m_atena->db().select(
             QStringLiteral("SELECT * FROM EnvelopeStyle WHERE ColCount = 1 AND RowCount = 1 AND UserName IS NULL"));
+        // Read whole before the fonts are looked up: a server connection runs one result at a time.
+        QList<EnvelopeStyleRecord> starters;
+        while (styles.next())
+            starters.append(EnvelopeStyleRecord::FromSqlRecord(styles.record()));
         QStringList checked;
-        while (styles.next()) {
+        for (const EnvelopeStyleRecord &style : std::as_const(starters)) {
             ReportSetup setup;
-            setup.style = EnvelopeStyleRecord::FromSqlRecord(styles.record());
+            setup.style = style;
             QSqlQuery font = m_atena->db().select(
                 QStringLiteral("SELECT * FROM EnvFont WHERE EnvID = :id"), {{QStringLiteral("id"), setup.style.ID}});
             QVERIFY(font.next());
