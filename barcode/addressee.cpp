@@ -10,8 +10,16 @@ bool isBlankChar(QChar c)
     return c.unicode() <= 0x20 || c.isSpace();
 }
 
-// The two lines on one, one blank between them and none at either end.
-QString joinedOneLine(const QString &first, const QString &second)
+QString withHonorific(const QString &name, const QString &honorific)
+{
+    if (EndsWithHonorific(name) || IsBlankName(honorific))
+        return name;
+    return name + QStringLiteral("  ") + honorific;
+}
+
+} // namespace
+
+QString JoinedOneLine(const QString &first, const QString &second)
 {
     const QString joined = first + u' ' + second;
     qsizetype begin = 0;
@@ -22,15 +30,6 @@ QString joinedOneLine(const QString &first, const QString &second)
         --end;
     return joined.sliced(begin, end - begin);
 }
-
-QString withHonorific(const QString &name, const QString &honorific)
-{
-    if (EndsWithHonorific(name) || IsBlankName(honorific))
-        return name;
-    return name + QStringLiteral("  ") + honorific;
-}
-
-} // namespace
 
 bool IsBlankName(QStringView text)
 {
@@ -54,7 +53,7 @@ AddresseeLines ComposeAddressee(
 {
     AddresseeLines lines {name1, name2};
     if (oneLine) {
-        lines.name1 = joinedOneLine(name1, name2);
+        lines.name1 = JoinedOneLine(name1, name2);
         lines.name2.clear();
     }
     const QString honorific = IsBlankName(keisho) ? styleHonorific : keisho.trimmed();

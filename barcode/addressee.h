@@ -14,6 +14,9 @@ bool IsBlankName(QStringView text);
 // Whether a name already ends in an honorific (様, 御中, 殿, 先生, 各位): it then prints as it is.
 bool EndsWithHonorific(const QString &name);
 
+// Two lines printed as one: one blank between them and none at either end.
+QString JoinedOneLine(const QString &first, const QString &second);
+
 struct AddresseeLines
 {
     QString name1;

@@ -16,21 +16,6 @@
 
 namespace {
 
-// The two lines of a pair joined by one blank, without blanks or control characters at
-// either end: what the paper image shows for a pair printed on one line.
-QString joinedOneLine(const QString &first, const QString &second)
-{
-    const QString joined = first + u' ' + second;
-    const auto strip = [](QChar c) { return c.unicode() <= 0x20 || c.isSpace(); };
-    qsizetype begin = 0;
-    qsizetype end = joined.size();
-    while (begin < end && strip(joined.at(begin)))
-        ++begin;
-    while (end > begin && strip(joined.at(end - 1)))
-        --end;
-    return joined.sliced(begin, end - begin);
-}
-
 // Whole millimetres of a pixel distance: R(F(p)).
 double wholeMm(int px)
 {
@@ -425,7 +410,7 @@ SampleTexts SampleTextsFor(const AddressRecord &row, const PrintOptions &options
     texts.add2 = vertical ? VerticalAddressText(row.Add2, row.Add2Kanji, options) : row.Add2;
     texts.custCode = row.CustCode;
     if (options.AddOneLineCheckBox) {
-        texts.add1 = joinedOneLine(texts.add1, texts.add2);
+        texts.add1 = JoinedOneLine(texts.add1, texts.add2);
         texts.add2.clear();
     }
     // The names as the print shows them.

@@ -32,10 +32,10 @@ struct ListRow
 const QList<ListRow> &clerkRows()
 {
     static const QList<ListRow> rows {
-        {QStringLiteral("山田 太郎"), QStringLiteral("100-0013"), QStringLiteral("東京都千代田区霞が関1-3-1"), {}, {}, {},
-            QStringLiteral("1000013")},
-        {QStringLiteral("佐藤 花子"), QStringLiteral("９３９－２２０１"), QStringLiteral("富山県富山市合田123"), {}, {}, {},
-            QStringLiteral("9392201")},
+        {QStringLiteral("山田 太郎"), QStringLiteral("100-0013"), QStringLiteral("東京都千代田区霞が関1-3-1"), {}, {},
+            {}, QStringLiteral("1000013")},
+        {QStringLiteral("佐藤 花子"), QStringLiteral("９３９－２２０１"), QStringLiteral("富山県富山市合田123"), {}, {},
+            {}, QStringLiteral("9392201")},
         {QStringLiteral("田中 一郎"), QStringLiteral("7530871"), QStringLiteral("山口県山口市朝田456-7"), {}, {}, {},
             QStringLiteral("7530871")},
         {QStringLiteral("鈴木 次郎"), QStringLiteral("〒 604-8142"), QStringLiteral("京都府京都市中京区西魚屋町8"),
@@ -47,12 +47,13 @@ const QList<ListRow> &clerkRows()
         {QStringLiteral("高橋 三郎"), QStringLiteral("0600001"), QStringLiteral("北海道札幌市中央区北一条西2丁目1"),
             QStringLiteral("グランドメゾン札幌北一条タワーレジデンス東館2003号室"), {}, {}, QStringLiteral("0600001")},
         // Too few digits: no zip can print, and the check must say so.
-        {QStringLiteral("伊藤 四郎"), QStringLiteral("12-345"), QStringLiteral("東京都千代田区霞が関1-1"), {}, {}, {}, {}},
+        {QStringLiteral("伊藤 四郎"), QStringLiteral("12-345"), QStringLiteral("東京都千代田区霞が関1-1"), {}, {}, {},
+            {}},
         // The honorific already typed: it prints once.
-        {QStringLiteral("渡辺 五郎 様"), QStringLiteral("１００ー００１３"), QStringLiteral("東京都千代田区霞が関2-1-2"), {},
-            {}, {}, QStringLiteral("1000013")},
-        {{}, QStringLiteral("100‐0013"), QStringLiteral("東京都千代田区霞が関3-2-1"), {}, QStringLiteral("東京商工株式会社"),
-            {}, QStringLiteral("1000013")},
+        {QStringLiteral("渡辺 五郎 様"), QStringLiteral("１００ー００１３"),
+            QStringLiteral("東京都千代田区霞が関2-1-2"), {}, {}, {}, QStringLiteral("1000013")},
+        {{}, QStringLiteral("100‐0013"), QStringLiteral("東京都千代田区霞が関3-2-1"), {},
+            QStringLiteral("東京商工株式会社"), {}, QStringLiteral("1000013")},
     };
     return rows;
 }
@@ -65,8 +66,8 @@ bool writeClerkList(const QString &path)
         text += QStringList {row.person, row.zip, row.add1, row.add2, row.company, row.department}.join(u',')
             + QStringLiteral("\r\n");
     QProcess iconv;
-    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
-                                             QStringLiteral("CP932")});
+    iconv.start(QStringLiteral("iconv"),
+        {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QStringLiteral("CP932")});
     iconv.write(text.toUtf8());
     iconv.closeWriteChannel();
     if (!iconv.waitForFinished() || iconv.exitCode() != 0)
@@ -200,8 +201,9 @@ private slots:
         const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
         const QStringList common {QStringLiteral("--db"), dir.path(), QStringLiteral("--style"), piece.style};
 
-        const CliRun render = RunCli(
-            QStringList {QStringLiteral("render")} + common + QStringList {QStringLiteral("--out"), pdf, list}, options);
+        const CliRun render
+            = RunCli(QStringList {QStringLiteral("render")} + common + QStringList {QStringLiteral("--out"), pdf, list},
+                options);
         QVERIFY2(render.exitCode == 0, qPrintable(render.err));
         const CliRun check = RunCli(QStringList {QStringLiteral("check")} + common + QStringList {list}, options);
         // 1: the check has findings.
@@ -249,7 +251,8 @@ private slots:
                 QVERIFY2(boxed == row.zipDigits, qPrintable(where + QStringLiteral("zip boxes hold '%1'").arg(boxed)));
             } else {
                 const QString printed = row.zipDigits.left(3) + u'-' + row.zipDigits.mid(3);
-                QVERIFY2(text.contains(printed), qPrintable(where + QStringLiteral("no %1 in '%2'").arg(printed, text)));
+                QVERIFY2(
+                    text.contains(printed), qPrintable(where + QStringLiteral("no %1 in '%2'").arg(printed, text)));
             }
 
             // Every non-empty column's text, unless the check warned that the row runs off its piece.
@@ -276,7 +279,8 @@ private slots:
                     QString name = withoutBlanks(row.person);
                     if (!name.endsWith(u'様'))
                         name += u'様';
-                    QVERIFY2(text.contains(name), qPrintable(where + QStringLiteral("no '%1' in '%2'").arg(name, text)));
+                    QVERIFY2(
+                        text.contains(name), qPrintable(where + QStringLiteral("no '%1' in '%2'").arg(name, text)));
                 }
             } else {
                 QVERIFY2(sama == 0 && onchu == 1, qPrintable(where + QStringLiteral("honorific in '%1'").arg(text)));
@@ -295,7 +299,6 @@ private slots:
         }
     }
 };
-
 
 QTEST_GUILESS_MAIN(TestMailingJob)
 #include "tst_mailing_job.moc"
